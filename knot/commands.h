@@ -1,0 +1,6 @@
+// Command handlers of the knot folder; only the command table includes this.
+#pragma once
+
+struct CommandWords;
+
+void cmd_cmode(CommandWords& w);

@@ -1,0 +1,503 @@
+// The command-word table. Order is the language: a typed word runs the first
+// row of its first character of which it is a non-empty prefix (exact case).
+// Reorder nothing without a test.
+#include "runtime/command_table.h"
+
+#include <iterator>
+
+#include "runtime/commands.h"
+#include "knot/commands.h"
+#include "runtime/executor.h"
+#include "ui/commands.h"
+
+namespace {
+
+constexpr CommandRow row(const char* word, CommandHandler handler)
+{
+    return {word, handler, WordKind::plain, nullptr, false};
+}
+
+// Changes only view, drawing or parameter state, or prints: allowed securely.
+constexpr CommandRow safe(const char* word, CommandHandler handler)
+{
+    return {word, handler, WordKind::plain, nullptr, true};
+}
+
+constexpr bool secure_ok = true;
+
+constexpr CommandRow deprecated(const char* word, CommandHandler handler,
+                                const char* replacement, bool secure = false)
+{
+    return {word, handler, WordKind::deprecated, replacement, secure};
+}
+
+constexpr CommandRow obsolete(const char* word, const char* pattern)
+{
+    return {word, nullptr, WordKind::obsolete, pattern, true};
+}
+
+constexpr CommandRow graphics_only(const char* word, CommandHandler handler)
+{
+    return {word, handler, WordKind::needs_graphics, nullptr, false};
+}
+
+// Stopping is always allowed.
+constexpr CommandRow ending(const char* word, CommandHandler handler)
+{
+    return {word, handler, WordKind::ends_input, nullptr, true};
+}
+
+// clang-format off
+constexpr CommandRow rows[] = {
+    // 2
+    row("2lissajous", not_built),
+    // 3
+    safe("3doptions", not_built),
+    // 4
+    safe("4dplane", not_built),
+    row("4dcurve", not_built),
+    safe("4dto3d", not_built),
+    safe("4doptions", not_built),
+    // F
+    row("Fun", not_built),
+    // G
+    row("GLinfo", not_built),
+    // Q
+    safe("QVpid", cmd_QVpid),
+    // V
+    row("VXmap", not_built),
+    row("VXcom", not_built),
+    // Z
+    row("ZANGLE", not_built),
+    // a
+    row("ago", not_built),
+    row("abn", not_built),
+    row("about", not_built),
+    row("addbead", not_built),
+    row("alert", cmd_alert),
+    safe("alpha", not_built),
+    row("ascii", not_built),
+    row("angle", not_built),
+    row("allocate", not_built),
+    row("alexander", not_built),
+    row("asmovie", not_built),
+    row("asmsetup", not_built),
+    row("acn", not_built),
+    row("align", not_built),
+    safe("arrows", not_built),
+    row("anout", not_built),
+    safe("anaglyph", not_built),
+    row("abcd", not_built),
+    safe("accbuffer", not_built),
+    row("alias", not_built),
+    safe("aa", not_built),
+    row("alternate", not_built),
+    row("animate", not_built),
+    row("arc", not_built),
+    row("anchor", not_built),
+    // b
+    row("button", not_built),
+    row("bend", not_built),
+    safe("blendfunction", not_built),
+    row("breakup", not_built),
+    row("braid", not_built),
+    row("bssdl", not_built),
+    row("bswap", not_built),
+    row("bindkey", not_built),
+    deprecated("backface", not_built, "glop backface", secure_ok),
+    row("bfacf", not_built),
+    safe("blink", not_built),
+    deprecated("bptriad", not_built, "dna"),
+    // c
+    row("centre", not_built),
+    safe("cheapo", cmd_cheapo),
+    row("cable", not_built),
+    row("cgraph", not_built),
+    row("chain", not_built),
+    row("close", not_built),
+    safe("clipplane", not_built),
+    safe("clrfun", not_built),
+    safe("cmode", cmd_cmode),
+    row("companion", not_built),
+    row("conway", not_built),
+    row("construct", not_built),
+    safe("cursor", not_built),
+    row("cut", not_built),
+    row("coords", not_built),
+    graphics_only("chkmouse", not_built),
+    row("collision", not_built),
+    row("cwd", cmd_cwd),
+    row("cubic", not_built),
+    row("cmask", not_built),
+    row("celtic", not_built),
+    row("crossing", not_built),
+    obsolete("charge", "charge = %s"),
+    safe("colour", not_built),
+    safe("color", not_built),
+    row("cd", cmd_cd),
+    safe("cyl-rad", not_built),
+    // d
+    row("delete", not_built),
+    safe("dbuffer", not_built),
+    safe("display", not_built),
+    safe("draw", not_built),
+    row("do", not_built),
+    row("double", not_built),
+    row("dowker", not_built),
+    row("drop", not_built),
+    row("duplicate", not_built),
+    row("deform", not_built),
+    row("distance", not_built),
+    row("dxf", not_built),
+    row("disable", not_built),
+    row("dfunc", not_built),
+    row("demo", not_built),
+    row("diagram", not_built),
+    row("data", not_built),
+    row("dna", not_built),
+    row("dla", not_built),
+    // e
+    row("eqmeasure", not_built),
+    row("energy", not_built),
+    ending("exit", cmd_exit),
+    safe("echo", cmd_echo),
+    row("enable", not_built),
+    row("exhibit", not_built),
+    row("entangling", not_built),
+    row("embed", not_built),
+    row("edit", not_built),
+    row("eqclass", not_built),
+    // f
+    row("frame", not_built),
+    row("function", cmd_function),
+    row("fitto", not_built),
+    row("force", not_built),
+    row("fmax", not_built),
+    row("fullscreen", not_built),
+    safe("fog", not_built),
+    row("font", not_built),
+    safe("fly", not_built),
+    row("field", not_built),
+    row("flex", not_built),
+    // g
+    row("go", not_built),
+    row("glue", not_built),
+    row("glmatrix", not_built),
+    graphics_only("gflush", not_built),
+    row("gentrace", not_built),
+    row("graph", not_built),
+    safe("gloption", not_built),
+    row("guipref", not_built),
+    row("glsl", not_built),
+    row("gauss", not_built),
+    row("group", not_built),
+    // h
+    row("help", not_built),
+    row("homfly", not_built),
+    row("hopf", not_built),
+    row("hausdorff", not_built),
+    obsolete("hooke", "hooke = %s"),
+    row("history", not_built),
+    row("hedgehog", not_built),
+    safe("head", not_built),
+    // i
+    safe("information", not_built),
+    safe("initialize", cmd_initialize),
+    row("imgout", not_built),
+    row("if", not_built),
+    row("identify", not_built),
+    row("idlefunc", not_built),
+    row("imtile", not_built),
+    // j
+    row("jitter", not_built),
+    row("join", not_built),
+    row("jvxout", not_built),
+    safe("joy", cmd_ignored),
+    safe("jorv", cmd_ignored),
+    // k
+    row("knot", not_built),
+    row("keep", not_built),
+    // l
+    row("load", not_built),
+    safe("luxo", cmd_luxo),
+    safe("light", not_built),
+    row("length", not_built),
+    safe("lookat", not_built),
+    safe("lmcolour", not_built),
+    row("line", not_built),
+    row("lnknumber", not_built),
+    row("lissajous", not_built),
+    row("laod", not_built),
+    row("ldna", not_built),
+    row("lsystem", not_built),
+    row("leap", not_built),
+    // m
+    row("mass", not_built),
+    row("mbead", not_built),
+    row("mangle", not_built),
+    safe("matrgb", not_built),
+    safe("mathsv", not_built),
+    row("moebius", not_built),
+    safe("moire", not_built),
+    row("mf", not_built),
+    row("minterrupt", not_built),
+    row("meta", not_built),
+    safe("mode", not_built),
+    row("macro", not_built),
+    deprecated("mcyl", not_built, "vcyl", secure_ok),
+    row("map", not_built),
+    row("mrcout", not_built),
+    row("movie", not_built),
+    // n
+    row("name", not_built),
+    row("nbeads", not_built),
+    safe("nonprop", not_built),
+    safe("nop", cmd_nop),
+    row("nload", not_built),
+    row("nap", cmd_nap),
+    row("new", not_built),
+    row("nlorenz", not_built),
+    row("news", not_built),
+    row("nstring", not_built),
+    row("nzoo", not_built),
+    safe("ncur", not_built),
+    safe("nseg", not_built),
+    // o
+    row("open", not_built),
+    safe("ortho", not_built),
+    row("othickness", not_built),
+    row("oload", not_built),
+    row("osave", not_built),
+    row("ovoxel", not_built),
+    row("objout", not_built),
+    row("oal", not_built),
+    row("osc", not_built),
+    row("orb", not_built),
+    row("orbit", not_built),
+    // p
+    row("psout", not_built),
+    row("panel", not_built),
+    safe("perspective", not_built),
+    row("psoption", not_built),
+    row("pspattern", not_built),
+    row("pause", cmd_nap),
+    safe("parameters", cmd_parameters),
+    row("parsave", not_built),
+    row("parrestore", not_built),
+    row("path", cmd_path),
+    row("penta", not_built),
+    safe("pzoo", cmd_ignored),
+    graphics_only("ppp", not_built),
+    row("pop", not_built),
+    row("push", not_built),
+    row("pairs", not_built),
+    row("pdxf", not_built),
+    row("pfdxf", not_built),
+    row("pgdxf", not_built),
+    row("psdl", not_built),
+    row("povray", not_built),
+    row("profile", not_built),
+    row("prompt", cmd_prompt),
+    safe("pixaspect", not_built),
+    row("plugin", not_built),
+    obsolete("power", "power = %s"),
+    safe("project", not_built),
+    row("plot", not_built),
+    row("play", not_built),
+    // q
+    ending("quit", cmd_exit),
+    row("qmapout", not_built),
+    row("qmoption", not_built),
+    safe("qq", cmd_ignored),
+    row("qvpath", not_built),
+    // r
+    safe("rotate", not_built),
+    row("rocket", not_built),
+    row("revbeads", not_built),
+    row("reflect", not_built),
+    row("refine", not_built),
+    row("reset", not_built),
+    row("read", cmd_read),
+    row("reap", not_built),
+    row("require", not_built),
+    row("rmsgo", not_built),
+    row("rmsdistance", not_built),
+    row("rotsense", not_built),
+    row("rotor", not_built),
+    row("random", not_built),
+    row("rog", not_built),
+    row("record", cmd_record),
+    row("resize", not_built),
+    // s
+    row("save", not_built),
+    safe("sbuffer", not_built),
+    safe("smat", not_built),
+    row("sdl", not_built),
+    row("spactivate", not_built),
+    row("spslice", not_built),
+    row("select", not_built),
+    row("selfavoid", not_built),
+    row("screensize", cmd_screensize),
+    row("smovie", not_built),
+    row("skew", not_built),
+    row("sketch", not_built),
+    row("sload", not_built),
+    row("ssave", not_built),
+    row("suspend", not_built),
+    row("spin", not_built),
+    row("splane", not_built),
+    row("split", not_built),
+    safe("sphere", not_built),
+    row("swap", not_built),
+    row("swirl", not_built),
+    ending("stop", cmd_exit),
+    row("stretch", not_built),
+    safe("string", not_built),
+    safe("special", not_built),
+    row("seed", cmd_seed),
+    row("shift", not_built),
+    row("safe", not_built),
+    row("snap", not_built),
+    row("snaff", not_built),
+    row("sdxf", not_built),
+    row("spdxf", not_built),
+    row("spsdl", not_built),
+    row("spface", not_built),
+    row("stlout", not_built),
+    row("scissor", not_built),
+    row("sound", not_built),
+    safe("surface", not_built),
+    row("stats", not_built),
+    row("scenery", not_built),
+    row("scale", not_built),
+    row("sunny", not_built),
+    deprecated("saxes", not_built, "4dplane", secure_ok),
+    row("sequence", not_built),
+    row("show", not_built),
+    row("spool", not_built),
+    row("shm", not_built),
+    row("say", not_built),
+    obsolete("showpnm", "show image %s"),
+    // t
+    safe("twfix", not_built),
+    row("tsp", not_built),
+    row("thickness", not_built),
+    row("tree", not_built),
+    safe("ttt", cmd_ignored),
+    row("tangle", not_built),
+    row("tholder", not_built),
+    row("torus", not_built),
+    row("translate", not_built),
+    row("tscheck", not_built),
+    row("tsolver", not_built),
+    row("trform", not_built),
+    row("tfunction", not_built),
+    safe("triptych", not_built),
+    row("tmax", not_built),
+    row("txt", not_built),
+    row("texture", not_built),
+    row("timer", not_built),
+    row("test", not_built),
+    safe("trough", not_built),
+    row("ted", not_built),
+    row("trackmouse", not_built),
+    safe("twist", not_built),
+    // u
+    row("unknot", not_built),
+    safe("untran", not_built),
+    row("until", not_built),
+    row("undo", not_built),
+    // v
+    row("voxel", not_built),
+    safe("version", cmd_version),
+    row("vertex", not_built),
+    safe("viewmatrix", not_built),
+    row("vport", not_built),
+    row("velocity", not_built),
+    row("video", not_built),
+    // w
+    row("while", not_built),
+    row("writhe", not_built),
+    row("winfo", not_built),
+    row("warp", not_built),
+    row("wintest", not_built),
+    row("wlayout", not_built),
+    safe("wand", cmd_ignored),
+    row("www", not_built),
+    row("worm", not_built),
+    row("whereis", not_built),
+    safe("wavefront", not_built),
+    row("welkarn", not_built),
+    // x
+    row("xing", not_built),
+    // z
+    safe("zfunction", not_built),
+    row("zero", not_built),
+    row("zoo", not_built),
+    safe("zbuffer", not_built),
+};
+// clang-format on
+
+constexpr bool groups_are_contiguous()
+{
+    for (int r = 1; r < (int)std::size(rows); ++r)
+        if (rows[r].word[0] != rows[r - 1].word[0])
+            for (int later = r + 1; later < (int)std::size(rows); ++later)
+                if (rows[later].word[0] == rows[r - 1].word[0])
+                    return false;
+    return true;
+}
+
+constexpr int group_count()
+{
+    int groups = 1;
+    for (int r = 1; r < (int)std::size(rows); ++r)
+        groups += rows[r].word[0] != rows[r - 1].word[0];
+    return groups;
+}
+
+static_assert(std::size(rows) == 353);
+static_assert(groups_are_contiguous());
+static_assert(group_count() == 33);
+
+struct GroupIndex {
+    short begin[128];
+    short end[128];
+};
+
+constexpr GroupIndex make_group_index()
+{
+    GroupIndex g{};
+    for (int r = (int)std::size(rows) - 1; r >= 0; --r) {
+        unsigned char c = (unsigned char)rows[r].word[0];
+        if (g.end[c] == 0)
+            g.end[c] = (short)(r + 1);
+        g.begin[c] = (short)r;
+    }
+    return g;
+}
+
+constexpr GroupIndex groups = make_group_index();
+
+}  // namespace
+
+const CommandRow* find_command(const char* typed)
+{
+    unsigned char first = (unsigned char)typed[0];
+    if (first >= 128)
+        return nullptr;
+    for (int r = groups.begin[first]; r < groups.end[first]; ++r)
+        if (is_abbrev(typed, rows[r].word))
+            return &rows[r];
+    return nullptr;
+}
+
+int command_row_count()
+{
+    return (int)std::size(rows);
+}
+
+const CommandRow& command_row(int index)
+{
+    return rows[index];
+}

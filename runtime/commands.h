@@ -1,0 +1,25 @@
+// Command handlers of the runtime folder; only the command table includes this.
+#pragma once
+
+struct CommandWords;
+
+void cmd_cd(CommandWords& w);
+void cmd_cheapo(CommandWords& w);
+void cmd_cwd(CommandWords& w);
+void cmd_echo(CommandWords& w);
+void cmd_exit(CommandWords& w);  // exit, quit, stop
+void cmd_function(CommandWords& w);
+void cmd_ignored(CommandWords& w);
+void cmd_initialize(CommandWords& w);
+void cmd_luxo(CommandWords& w);
+void cmd_nap(CommandWords& w);  // nap, pause
+void cmd_nop(CommandWords& w);
+void cmd_parameters(CommandWords& w);
+void cmd_path(CommandWords& w);
+void cmd_prompt(CommandWords& w);
+void cmd_QVpid(CommandWords& w);
+void cmd_read(CommandWords& w);
+void cmd_record(CommandWords& w);
+void cmd_screensize(CommandWords& w);
+void cmd_seed(CommandWords& w);
+void cmd_version(CommandWords& w);

@@ -1,0 +1,33 @@
+// The entry point of every command line, the tokeniser and the word matchers.
+#pragma once
+
+constexpr int STDIN_LINE_LIMIT = 547;
+constexpr int NESTING_LIMIT = 64;  // aliases, scripts, repeats, ";" parts, if and until bodies
+
+// 1 to carry on; 0 when the caller should stop reading commands. The line is
+// changed in place (trailing control characters and comments are cut).
+int execute_command_line(char* line);
+int execute_command_text(const char* line);     // on a copy of the text
+void execute_command_line_stub(const char* line);
+int execute_command_line_quietly(const char* line);  // with `silent` set
+void execute_formatted_int(const char* format, int value);  // value passed twice
+void read_stdin_commands();
+
+// Runs at one deeper nesting level; false (after the message) past the limit.
+bool enter_nesting();
+void leave_nesting();
+
+int is_abbrev(const char* typed, const char* keyword);
+int is_abbrev_nocase(const char* typed, const char* keyword);
+int is_abbrev_min(const char* typed, const char* keyword, int minimum);
+
+int parse_command_word(char* word, int* integer, double* real);
+void cut_at_control_chars(char* text);
+void trim_control_chars(char* text);
+
+extern char* prompt_text;
+extern int bad_input_lines;
+extern int echo_commands;  // "-echo"
+extern int eof_nop;        // "-Dnop"
+extern int repeat_flag;    // cleared by the forced exits to end a "#" repeat
+extern int secure_mode;    // "-securely", and while a knot file's COMM section runs

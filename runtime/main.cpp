@@ -1,0 +1,6 @@
+#include "runtime/startup.h"
+
+int main(int argc, char** argv)
+{
+    return quorvane_main(argc, argv);
+}

@@ -1,0 +1,415 @@
+// Start-up in its fixed order, the command-line options, the main loops and
+// the orderly exit.
+#include "runtime/startup.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "runtime/command_words.h"
+#include "runtime/executor.h"
+#include "runtime/messages.h"
+#include "runtime/parameter_table.h"
+#include "runtime/parameters.h"
+#include "runtime/paths.h"
+#include "runtime/preferences.h"
+#include "runtime/random.h"
+#include "runtime/scripts.h"
+#include "runtime/strings.h"
+#include "runtime/timed.h"
+#include "runtime/util.h"
+
+const char* platform_name = "Linux";
+const char* user_home = nullptr;
+const char* user_name = nullptr;
+char host_name[20];
+char domain_name[20];
+int graphics_enabled = 1;
+int stdin_mode = 0;
+unsigned char shm_child = 0;
+unsigned char cel_mode = 0;
+int exhibit_mode = 0;
+int program_running = 0;
+int main_loop_started = 0;
+double program_start_time = 0;
+
+static const char* const program_name = "Quorvane";
+static bool glut_initialised = false;
+
+bool graphics_up()
+{
+    return graphics_enabled && glut_initialised;
+}
+
+// ---- command-line options ----
+
+namespace {
+
+// Settings of the options that belong to windows not opened by this module.
+struct WindowOptions {
+    int root = 0;
+    int tile_mode = 0, tile_width = 0, tile_height = 0, tile_third = 0;
+    std::string font, font_folder;
+    int panel_to_back = 0, no_panel = 0, no_monitor = 0;
+    int split_stereo = 0, hardware_stereo = 0;
+    int keep_folder = 0;
+    int vj_mode = 0;
+    int graph_mode = 0;
+    int open_log = 0;
+    int display_extra = 0;  // stencil, accumulation and stereo requests
+    std::string start_folder, start_script;
+} options;
+
+enum DisplayExtra { EXTRA_STENCIL = 1, EXTRA_ACCUM = 2, EXTRA_STEREO = 4 };
+
+struct FlagOption {
+    const char* name;
+    void (*apply)(const char* argument);
+};
+
+// Every flag an argument abbreviates takes effect, in this order.
+// clang-format off
+constexpr FlagOption flag_options[] = {
+    {"-stencil",      [](const char*) { options.display_extra |= EXTRA_STENCIL; }},
+    {"-accum",        [](const char*) { options.display_extra |= EXTRA_ACCUM;
+                                        print_message_text("enabling accumulation buffer"); }},
+    {"-ortho",        [](const char*) { params.fov = 5; params.v_dist = 102.2; }},
+    {"-keepdir",      [](const char*) { options.keep_folder = 1; }},
+    {"-echo",         [](const char*) { echo_commands = 1; }},
+    {"-paneltoback",  [](const char*) { options.panel_to_back = 1; }},
+    {"-nopanel",      [](const char*) { options.no_panel = 1; }},
+    {"-vjmode",       [](const char*) { options.vj_mode = 1; }},
+    {"-nomonitor",    [](const char*) { options.no_monitor = 1; }},
+    {"-exhibit",      [](const char*) { options.no_panel = options.no_monitor = 1;
+                                        exhibit_mode = 1; options.keep_folder = 1; }},
+    {"-shm",          [](const char*) { shm_child = 1; }},
+    {"-cel",          [](const char*) { cel_mode = 1; }},
+    {"-args",         nullptr},  // prints every argument: needs the whole list
+    {"-securely",     [](const char*) { secure_mode = 1; }},
+    {"-silent",       [](const char*) { params.silent = 1; }},
+    {"-supersilent",  [](const char*) { supersilent = 1; }},
+    {"-Dnop",         [](const char*) { eof_nop = 1; }},
+    {"-nographics",   [](const char*) { graphics_enabled = 0; }},
+    {"-dographics",   [](const char*) { graphics_enabled = 1; }},
+    {"-duc",          [](const char*) { params.duc = 1; }},
+    {"-graphmode",    [](const char*) { options.graph_mode = 1; }},
+    {"-molmode",      [](const char*) { options.graph_mode = 1; }},
+    {"-debug",        [](const char*) { params.Debug = 1; }},
+    {"-stdin",        [](const char*) { stdin_mode = 1; }},
+    {"-singlebuffer", [](const char* a) {
+        fprintf(stderr, "\n\n  *** Command line option `%s' is no longer supported, use `sbuff' command instead.\n\n", a); }},
+    {"-sstereo",      [](const char*) { options.split_stereo = 1; }},
+    {"-stereo",       [](const char*) { options.display_extra |= EXTRA_STEREO;
+                                        options.hardware_stereo = 1; }},
+    {"-root",         [](const char*) { options.root = 1; }},
+    {"-noroot",       [](const char*) { options.root = 0; }},
+    {"-log",          [](const char*) { options.open_log = 1; }},
+};
+// clang-format on
+
+void set_screen_size(int width, int height);
+
+void read_options(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        int more = argc - 1 - i;
+        if (more >= 3 && is_abbrev(a, "-Tile")) {
+            options.root = 1;
+            options.tile_mode = 1;
+            options.tile_width = atoi(argv[i + 1]);
+            options.tile_height = atoi(argv[i + 2]);
+            options.tile_third = abs(atoi(argv[i + 3]));
+            i += 3;
+            continue;
+        }
+        if (more >= 2 && is_abbrev(a, "-par")) {
+            std::string value = argv[i + 2];
+            int integer = 0;
+            double real = 0;
+            parse_command_word(value.data(), &integer, &real);
+            if (params.verbose)
+                print_message("\nSetting %s to %s\n", argv[i + 1], argv[i + 2]);
+            set_parameter(argv[i + 1], integer, real);
+            i += 2;
+            continue;
+        }
+        if (more >= 2 && is_abbrev(a, "-sizescreen")) {
+            set_screen_size(atoi(argv[i + 1]), atoi(argv[i + 2]));
+            i += 2;
+            continue;
+        }
+        if (more >= 1) {
+            std::string* target = nullptr;
+            if (is_abbrev(a, "-font"))
+                target = &options.font;
+            else if (is_abbrev(a, "-fpath"))
+                target = &options.font_folder;
+            else if (is_abbrev(a, "-folder"))
+                target = &options.start_folder;
+            else if (is_abbrev(a, "-start"))
+                target = &options.start_script;
+            if (target) {
+                *target = argv[++i];
+                continue;
+            }
+        }
+        for (const FlagOption& flag : flag_options) {
+            if (!is_abbrev(a, flag.name))
+                continue;
+            if (flag.apply)
+                flag.apply(a);
+            else
+                for (int k = 0; k < argc; ++k)
+                    printf("%d: %s\n", k, argv[k]);
+        }
+    }
+}
+
+int logical_width = 0, logical_height = 0;
+// Without graphics the screen is taken to be this size.
+constexpr int default_screen_width = 1280, default_screen_height = 1024;
+
+void set_screen_size(int width, int height)
+{
+    if (width)
+        logical_width = width;
+    if (height)
+        logical_height = height;
+}
+
+}  // namespace
+
+// ---- exit ----
+
+void exit_program()
+{
+    if (params.verbose)
+        print_message("\n\nExiting %s\n\n", program_name);
+    remove_scratch_folder();
+    if (log_file) {
+        fclose(log_file);
+        log_file = nullptr;
+        fprintf(stderr, "\n\n *** Log file written to `QVput.log'\n\n");
+    }
+    fflush(stdout);
+    std::exit(0);
+}
+
+int run_system_command(const char* command)
+{
+    if (params.Debug) {
+        print_message_text("-->");
+        print_message_text(command);
+        print_message_text("<--\n");
+    }
+    fflush(stdout);
+    int status = system(command);
+    if (params.Debug)
+        print_message("system() returned %d\n", status);
+    if (status == -1) {
+        print_error("!system() returned error code");
+        return -1;
+    }
+    return status;
+}
+
+// exit|quit|stop [force]
+void cmd_exit(CommandWords& w)
+{
+    if (w.count == 1 && is_abbrev(w.words[1], "force")) {
+        repeat_flag = 0;
+        program_running = 0;
+        exit_program();
+    }
+}
+
+// ---- start-up ----
+
+static const double version_number = 1.0;
+static const int build_number = 4825;
+static const char* const build_tag = "Lx";
+static std::string initial_folder;
+static int startup_background = 0;
+
+static void open_log_file()
+{
+    FILE* file;
+    if (!open_in_path("QVput.log", "w", &file))
+        return;
+    log_file = file;
+    char date[64];
+    date_text(date, sizeof date);
+    fprintf(log_file, "%s Output: %s\n\n", program_name, date);
+}
+
+static void write_preferences_template(const char* folder)
+{
+    std::string path = std::string(folder) + "/quorvanerc.qvs";
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file)
+        return;
+    char date[64];
+    date_text(date, sizeof date);
+    fprintf(file, "%% This is your personal %s resource file.\n", program_name);
+    fprintf(file, "%% It was created on %s\n", date);
+    fprintf(file, "%% and is located in the folder `%s'.\n", folder);
+    fprintf(file, "%% Put customisations of the defaults that you want in every run of\n");
+    fprintf(file, "%% %s in this file; upgrades of %s never alter it.\n", program_name,
+            program_name);
+    fprintf(file, "%%\n");
+    fprintf(file, "silent = t   %% keep Quorvane silent when it starts up\n\n");
+    fprintf(file, "%% Settings for the Alexander polynomial:\n");
+    fprintf(file, "%%alex use maple\n");
+    fprintf(file, "%%alex use mathematica\n");
+    fprintf(file, "%%alex maple \"put-full-path-name-of-executable-here\" %s\n", platform_name);
+    fprintf(file, "%%alex mathematica \"put-full-path-name-of-executable-here\" %s\n",
+            platform_name);
+    fprintf(file, "\nsilent = f\n");
+    fclose(file);
+}
+
+static void run_startup_scripts()
+{
+    if (params.Debug)
+        printf("\nLooking for `quorvanerc.qvs' files...\n");
+    if (!run_script_in_folder(folders[RESOURCE_FOLDER], "quorvanerc.qvs"))
+        fprintf(stderr, "\n  *** `quorvanerc.qvs' file not found!\n"
+                        "  *** Quorvane may not be properly installed.\n");
+    if (const char* prefs = preferences_folder()) {
+        std::string own = std::string(prefs) + "/quorvanerc.qvs";
+        if (access(own.c_str(), F_OK) != 0)
+            write_preferences_template(prefs);
+        run_script_in_folder(prefs, "quorvanerc.qvs");
+    }
+    run_script_in_folder(".", "quorvanerc.qvs");
+}
+
+static std::string current_folder()
+{
+    char folder[PATH_MAX];
+    return getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
+}
+
+int quorvane_main(int argc, char** argv)
+{
+    user_home = getenv("HOME");
+
+    char host[256] = "";
+    gethostname(host, sizeof host);
+    host[strcspn(host, ".")] = '\0';
+    snprintf(host_name, sizeof host_name, "%s", host);
+    char domain[256] = "";
+    if (getdomainname(domain, sizeof domain) == 0)
+        snprintf(domain_name, sizeof domain_name, "%s", domain);
+
+    set_parameter_defaults();
+    params.verbose = 1;
+
+    const char* invoked = strrchr(argv[0], '/');
+    if (is_abbrev(invoked ? invoked + 1 : argv[0], "graph"))
+        options.graph_mode = 1;
+    user_name = getenv("USER");
+
+    read_options(argc, argv);
+
+    set_sRand(params.Debug);
+    {
+        char prompt[64];
+        snprintf(prompt, sizeof prompt, "%s%s> ", program_name, shm_child ? "-shm" : "");
+        set_string(&prompt_text, prompt);
+    }
+    program_start_time = get_time();
+
+    if (graphics_enabled) {
+        // The view window does not exist in this build: carry on as in batch mode.
+        fprintf(stderr, "%s: no view window in this build, running without graphics\n",
+                program_name);
+        graphics_enabled = 0;
+    }
+    if (params.Debug) {
+        printf(graphics_enabled ? "Running with graphics." : "Running without graphics.");
+        printf("Size of pointers is %d bits.\n", (int)(8 * sizeof(void*)));
+    }
+    initial_folder = current_folder();
+    startup_background = params.background;
+    if (params.Debug) {
+        printf("%s Version %.1f (build %d%s) for %s.\n", program_name, version_number,
+               build_number, build_tag, platform_name);
+        printf("sizeof (real) is %d.\n", (int)sizeof(double));
+    }
+    if (options.graph_mode && params.verbose)
+        print_message_text("\nEntering graph mode. \n\n");
+    if (secure_mode && params.verbose)
+        print_message_text("Quorvane running in secure mode, system calls are disabled.\n");
+
+    unsuitable_start_folder = initial_folder == "/";
+    find_home();
+
+    program_running = 1;
+    load_preferences();
+
+    {
+        int saved_drawing = params.Drawing, saved_echo = echo_commands;
+        params.Drawing = 0;
+        echo_commands = 0;
+        run_startup_scripts();
+        params.Drawing = saved_drawing;
+        echo_commands = saved_echo;
+    }
+
+    if (options.open_log)
+        open_log_file();
+
+    read_stdin_commands();
+    program_running = 0;
+    exit_program();
+}
+
+// version [anything]
+void cmd_version(CommandWords& w)
+{
+    print_message("%s %.3f (%s%s).\n", program_name, version_number, "build 4825", build_tag);
+    print_message("Compiled at %s, %s on `%s'.\n", "08:36:52", "Mar 10 2017", "Selvan");
+    print_message("%s Home Directory: %s\n", program_name,
+                  folders[HOME_FOLDER] ? folders[HOME_FOLDER] : "");
+    print_message("%s Resource Directory: %s  ", program_name,
+                  folders[RESOURCE_FOLDER] ? folders[RESOURCE_FOLDER] : "");
+    print_message("(Distribution version #%d).\n", distribution_version);
+    if (w.count >= 1) {
+        print_message_text("compiled with ");
+        print_message_text("Makefile\n");
+    }
+}
+
+// screensize W H
+void cmd_screensize(CommandWords& w)
+{
+    if (w.count != 2) {
+        print_error("!requires two parameters");
+        return;
+    }
+    set_screen_size(w.ints[0], w.ints[1]);
+}
+
+int screen_width(int value)
+{
+    if (value) {
+        logical_width = value;
+        return 0;
+    }
+    return logical_width ? logical_width : default_screen_width;
+}
+
+int screen_height(int value)
+{
+    if (value) {
+        logical_height = value;
+        return 0;
+    }
+    return logical_height ? logical_height : default_screen_height;
+}

@@ -1,0 +1,29 @@
+// Start-up, the main loops and the orderly exit.
+#pragma once
+
+struct CommandWords;
+
+extern const char* platform_name;
+extern const char* user_home;  // HOME, or none
+extern const char* user_name;  // USER, or none
+extern char host_name[20];
+extern char domain_name[20];
+extern int graphics_enabled;   // cleared by "-nographics"
+extern int stdin_mode;         // "-stdin"
+extern unsigned char shm_child;
+extern unsigned char cel_mode;
+extern int exhibit_mode;       // every complaint is dropped unseen
+extern int program_running;    // script and relaxation loops stop when 0
+extern int main_loop_started;
+extern double program_start_time;
+
+// True once GLUT has been initialised: the one guard before any GLUT or GL call.
+bool graphics_up();
+
+int quorvane_main(int argc, char** argv);
+[[noreturn]] void exit_program();
+int run_system_command(const char* command);
+// The logical screen size: a non-zero value sets it (result 0); 0 reads it.
+int screen_width(int value);
+int screen_height(int value);
+

@@ -1,0 +1,66 @@
+// Lines per second through the executor and the dispatcher.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/executor.h"
+#include "runtime/parameter_table.h"
+#include "runtime/parameters.h"
+#include "runtime/startup.h"
+
+namespace {
+
+void quiet_program()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    set_parameter_defaults();
+    graphics_enabled = 0;
+    program_running = 1;
+    // Keep the whole output path running, but into nothing.
+    if (!freopen("/dev/null", "w", stdout))
+        perror("freopen");
+}
+
+void run_line(benchmark::State& state, const char* text)
+{
+    quiet_program();
+    char line[600];
+    size_t n = strlen(text);
+    for (auto _ : state) {
+        memcpy(line, text, n + 1);  // the executor changes its input
+        benchmark::DoNotOptimize(execute_command_line(line));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_nop(benchmark::State& state)
+{
+    run_line(state, "nop");
+}
+
+void BM_unknown_word(benchmark::State& state)
+{
+    run_line(state, "frobnicate");
+}
+
+void BM_assignment(benchmark::State& state)
+{
+    run_line(state, "tinc = 5");
+}
+
+void BM_ten_words(benchmark::State& state)
+{
+    run_line(state, "nop one 2 3.5 on \\pcyl-rad three/4 \"a b\" x y");
+}
+
+BENCHMARK(BM_nop);
+BENCHMARK(BM_unknown_word);
+BENCHMARK(BM_assignment);
+BENCHMARK(BM_ten_words);
+
+}  // namespace
