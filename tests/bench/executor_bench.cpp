@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "runtime/executor.h"
@@ -64,3 +65,15 @@ BENCHMARK(BM_assignment);
 BENCHMARK(BM_ten_words);
 
 }  // namespace
+
+// The program's own output goes to /dev/null, so the report goes to standard error.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
