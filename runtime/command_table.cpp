@@ -8,6 +8,7 @@
 #include "runtime/commands.h"
 #include "knot/commands.h"
 #include "runtime/executor.h"
+#include "runtime/letter_groups.h"
 #include "ui/commands.h"
 
 namespace {
@@ -438,46 +439,13 @@ constexpr CommandRow rows[] = {
 };
 // clang-format on
 
-constexpr bool groups_are_contiguous()
-{
-    for (int r = 1; r < (int)std::size(rows); ++r)
-        if (rows[r].word[0] != rows[r - 1].word[0])
-            for (int later = r + 1; later < (int)std::size(rows); ++later)
-                if (rows[later].word[0] == rows[r - 1].word[0])
-                    return false;
-    return true;
-}
-
-constexpr int group_count()
-{
-    int groups = 1;
-    for (int r = 1; r < (int)std::size(rows); ++r)
-        groups += rows[r].word[0] != rows[r - 1].word[0];
-    return groups;
-}
+constexpr auto word_of = [](const CommandRow& row) { return row.word; };
 
 static_assert(std::size(rows) == 353);
-static_assert(groups_are_contiguous());
-static_assert(group_count() == 33);
+static_assert(groups_are_contiguous(rows, word_of));
+static_assert(group_count(rows, word_of) == 33);
 
-struct GroupIndex {
-    short begin[128];
-    short end[128];
-};
-
-constexpr GroupIndex make_group_index()
-{
-    GroupIndex g{};
-    for (int r = (int)std::size(rows) - 1; r >= 0; --r) {
-        unsigned char c = (unsigned char)rows[r].word[0];
-        if (g.end[c] == 0)
-            g.end[c] = (short)(r + 1);
-        g.begin[c] = (short)r;
-    }
-    return g;
-}
-
-constexpr GroupIndex groups = make_group_index();
+constexpr LetterGroups groups = index_letter_groups(rows, word_of);
 
 }  // namespace
 

@@ -96,7 +96,7 @@ bool has_redirection(const CommandWords& w)
         if (strcmp(marker, ">") == 0 || strcmp(marker, ">>") == 0)  // exact
             return true;
     }
-    return w.count >= 1 && strcmp(w.words[w.count], ">") == 0;  // exact
+    return w.count >= 1 && strcmp(w.words[w.count], ">") == 0;  // exact: redirection word
 }
 
 // "charge = %s" with the first argument: the pattern is ours, never typed.

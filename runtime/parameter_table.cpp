@@ -8,6 +8,7 @@
 
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
+#include "runtime/letter_groups.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/util.h"
@@ -377,40 +378,14 @@ constexpr bool show_order_is_permutation()
     return true;
 }
 
-// Each first character's names form one run of rows.
-constexpr bool groups_are_contiguous()
-{
-    for (int r = 1; r < (int)std::size(rows); ++r)
-        if (rows[r].name[0] != rows[r - 1].name[0])
-            for (int later = r + 1; later < (int)std::size(rows); ++later)
-                if (rows[later].name[0] == rows[r - 1].name[0])
-                    return false;
-    return true;
-}
+constexpr auto name_of = [](const ParamRow& row) { return row.name; };
 
 static_assert(std::size(rows) == 261);
 static_assert(std::size(show_order) == std::size(rows));
 static_assert(show_order_is_permutation());
-static_assert(groups_are_contiguous());
+static_assert(groups_are_contiguous(rows, name_of));
 
-struct GroupIndex {
-    short begin[128];
-    short end[128];
-};
-
-constexpr GroupIndex make_group_index()
-{
-    GroupIndex g{};
-    for (int r = (int)std::size(rows) - 1; r >= 0; --r) {
-        unsigned char c = (unsigned char)rows[r].name[0];
-        if (g.end[c] == 0)
-            g.end[c] = (short)(r + 1);
-        g.begin[c] = (short)r;
-    }
-    return g;
-}
-
-constexpr GroupIndex groups = make_group_index();
+constexpr LetterGroups groups = index_letter_groups(rows, name_of);
 
 double row_value(const ParamRow& row)
 {

@@ -135,7 +135,7 @@ void cmd_echo(CommandWords& w)
     std::string text;
     bool first = true;
     for (int k = 1; k <= w.count; ++k) {
-        if (k == 1 && strcmp(w.words[1], "-n") == 0)  // exact
+        if (k == 1 && strcmp(w.words[1], "-n") == 0)  // exact: only "-n" itself is left out
             continue;
         if (!first)
             text += ' ';

@@ -115,18 +115,6 @@ static void show_switch(const char* name, int on)
     print_message("%s is %s", name, on ? "on\n" : "off\n");
 }
 
-bool set_flag_option(unsigned char* flag, const char* word, int value, int count, const char* name)
-{
-    if (count > 1) {
-        int state = switched_state(*flag, word ? word : "", value);
-        if (state < 0)
-            return false;
-        *flag = (unsigned char)state;
-    }
-    show_switch(name, *flag);
-    return true;
-}
-
 bool set_record_flag_option(int* flag, const char* word, int value, int count, const char* name)
 {
     if (count > 1) {
@@ -137,6 +125,14 @@ bool set_record_flag_option(int* flag, const char* word, int value, int count, c
     }
     show_switch(name, *flag);
     return true;
+}
+
+bool set_flag_option(unsigned char* flag, const char* word, int value, int count, const char* name)
+{
+    int state = *flag;
+    bool taken = set_record_flag_option(&state, word, value, count, name);
+    *flag = (unsigned char)state;
+    return taken;
 }
 
 // The formats below are the program's own texts, never outside text.
