@@ -184,7 +184,7 @@ constexpr CommandRow rows[] = {
     row("go", not_built),
     row("glue", not_built),
     row("glmatrix", not_built),
-    graphics_only("gflush", not_built),
+    graphics_only("gflush", cmd_gflush),
     row("gentrace", not_built),
     row("graph", not_built),
     safe("gloption", not_built),

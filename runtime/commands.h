@@ -9,6 +9,7 @@ void cmd_cwd(CommandWords& w);
 void cmd_echo(CommandWords& w);
 void cmd_exit(CommandWords& w);  // exit, quit, stop
 void cmd_function(CommandWords& w);
+void cmd_gflush(CommandWords& w);
 void cmd_ignored(CommandWords& w);
 void cmd_initialize(CommandWords& w);
 void cmd_luxo(CommandWords& w);

@@ -2,6 +2,7 @@
 #include "runtime/executor.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -667,31 +668,64 @@ void execute_formatted_int(const char* format, int value)
 
 // ---- standard input ----
 
+void (*stdin_wait_hook)() = nullptr;
+
+// Standard input through its own buffer, so that waiting can poll the
+// descriptor and let the windows live meanwhile.
+static int stdin_getc()
+{
+    static char buffer[4096];
+    static ssize_t filled = 0, next = 0;
+    if (next < filled)
+        return (unsigned char)buffer[next++];
+    for (;;) {
+        if (stdin_wait_hook) {
+            struct pollfd input = {0, POLLIN, 0};
+            int ready = poll(&input, 1, 10);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) {
+                stdin_wait_hook();
+                continue;
+            }
+        }
+        filled = read(0, buffer, sizeof buffer);
+        if (filled < 0 && errno == EINTR)
+            continue;
+        next = 0;
+        if (filled <= 0) {
+            filled = 0;
+            return EOF;
+        }
+        return (unsigned char)buffer[next++];
+    }
+}
+
 void read_stdin_commands()
 {
     std::string line;
     for (;;) {
         print_message_text(prompt_text ? prompt_text : "");
-        bool ended = false;
         bool too_long = false;
         line.clear();
         int c;
-        while ((c = getchar()) != EOF && c != '\n') {
+        while ((c = stdin_getc()) != EOF && c != '\n') {
             if (line.size() < STDIN_LINE_LIMIT)
                 line += (char)c;
             else
                 too_long = true;
         }
-        if (c == EOF && line.empty() && !too_long)
-            ended = true;
         if (too_long) {
             print_error("!Input line too long.");
             continue;
         }
-        if (ended) {
+        if (c == EOF && line.empty()) {
             if (eof_nop) {
                 line = "nop";
-                usleep(50000);  // nothing more will come; do not spin
+                // nothing more will come: wait instead of spinning
+                for (int i = 0; i < 5; ++i) {
+                    if (stdin_wait_hook)
+                        stdin_wait_hook();
+                    usleep(10000);
+                }
             } else
                 line = "stop";
         }

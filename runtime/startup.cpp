@@ -22,6 +22,9 @@
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
+#include "ui/windows.h"
+
+#include <GL/freeglut.h>
 
 const char* platform_name = "Linux";
 const char* user_home = nullptr;
@@ -186,8 +189,16 @@ void set_screen_size(int width, int height)
 
 // ---- exit ----
 
+static bool exiting = false;
+
+bool program_exiting()
+{
+    return exiting;
+}
+
 void exit_program()
 {
+    exiting = true;
     if (params.verbose)
         print_message("\n\nExiting %s\n\n", program_name);
     remove_scratch_folder();
@@ -295,6 +306,93 @@ static std::string current_folder()
     return getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
 }
 
+static void change_folder(const std::string& folder)
+{
+    if (chdir(folder.c_str()) != 0 && params.Debug)
+        printf("can't change to folder %s\n", folder.c_str());
+}
+
+// The display mode asked for, less what no visual of the display offers.
+static unsigned int possible_display_mode()
+{
+    unsigned int mode = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
+    if (options.display_extra & EXTRA_STENCIL)
+        mode |= GLUT_STENCIL;
+    if (options.display_extra & EXTRA_ACCUM)
+        mode |= GLUT_ACCUM;
+    if (options.display_extra & EXTRA_STEREO)
+        mode |= GLUT_STEREO;
+    struct Optional {
+        unsigned int bit;
+        const char* name;
+    };
+    for (Optional optional : {Optional{GLUT_STEREO, "stereo"}, Optional{GLUT_ACCUM, "accumulation"}}) {
+        glutInitDisplayMode(mode);
+        if (!(mode & optional.bit) || glutGet(GLUT_DISPLAY_MODE_POSSIBLE))
+            continue;
+        mode &= ~optional.bit;
+        print_message("no %s buffer on this display, going on without it\n", optional.name);
+    }
+    return mode;
+}
+
+// GLUT, the working-folder rules and the view window.
+static void start_graphics(int& argc, char** argv)
+{
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) {
+        fprintf(stderr, "%s: no display, running without graphics\n", program_name);
+        graphics_enabled = 0;
+        unsuitable_start_folder = initial_folder == "/";
+        return;
+    }
+    std::string before = current_folder();
+    bool started_from_command_line = before != "/";
+    if (params.Debug)
+        printf("before glutInit (), cwd is %s\n", before.c_str());
+    glutInit(&argc, argv);
+    glut_initialised = true;
+    if (params.Debug)
+        printf("after glutInit (), cwd is %s\n", current_folder().c_str());
+
+    if (exhibit_mode) {
+        if (params.Debug)
+            printf(" *** Not changing directory to installation folder.");
+        change_folder(before);
+    } else {
+        std::string desktop = desktop_folder();
+        change_folder(desktop.empty() ? std::string("../../../") : desktop);
+        if (params.Debug)
+            printf("after chdir (%s), cwd is %s\n", desktop.c_str(), current_folder().c_str());
+        if (started_from_command_line) {
+            if (params.Debug)
+                fprintf(stderr, "Quorvane started from command line so "
+                                "changing working directory back to initial directory `%s'\n",
+                        initial_folder.c_str());
+            change_folder(initial_folder);
+        } else {
+            if (params.Debug)
+                printf("Quorvane started by clicking on an icon of some kind\n");
+            if (options.keep_folder)
+                change_folder(initial_folder);
+        }
+    }
+    if (!options.start_folder.empty()) {
+        if (params.Debug)
+            printf("attempting to chdir to start in folder %s\n", options.start_folder.c_str());
+        change_folder(options.start_folder);
+    }
+    unsuitable_start_folder = current_folder() == "/";
+
+    if (params.Debug)
+        printf(" glutInitDisplayMode :");
+    glutInitDisplayMode(possible_display_mode());
+    if (params.Debug)
+        printf(" open_view_window :");
+    open_view_window();
+    stdin_wait_hook = pump_window_events;
+}
+
 int quorvane_main(int argc, char** argv)
 {
     user_home = getenv("HOME");
@@ -307,6 +405,7 @@ int quorvane_main(int argc, char** argv)
     if (getdomainname(domain, sizeof domain) == 0)
         snprintf(domain_name, sizeof domain_name, "%s", domain);
 
+    init_window_table();
     set_parameter_defaults();
     params.verbose = 1;
 
@@ -325,12 +424,6 @@ int quorvane_main(int argc, char** argv)
     }
     program_start_time = get_time();
 
-    if (graphics_enabled) {
-        // The view window does not exist in this build: carry on as in batch mode.
-        fprintf(stderr, "%s: no view window in this build, running without graphics\n",
-                program_name);
-        graphics_enabled = 0;
-    }
     if (params.Debug) {
         printf(graphics_enabled ? "Running with graphics." : "Running without graphics.");
         printf("Size of pointers is %d bits.\n", (int)(8 * sizeof(void*)));
@@ -347,7 +440,10 @@ int quorvane_main(int argc, char** argv)
     if (secure_mode && params.verbose)
         print_message_text("Quorvane running in secure mode, system calls are disabled.\n");
 
-    unsuitable_start_folder = initial_folder == "/";
+    if (graphics_enabled)
+        start_graphics(argc, argv);
+    else
+        unsuitable_start_folder = initial_folder == "/";
     find_home();
 
     program_running = 1;
@@ -365,6 +461,24 @@ int quorvane_main(int argc, char** argv)
     if (options.open_log)
         open_log_file();
 
+    if (graphics_up() && !stdin_mode) {
+        params.dirty = 0;
+        if (params.Debug)
+            printf(" glutMainLoop ");
+        main_loop_started = 1;
+        execute_command_text("tfunc 1 <QVupgrade.qvs 99999");
+        if (!options.start_script.empty()) {
+            std::string line = "tfunc .123 \"" + options.start_script + "\"";
+            execute_command_text(line.c_str());
+        }
+        if (cel_mode)
+            for (;;) {
+                printf("$");
+                fflush(stdout);
+                glutMainLoopEvent();
+            }
+        glutMainLoop();
+    }
     read_stdin_commands();
     program_running = 0;
     exit_program();
@@ -412,4 +526,13 @@ int screen_height(int value)
         return 0;
     }
     return logical_height ? logical_height : default_screen_height;
+}
+
+// gflush: wait until GL has drawn everything (the dispatcher runs it only with graphics)
+void cmd_gflush(CommandWords&)
+{
+    if (!graphics_up() || !windows[VIEW_WINDOW].open)
+        return;
+    glutSetWindow(windows[VIEW_WINDOW].id);
+    glFinish();
 }

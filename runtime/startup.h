@@ -22,6 +22,8 @@ bool graphics_up();
 
 int quorvane_main(int argc, char** argv);
 [[noreturn]] void exit_program();
+// True once exit_program has begun (windows closing during exit are not a request).
+bool program_exiting();
 int run_system_command(const char* command);
 // The logical screen size: a non-zero value sets it (result 0); 0 reads it.
 int screen_width(int value);

@@ -1,0 +1,2 @@
+// Vectors, frames, matrices and planes.
+#include "knot/vector.h"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the program into a temporary prefix and runs it from an unrelated
+# folder: it must find the home folder installed beside it.
+set -u
+build=${1:?build folder}
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+prefix=$top/prefix
+mkdir -p "$top/home" "$top/elsewhere"
+if ! cmake --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1; then
+  cat "$top/install.log"
+  exit 1
+fi
+cd "$top/elsewhere" || exit 1
+output=$(printf 'version\npath\n' | env -i PATH="$PATH" HOME="$top/home" \
+  "$prefix/bin/Quorvane" -nographics -stdin 2>&1)
+status=$?
+expected_home="Quorvane Home Directory: $prefix/share/quorvane"
+fail=0
+grep -qxF "$expected_home" <<<"$output" || { echo "missing: $expected_home"; fail=1; }
+grep -qF "(Distribution version #18)." <<<"$output" || { echo "missing the distribution version"; fail=1; }
+grep -qF "Current read path: . $prefix/share/quorvane/basic" <<<"$output" ||
+  { echo "the read path does not start with the installed folders"; fail=1; }
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+[ -d "$top/home/.Quorvane" ] || { echo "no preferences folder"; fail=1; }
+if [ "$fail" -ne 0 ]; then
+  echo "---- output ----"
+  echo "$output"
+fi
+exit $fail
