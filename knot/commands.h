@@ -3,4 +3,6 @@
 
 struct CommandWords;
 
+void cmd_allocate(CommandWords& w);
 void cmd_cmode(CommandWords& w);
+void cmd_undo(CommandWords& w);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "runtime/commands.h"
+#include "analysis/commands.h"
 #include "knot/commands.h"
 #include "runtime/executor.h"
 #include "runtime/letter_groups.h"
@@ -79,7 +80,7 @@ constexpr CommandRow rows[] = {
     safe("alpha", not_built),
     row("ascii", not_built),
     row("angle", not_built),
-    row("allocate", not_built),
+    row("allocate", cmd_allocate),
     row("alexander", not_built),
     row("asmovie", not_built),
     row("asmsetup", not_built),
@@ -90,7 +91,7 @@ constexpr CommandRow rows[] = {
     safe("anaglyph", not_built),
     row("abcd", not_built),
     safe("accbuffer", not_built),
-    row("alias", not_built),
+    row("alias", cmd_alias),
     safe("aa", not_built),
     row("alternate", not_built),
     row("animate", not_built),
@@ -242,9 +243,9 @@ constexpr CommandRow rows[] = {
     safe("moire", not_built),
     row("mf", not_built),
     row("minterrupt", not_built),
-    row("meta", not_built),
+    row("meta", cmd_meta),
     safe("mode", not_built),
-    row("macro", not_built),
+    row("macro", cmd_macro),
     deprecated("mcyl", not_built, "vcyl", secure_ok),
     row("map", not_built),
     row("mrcout", not_built),
@@ -256,7 +257,7 @@ constexpr CommandRow rows[] = {
     safe("nop", cmd_nop),
     row("nload", not_built),
     row("nap", cmd_nap),
-    row("new", not_built),
+    row("new", cmd_new),
     row("nlorenz", not_built),
     row("news", not_built),
     row("nstring", not_built),
@@ -392,12 +393,12 @@ constexpr CommandRow rows[] = {
     row("tscheck", not_built),
     row("tsolver", not_built),
     row("trform", not_built),
-    row("tfunction", not_built),
+    row("tfunction", cmd_tfunction),
     safe("triptych", not_built),
-    row("tmax", not_built),
+    row("tmax", cmd_tmax),
     row("txt", not_built),
     row("texture", not_built),
-    row("timer", not_built),
+    row("timer", cmd_timer),
     row("test", not_built),
     safe("trough", not_built),
     row("ted", not_built),
@@ -407,7 +408,7 @@ constexpr CommandRow rows[] = {
     row("unknot", not_built),
     safe("untran", not_built),
     row("until", not_built),
-    row("undo", not_built),
+    row("undo", cmd_undo),
     // v
     row("voxel", not_built),
     safe("version", cmd_version),

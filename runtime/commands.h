@@ -3,6 +3,7 @@
 
 struct CommandWords;
 
+void cmd_alias(CommandWords& w);
 void cmd_cd(CommandWords& w);
 void cmd_cheapo(CommandWords& w);
 void cmd_cwd(CommandWords& w);
@@ -13,6 +14,8 @@ void cmd_gflush(CommandWords& w);
 void cmd_ignored(CommandWords& w);
 void cmd_initialize(CommandWords& w);
 void cmd_luxo(CommandWords& w);
+void cmd_macro(CommandWords& w);
+void cmd_meta(CommandWords& w);
 void cmd_nap(CommandWords& w);  // nap, pause
 void cmd_nop(CommandWords& w);
 void cmd_parameters(CommandWords& w);
@@ -23,4 +26,7 @@ void cmd_read(CommandWords& w);
 void cmd_record(CommandWords& w);
 void cmd_screensize(CommandWords& w);
 void cmd_seed(CommandWords& w);
+void cmd_tfunction(CommandWords& w);
+void cmd_timer(CommandWords& w);
+void cmd_tmax(CommandWords& w);
 void cmd_version(CommandWords& w);

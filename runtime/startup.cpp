@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "knot/arena.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -435,10 +436,15 @@ int quorvane_main(int argc, char** argv)
                build_number, build_tag, platform_name);
         printf("sizeof (real) is %d.\n", (int)sizeof(double));
     }
-    if (options.graph_mode && params.verbose)
-        print_message_text("\nEntering graph mode. \n\n");
+    if (options.graph_mode) {
+        graph_mode = 1;
+        if (params.verbose)
+            print_message_text("\nEntering graph mode. \n\n");
+    }
     if (secure_mode && params.verbose)
         print_message_text("Quorvane running in secure mode, system calls are disabled.\n");
+
+    init_knot_arena();
 
     if (graphics_enabled)
         start_graphics(argc, argv);

@@ -9,7 +9,7 @@
 
 int console_enabled = 0;
 int console_tab_mode = 0;
-int undo_armed = 0;
+int undo_armed = 1;
 
 constexpr int CONSOLE_LINES = 57;
 constexpr int CONSOLE_WIDTH = 128;

@@ -1,0 +1,6 @@
+// Command handlers of the analysis folder; only the command table includes this.
+#pragma once
+
+struct CommandWords;
+
+void cmd_new(CommandWords& w);
