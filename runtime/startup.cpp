@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "knot/arena.h"
+#include "knot/vector.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -445,6 +446,9 @@ int quorvane_main(int argc, char** argv)
         print_message_text("Quorvane running in secure mode, system calls are disabled.\n");
 
     init_knot_arena();
+    vector_message_hook = print_message_text;
+    vector_uniform_hook = rand_uniform;
+    vector_bead_source = {&beads, &next_bead, &nbeads, message_buffer, MESSAGE_BUFFER_SIZE};
 
     if (graphics_enabled)
         start_graphics(argc, argv);
