@@ -118,6 +118,16 @@ constexpr FlagOption flag_options[] = {
 
 void set_screen_size(int width, int height);
 
+// An option's number as the command language reads one.
+int option_number(const char* text)
+{
+    std::string word = text;
+    int integer = 0;
+    double real = 0;
+    parse_command_word(word.data(), &integer, &real);
+    return integer;
+}
+
 void read_options(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -126,9 +136,9 @@ void read_options(int argc, char** argv)
         if (more >= 3 && is_abbrev(a, "-Tile")) {
             options.root = 1;
             options.tile_mode = 1;
-            options.tile_width = atoi(argv[i + 1]);
-            options.tile_height = atoi(argv[i + 2]);
-            options.tile_third = abs(atoi(argv[i + 3]));
+            options.tile_width = option_number(argv[i + 1]);
+            options.tile_height = option_number(argv[i + 2]);
+            options.tile_third = abs(option_number(argv[i + 3]));
             i += 3;
             continue;
         }
@@ -144,7 +154,7 @@ void read_options(int argc, char** argv)
             continue;
         }
         if (more >= 2 && is_abbrev(a, "-sizescreen")) {
-            set_screen_size(atoi(argv[i + 1]), atoi(argv[i + 2]));
+            set_screen_size(option_number(argv[i + 1]), option_number(argv[i + 2]));
             i += 2;
             continue;
         }

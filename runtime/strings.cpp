@@ -29,7 +29,7 @@ void print_string_or_none(const char* text)
 
 bool string_has_char(const char* text, char c)
 {
-    return strchr(text, c) != nullptr;
+    return c != '\0' && strchr(text, c) != nullptr;  // the terminator is not text
 }
 
 bool string_has_dot(const char* text)
