@@ -323,7 +323,7 @@ constexpr CommandRow rows[] = {
     row("reap", not_built),
     row("require", not_built),
     row("rmsgo", not_built),
-    row("rmsdistance", not_built),
+    row("rmsdistance", cmd_rmsdistance),
     row("rotsense", not_built),
     row("rotor", not_built),
     row("random", not_built),

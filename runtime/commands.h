@@ -24,6 +24,7 @@ void cmd_prompt(CommandWords& w);
 void cmd_QVpid(CommandWords& w);
 void cmd_read(CommandWords& w);
 void cmd_record(CommandWords& w);
+void cmd_rmsdistance(CommandWords& w);
 void cmd_screensize(CommandWords& w);
 void cmd_seed(CommandWords& w);
 void cmd_tfunction(CommandWords& w);

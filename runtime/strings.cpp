@@ -1,12 +1,15 @@
 // Owned heap texts, file-name suffixes, character tests and date and size texts.
 #include "runtime/strings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <strings.h>
 
+#include "knot/arena.h"
+#include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 
@@ -89,4 +92,28 @@ void size_text(char* buffer, size_t size, double bytes)
         snprintf(buffer, size, "%.0fM", bytes / 1000000);
     else
         snprintf(buffer, size, "%.3fG", bytes / 1000000000);
+}
+
+// ---- rmsdistance ----
+
+// rmsdistance: compares the two components of a two-component link bead by bead
+void cmd_rmsdistance(CommandWords&)
+{
+    if (ncomps != 2) {
+        print_error("!must have exactly 2 components");
+        return;
+    }
+    if (comps[0].last - comps[0].first != comps[1].last - comps[1].first) {
+        print_error("!components must be same size");
+        return;
+    }
+    int half = nbeads / 2;
+    double sum = 0;
+    for (int i = 0; i < half; ++i) {
+        double dx = beads[i].x - beads[i + half].x;
+        double dy = beads[i].y - beads[i + half].y;
+        double dz = beads[i].z - beads[i + half].z;
+        sum += dx * dx + dy * dy + dz * dz;
+    }
+    print_message("%f\n", std::sqrt(sum));
 }

@@ -1,0 +1,64 @@
+// The rmsdistance command on small links built through the arena.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "knot/arena.h"
+#include "runtime/commands.h"
+#include "runtime/command_words.h"
+#include "runtime/parameter_table.h"
+#include "runtime/startup.h"
+
+namespace {
+
+void build_link(const std::vector<std::vector<Vector>>& components)
+{
+    init_knot_arena();
+    nbeads = 0;
+    ncomps = 0;
+    for (const auto& points : components) {
+        ASSERT_TRUE(reserve_construction((int)points.size(), 1, 0));
+        for (size_t k = 0; k < points.size(); ++k)
+            beads[nbeads + (int)k] = points[k];
+        append_component((int)points.size(), 1);
+    }
+}
+
+std::string run_rmsdistance()
+{
+    CommandWords w{};
+    testing::internal::CaptureStdout();
+    cmd_rmsdistance(w);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(Rmsdistance, ComparesTheTwoComponentsBeadByBead)
+{
+    graphics_enabled = 0;
+    set_parameter_defaults();
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Vector>> link;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"identical components", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+         "0.000000\n"},
+        // three pairs each 2 apart: sqrt(3 * 4), the sum is not divided by the pairs
+        {"shifted components", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}}},
+         "3.464102\n"},
+        {"one component", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+         " *** must have exactly 2 components\n"},
+        {"three components", {{{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {1, 1, 0}}, {{0, 2, 0}, {1, 2, 0}}},
+         " *** must have exactly 2 components\n"},
+        {"different sizes", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}}},
+         " *** components must be same size\n"},
+    };
+    for (const Case& c : cases) {
+        build_link(c.link);
+        EXPECT_EQ(run_rmsdistance(), c.printed) << c.name;
+    }
+}
+
+}  // namespace
