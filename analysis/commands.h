@@ -4,3 +4,4 @@
 struct CommandWords;
 
 void cmd_new(CommandWords& w);
+void cmd_xing(CommandWords& w);

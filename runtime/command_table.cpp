@@ -431,7 +431,7 @@ constexpr CommandRow rows[] = {
     safe("wavefront", not_built),
     row("welkarn", not_built),
     // x
-    row("xing", not_built),
+    row("xing", cmd_xing),
     // z
     safe("zfunction", not_built),
     row("zero", not_built),
