@@ -19,4 +19,33 @@ if grep -Eq '^Total Tests: [1-9]' <<<"$gl_listing"; then
     status=$gl_status
   fi
 fi
+
+# ---- fuzzing ----
+# A second build folder, build-fuzz, built by clang with the library
+# instrumented for libFuzzer (QV_FUZZ). Every tests/fuzz/NAME_fuzz.cpp is a
+# fuzzer run for a bounded time from its seeds in tests/fuzz/corpus/NAME/;
+# the inputs it finds go to build-fuzz/corpus/NAME/, crashes to
+# build-fuzz/artifacts/NAME/.
+fuzz_status=0
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
+  fuzz_status=$?
+if ((fuzz_status == 0)); then
+  cmake --build build-fuzz -j"$jobs" || fuzz_status=$?
+fi
+if ((fuzz_status == 0)); then
+  for source in tests/fuzz/*_fuzz.cpp; do
+    [[ -e "$source" ]] || continue
+    fuzzer=$(basename "$source" .cpp)
+    name=${fuzzer%_fuzz}
+    mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name"
+    echo "fuzzing $name for 30 seconds"
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "build-fuzz/fuzz/$fuzzer" -max_total_time=30 -close_fd_mask=3 \
+      -artifact_prefix="build-fuzz/artifacts/$name/" \
+      "build-fuzz/corpus/$name" "tests/fuzz/corpus/$name" || fuzz_status=$?
+  done
+fi
+if ((status == 0)); then
+  status=$fuzz_status
+fi
 exit "$status"

@@ -7,6 +7,7 @@ qv_packages=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libopenal-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 # Installs only what is missing; apt-get update runs once, and only then.

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "knot/arena.h"
+#include "render/component_colours.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -506,13 +508,19 @@ static void set_from_reals(ParsedColour& c, double red, double green, double blu
     }
 }
 
+static bool is_colour_digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'r';
+}
+
+// "r" draws a random digit.
 static int hex_digit(char c)
 {
-    if (std::isdigit((unsigned char)c))
+    if (c >= '0' && c <= '9')
         return c - '0';
     if (c == 'r')
         return (int)(16.0 * rand_uniform());
-    return std::tolower((unsigned char)c) - 87;  // a-f 10-15; other letters are not refused
+    return std::tolower((unsigned char)c) - 'a' + 10;
 }
 
 static void print_deprecation_note(const ParsedColour& c)
@@ -550,6 +558,13 @@ static bool parse_hex_colour(const char* t, size_t length, ParsedColour& c)
     case 9: digits_per_channel = 2, has_alpha = true; break;
     default: print_error("!invalid colour specification"); return false;
     }
+    // Every digit is checked before any is read, so a refused text draws no
+    // random digits.
+    for (size_t i = 1; i < length; i++)
+        if (!is_colour_digit(t[i])) {
+            print_error("!invalid colour specification");
+            return false;
+        }
     const char* p = t + 1;
     auto channel = [&]() {
         if (digits_per_channel == 1)
@@ -675,6 +690,17 @@ int parse_colour_ints(const char* text, int* red, int* green, int* blue, double*
                       double* green_d, double* blue_d)
 {
     return parse_colour(text, red, green, blue, nullptr, red_d, green_d, blue_d);
+}
+
+// ---- hue increment ----
+
+void set_hue_increment()
+{
+    if (ncomps < 1)
+        return;
+    params.hincr = ncomps == 1 ? 180.0 : 360.0 / ncomps;
+    colour_components(1);
+    params.dirty = 1;
 }
 
 // ---- cmode ----

@@ -73,3 +73,7 @@ int parse_colour_rgb(const char* text, double* red, double* green, double* blue)
 int parse_colour_ints(const char* text, int* red, int* green, int* blue, double* red_d,
                       double* green_d, double* blue_d);
 
+// With at least one component: hincr spreads the hues evenly (360 over the
+// components, 180 for one), the components are recoloured and the view
+// marked changed. Constructors call it after building a link.
+void set_hue_increment();

@@ -5,4 +5,14 @@ struct CommandWords;
 
 void cmd_allocate(CommandWords& w);
 void cmd_cmode(CommandWords& w);
+void cmd_colour(CommandWords& w);
+void cmd_coords(CommandWords& w);
+void cmd_information(CommandWords& w);
+void cmd_laod(CommandWords& w);
+void cmd_load(CommandWords& w);
+void cmd_name(CommandWords& w);
+void cmd_oload(CommandWords& w);
+void cmd_osave(CommandWords& w);
+void cmd_parsave(CommandWords& w);
+void cmd_save(CommandWords& w);
 void cmd_undo(CommandWords& w);

@@ -33,3 +33,35 @@ extern SurfaceQuad surface_quad;
 // `par-Npoly` (params.par_Npoly): side = count mod nsegments, ring = count / nsegments.
 
 void set_draw_function(const char* name);
+// The full name of the drawing function that name selects, or none.
+const char* draw_function_full_name(const char* name);
+
+// ---- the plain OpenGL members; each does nothing without graphics ----
+void gl_emit_normal(const Vector& n);
+void gl_emit_vertex(const Vector& v);
+void gl_begin_polygon();
+void gl_begin_quads();
+void gl_begin_line_strip();
+void gl_begin_line_loop();
+void gl_end_primitive();
+
+// The slot routines of drawing functions that draw nothing there.
+void empty_callback();
+void discard_vertex(const Vector& v);
+
+// Start-up: fills gl_surface_callbacks with the plain members, then selects
+// "normal" (or "nothing" when the program runs without graphics).
+void init_surface_callbacks();
+
+// The name last given to set_draw_function that matched (as written).
+constexpr int DRAW_FUNCTION_NAME_SIZE = 32;
+extern char draw_function_name[DRAW_FUNCTION_NAME_SIZE];
+extern int broken_drawing;               // a broken drawing function is in force
+extern int allow_export_draw_functions;  // while 0 the export names are not recognised
+
+// 0 remembers the current drawing function's name, 1 selects it again.
+void save_restore_draw_function(int mode);
+
+// The end-quad slot of the export names while their writers are not in this
+// build: reports that once after each selection and writes nothing.
+void unavailable_export_writer();

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "knot/fields.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -277,23 +278,11 @@ void cmd_meta(CommandWords& w)
 
 // ---- knot-file sections ----
 
-static void write_be32(FILE* file, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        fputc((int)((value >> shift) & 0xff), file);
-}
-
 // Missing bytes make the field 0, which the caller's checks refuse.
-static int32_t read_be32(FILE* file)
+static int32_t read_field(FILE* file)
 {
-    uint32_t value = 0;
-    for (int k = 0; k < 4; ++k) {
-        int c = fgetc(file);
-        if (c == EOF)
-            return 0;
-        value = value << 8 | (uint32_t)c;
-    }
-    return (int32_t)value;
+    int32_t value;
+    return read_be32(&value, file) ? value : 0;
 }
 
 void write_META_section(FILE* file)
@@ -301,8 +290,8 @@ void write_META_section(FILE* file)
     for (const NameValueNode* node = metadata_head; node; node = node->next) {
         size_t name_length = strlen(node->name), value_length = strlen(node->value);
         fwrite("META", 1, 4, file);
-        write_be32(file, (uint32_t)(4 + name_length + value_length));
-        write_be32(file, (uint32_t)name_length);
+        write_be32((int32_t)(4 + name_length + value_length), file);
+        write_be32((int32_t)name_length, file);
         fwrite(node->name, 1, name_length, file);
         fwrite(node->value, 1, value_length, file);
     }
@@ -310,8 +299,8 @@ void write_META_section(FILE* file)
 
 int handle_META_section(FILE* file)
 {
-    int32_t length = read_be32(file);
-    int32_t name_length = read_be32(file);
+    int32_t length = read_field(file);
+    int32_t name_length = read_field(file);
     int64_t value_length = (int64_t)length - name_length - 4;
     if (name_length < 1 || name_length > META_NAME_MAX || value_length < 0 ||
         value_length > META_VALUE_MAX) {
@@ -336,6 +325,11 @@ int handle_META_section(FILE* file)
         return 0;
     }
     value[value_length] = '\0';
+    // A NUL would cut the texts short, and the entry would save differently.
+    if (memchr(name, '\0', (size_t)name_length) || memchr(value, '\0', (size_t)value_length)) {
+        print_error("!META section: NUL byte in name or value");
+        return 0;
+    }
     append_name_value(&metadata_head, &metadata_tail, name, value);
     return 1;
 }

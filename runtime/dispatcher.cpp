@@ -15,6 +15,9 @@
 #include "runtime/executor.h"
 #include "runtime/startup.h"
 #include "runtime/util.h"
+#include "runtime/scripts.h"
+#include "render/draw.h"
+#include "ui/windows.h"
 
 int command_timing = 1;
 
@@ -188,9 +191,17 @@ int execute_command_words(CommandWords& w)
     return 1;
 }
 
+// Typed lines get the same check from the command window's own Return handling.
 void check_if_redraw_needed()
 {
-    // Only a view window can need redrawing, and none is open without graphics.
-    if (!graphics_up())
+    if (!graphics_up() || !(reading_script || stdin_mode))
         return;
+    if (params.Debug >= 11)
+        print_message_text("check_if_redraw_needed is checking for dirt ...");
+    check_for_dirt();
+    if (params.dirty) {
+        if (params.Debug >= 11)
+            print_message_text("Found some.\n");
+        redraw_view_window();
+    }
 }

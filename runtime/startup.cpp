@@ -12,6 +12,9 @@
 
 #include "knot/arena.h"
 #include "knot/vector.h"
+#include "render/draw.h"
+#include "render/surface.h"
+#include "render/tubes.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -419,12 +422,16 @@ int quorvane_main(int argc, char** argv)
 
     init_window_table();
     set_parameter_defaults();
+    set_max_nseg(40);
+    reset_arrow_parameters();
+    set_nonprop_factors(1, 1, 1);
     params.verbose = 1;
 
     const char* invoked = strrchr(argv[0], '/');
     if (is_abbrev(invoked ? invoked + 1 : argv[0], "graph"))
         options.graph_mode = 1;
     user_name = getenv("USER");
+    knot_drawing_mode = 1;
 
     read_options(argc, argv);
 
@@ -459,11 +466,18 @@ int quorvane_main(int argc, char** argv)
     vector_message_hook = print_message_text;
     vector_uniform_hook = rand_uniform;
     vector_bead_source = {&beads, &next_bead, &nbeads, message_buffer, MESSAGE_BUFFER_SIZE};
+    {
+        int saved_echo = echo_commands;  // start-up's own lines are not echoed
+        echo_commands = 0;
+        execute_command_text("colour init");
+        echo_commands = saved_echo;
+    }
 
     if (graphics_enabled)
         start_graphics(argc, argv);
     else
         unsuitable_start_folder = initial_folder == "/";
+    init_surface_callbacks();  // "normal" with graphics, else "nothing"
     find_home();
 
     program_running = 1;

@@ -1,5 +1,6 @@
 // Packed colours, the hue mappings, the colour-name database, the colour
-// specification parser and the cmode command.
+// specification parser, cmode, component colours, the colour command and
+// parsave.
 #include "knot/colour.h"
 #include "knot/commands.h"
 
@@ -15,11 +16,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "knot/arena.h"
+#include "render/component_colours.h"
+#include "render/surface.h"
 #include "runtime/command_words.h"
+#include "runtime/executor.h"
 #include "runtime/messages.h"
+#include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
+#include "runtime/random.h"
 #include "runtime/startup.h"
+
+#include "command_line.h"
 
 namespace {
 
@@ -524,6 +533,72 @@ TEST_F(ColourTest, ParseErrorsReportAndWriteNothing)
     }
 }
 
+TEST_F(ColourTest, HexadecimalFormsTakeOnlyHexadecimalDigits)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+        int red, green, blue, alpha;
+    };
+    const Case cases[] = {
+        {"#aBc", true, 170, 187, 204, 255},
+        {"#FfFfFf", true, 255, 255, 255, 255},
+        {"#Ff00", true, 255, 0, 0, 255},  // alpha F
+        {"#09afAF", true, 0x09, 0xaf, 0xaf, 255},
+        {"#ggg", false, 0, 0, 0, 0},
+        {"#f0g", false, 0, 0, 0, 0},
+        {"#RRR", false, 0, 0, 0, 0},  // only the lower-case r is the random digit
+        {"#zf00", false, 0, 0, 0, 0},
+        {"#ff00zz", false, 0, 0, 0, 0},
+        {"#80ff000g", false, 0, 0, 0, 0},
+        {"#-12", false, 0, 0, 0, 0},
+        {"#+f0", false, 0, 0, 0, 0},
+        {"# f0", false, 0, 0, 0, 0},
+        {"#f0.", false, 0, 0, 0, 0},
+        {"x00g0ff", false, 0, 0, 0, 0},  // refused before any deprecation note
+        {"0x00g0ff", false, 0, 0, 0, 0},
+        {"xxxx", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int ints[4] = {-7, -7, -7, -7};
+        double reals[4] = {-7, -7, -7, -7};
+        PackedColour packed = 7;
+        int result;
+        std::string out = parse_output(c.text, &result, ints, reals, &packed);
+        SCOPED_TRACE(c.text);
+        if (c.accepted) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(ints[0], c.red);
+            EXPECT_EQ(ints[1], c.green);
+            EXPECT_EQ(ints[2], c.blue);
+            EXPECT_EQ(ints[3], c.alpha);
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(out, " *** invalid colour specification\n");
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(ints[k], -7);
+            EXPECT_EQ(reals[k], -7);
+        }
+        EXPECT_EQ(packed, 7u);
+    }
+}
+
+TEST_F(ColourTest, RefusedHexadecimalTextDrawsNoRandomDigits)
+{
+    const char* texts[] = {"#rrg", "#grr", "#rr00rg", "xrrrrrz"};
+    for (const char* text : texts) {
+        int32_t before = rand_state;
+        double r = -7, g = -7, b = -7;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parse_colour_rgb(text, &r, &g, &b), 0) << text;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rand_state, before) << text;
+        EXPECT_EQ(r, -7) << text;
+    }
+}
+
 TEST_F(ColourTest, ShortPrefixFormWithoutDatabase)
 {
     folders[RESOURCE_FOLDER] = nullptr;
@@ -1001,6 +1076,522 @@ TEST_F(ColourTest, HueMappingFollowsCmode)
     run_cmode({"0"});
     hue_colour_mapping(90, 1, 1, &r, &g, &b);
     EXPECT_NEAR(g, 1, 1e-5);  // hsv: sector 1 at 90
+}
+
+// ---- component colours, the colour command, parsave ----
+
+struct Rgb {
+    double red, green, blue;
+};
+
+constexpr Rgb KEPT = {0.125, 0.25, 0.375};  // the colour every component starts with
+
+class ComponentColourTest : public ColourTest {
+protected:
+    void SetUp() override
+    {
+        ColourTest::SetUp();
+        set_parameter_defaults();
+        params.verbose = 0;
+        params.dirty = 0;
+        init_knot_arena();
+        knot_drawing_mode = 1;
+        build_link(3);
+    }
+
+    void TearDown() override
+    {
+        nbeads = ncomps = 0;
+        knot_drawing_mode = 1;
+        set_parameter_defaults();
+        ColourTest::TearDown();
+    }
+
+    // n components of two beads each, all coloured KEPT.
+    static void build_link(int n)
+    {
+        nbeads = ncomps = 0;
+        for (int c = 0; c < n; c++) {
+            beads[nbeads] = Vector{(double)c, 0, 0};
+            beads[nbeads + 1] = Vector{(double)c, 1, 0};
+            append_component(2, 1);
+        }
+        for (int c = 0; c < n + 2; c++)
+            set_colour(c, KEPT);
+        params.dirty = 0;
+    }
+
+    static void set_colour(int c, Rgb rgb)
+    {
+        comps[c].colour[0] = rgb.red;
+        comps[c].colour[1] = rgb.green;
+        comps[c].colour[2] = rgb.blue;
+    }
+
+    static std::string run(const char* command, const std::string& arguments)
+    {
+        CommandWords& w = tokenised(command, arguments);
+        testing::internal::CaptureStdout();
+        if (strcmp(command, "parsave") == 0 || strcmp(command, "parrestore") == 0)
+            cmd_parsave(w);
+        else
+            cmd_colour(w);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+void expect_colour(int c, Rgb rgb, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(comps[c].colour[0], rgb.red, tolerance) << "component " << c;
+    EXPECT_NEAR(comps[c].colour[1], rgb.green, tolerance) << "component " << c;
+    EXPECT_NEAR(comps[c].colour[2], rgb.blue, tolerance) << "component " << c;
+}
+
+TEST_F(ComponentColourTest, SetHueIncrementSpreadsTheHues)
+{
+    struct Case {
+        int components;
+        double hincr;
+        int dirty;
+    };
+    const Case cases[] = {
+        {0, 120, 0},  // nothing happens without components
+        {1, 180, 1},
+        {2, 180, 1},
+        {3, 120, 1},
+        {4, 90, 1},
+        {7, 360.0 / 7, 1},
+    };
+    for (const Case& c : cases) {
+        build_link(c.components);
+        params.hincr = 120;
+        params.hstart = 10;
+        params.saturation = 0.8;
+        params.value = 0.9;
+        params.scmode = 4;  // stored colours are replaced all the same
+        params.dirty = 0;
+        set_hue_increment();
+        SCOPED_TRACE(testing::Message() << c.components << " components");
+        EXPECT_DOUBLE_EQ(params.hincr, c.hincr);
+        EXPECT_EQ(params.dirty, c.dirty);
+        for (int i = 0; i < c.components; i++) {
+            double r, g, b;
+            hsv_to_rgb(10 + i * c.hincr, 0.8, 0.9, &r, &g, &b);
+            expect_colour(i, {r, g, b});
+        }
+        expect_colour(c.components, KEPT);  // past the link nothing changes
+    }
+}
+
+TEST_F(ComponentColourTest, ThreeComponentsBecomeRedGreenBlue)
+{
+    params.hstart = 0;
+    params.saturation = 1;
+    params.value = 1;
+    set_hue_increment();
+    expect_colour(0, {1, 0, 0}, 1e-5);
+    expect_colour(1, {0, 1, 0}, 1e-5);
+    expect_colour(2, {0, 0, 1}, 1e-5);
+}
+
+TEST_F(ComponentColourTest, ColourComponentsFollowsTheColourModes)
+{
+    struct Case {
+        int force, mode, scmode, ccmode;
+        bool recoloured;
+    };
+    const Case cases[] = {
+        {0, 0x1, 2, 1, true},    // tubes by hue; no cylinders or lines drawn
+        {0, 0x1, 4, 1, false},   // tubes take stored colours
+        {1, 0x1, 4, 1, true},
+        {0, 0x1, 1, 2, false},
+        {0, 0x2, 4, 1, false},   // cylinders take stored colours
+        {0, 0x2, 4, 2, true},    // no tubes, cylinders by hue
+        {0, 0x8, 2, 1, false},   // lines count for both
+        {0, 0x8, 2, 2, true},
+        {0, 0x8, 4, 2, false},
+        {0, 0x10, 4, 4, true},   // beads only: neither condition applies
+        {0, 0x3, 2, 2, true},
+        {0, 0x3, 2, 4, false},
+        {1, 0x3, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        build_link(3);
+        knot_drawing_mode = c.mode;
+        params.scmode = c.scmode;
+        params.ccmode = c.ccmode;
+        params.hstart = 0;
+        params.hincr = 120;
+        params.saturation = 0;
+        params.value = 0.5;
+        colour_components(c.force);
+        SCOPED_TRACE(testing::Message() << "force " << c.force << " mode " << c.mode
+                                        << " scmode " << c.scmode << " ccmode " << c.ccmode);
+        for (int i = 0; i < 3; i++)
+            expect_colour(i, c.recoloured ? Rgb{0.5, 0.5, 0.5} : KEPT);
+        EXPECT_EQ(params.dirty, 0);
+    }
+}
+
+TEST_F(ComponentColourTest, ColourComponentsUsesTheCurrentHueMapping)
+{
+    hue_colour_mapping = sinusoidal_hue_colour;
+    params.hstart = 90;
+    params.hincr = 180;
+    params.saturation = 1;
+    params.value = 1;
+    colour_components(1);
+    expect_colour(0, {1, 0.75, 0.25});  // the sinusoidal mapping at 90
+    expect_colour(1, {0, 0.25, 0.75});  // and at 270
+}
+
+TEST_F(ComponentColourTest, ColourSetsComponents)
+{
+    const Rgb red = {1, 0, 0}, green = {0, 1, 0}, blue = {0, 0, 1};
+    struct Case {
+        const char* arguments;
+        int drawing_mode;
+        Rgb colours[3];
+        int scmode, ccmode;
+        int dirty;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"2 255 0 0", 1, {KEPT, KEPT, red}, 4, 1, 1, ""},
+        // not all integers: hue 0.5, saturation 1, value 1
+        {"2 0.5 1 1", 1, {KEPT, KEPT, {1, 0.5 * 0.01666666, 0}}, 4, 1, 1, ""},
+        {"all 120 1 1", 1, {{120 / 255.0, 1 / 255.0, 1 / 255.0},
+                            {120 / 255.0, 1 / 255.0, 1 / 255.0},
+                            {120 / 255.0, 1 / 255.0, 1 / 255.0}}, 4, 1, 1, ""},
+        {"all 120.5 1 1", 1, {{0, 1, 0.5 * 0.01666666}, {0, 1, 0.5 * 0.01666666},
+                              {0, 1, 0.5 * 0.01666666}}, 4, 1, 1, ""},
+        {"all red", 1, {red, red, red}, 4, 1, 1, ""},
+        {"a #0f0", 1, {green, green, green}, 4, 1, 1, ""},
+        {"0 1 #00f", 1, {blue, blue, KEPT}, 4, 1, 1, ""},
+        {"1 0 #00f", 1, {blue, blue, KEPT}, 4, 1, 1, ""},
+        {"-3 0 #00f", 1, {blue, KEPT, KEPT}, 4, 1, 1, ""},  // kept within the table
+        {"2 0 0 255 0", 1, {green, green, green}, 4, 1, 1, ""},
+        {"last #f00", 1, {KEPT, KEPT, red}, 4, 1, 1, ""},
+        {"l 0 0 255", 1, {KEPT, KEPT, blue}, 4, 1, 1, ""},
+        {"1 rgb:0/1/0", 1, {KEPT, green, KEPT}, 4, 1, 1, ""},
+        // with the cylinder bit the cylinders' mode changes
+        {"1 #f00", 0x2, {KEPT, red, KEPT}, 2, 4, 1, ""},
+        {"1 #f00", 0x3, {KEPT, red, KEPT}, 2, 4, 1, ""},
+        {"1 #f00", 0x8, {KEPT, red, KEPT}, 4, 1, 1, ""},
+        // a refused colour ends the command with the parser's message
+        {"1 purple", 1, {KEPT, KEPT, KEPT}, 2, 1, 0,
+         " *** can't find colour `purple' in database\n"},
+        {"0 2 #ggg", 1, {KEPT, KEPT, KEPT}, 2, 1, 0, " *** invalid colour specification\n"},
+        {"1 2 3 4 5 6", 1, {KEPT, KEPT, KEPT}, 4, 1, 0, " *** Bad parameters.\n"},
+        {"1 2 3 4 5 6 7", 0x2, {KEPT, KEPT, KEPT}, 2, 4, 0, " *** Bad parameters.\n"},
+    };
+    for (const Case& c : cases) {
+        build_link(3);
+        knot_drawing_mode = c.drawing_mode;
+        params.scmode = 2;
+        params.ccmode = 1;
+        SCOPED_TRACE(testing::Message() << "colour " << c.arguments << " in mode "
+                                        << c.drawing_mode);
+        EXPECT_EQ(run("colour", c.arguments), c.output);
+        for (int i = 0; i < 3; i++)
+            expect_colour(i, c.colours[i], 1e-6);
+        EXPECT_EQ(params.scmode, c.scmode);
+        EXPECT_EQ(params.ccmode, c.ccmode);
+        EXPECT_EQ(params.dirty, c.dirty);
+    }
+}
+
+TEST_F(ComponentColourTest, ColourTellsWhatItSetsWhenVerbose)
+{
+    struct Case {
+        const char* arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"1 #f00", "Setting colour of component #1 to `#f00'.\n"},
+        {"0 1 255 0 0", "Setting colour of components #0 to #1 to RGB of (255, 0, 0).\n"},
+        {"2 0.5 1 1", "Setting colour of component #2 to HSV of (0.500000, 1.000000, 1.000000).\n"},
+        {"2 0 rgb:1/0/0", "Setting colour of components #0 to #2 to `rgb:1/0/0'.\n"},
+        {"all 1 2 3", "Setting colour of components #0 to #2 to RGB of (1, 2, 3).\n"},
+    };
+    params.verbose = 1;
+    for (const Case& c : cases)
+        EXPECT_EQ(run("colour", c.arguments), c.output) << c.arguments;
+}
+
+TEST_F(ComponentColourTest, ColourRangesStayWithinTheTable)
+{
+    const int capacity = maxcomps - 2;
+    params.verbose = 1;
+    EXPECT_EQ(run("colour", "1 1000000 #f00"),
+              "Setting colour of components #1 to #" + std::to_string(capacity - 1) +
+                  " to `#f00'.\n");
+    expect_colour(capacity - 1, {1, 0, 0});
+    expect_colour(0, KEPT);
+    EXPECT_EQ(params.dirty, 1);
+}
+
+TEST_F(ComponentColourTest, ColourSwitches)
+{
+    struct Case {
+        const char* arguments;
+        int scmode_before;
+        int scmode;
+        int dirty;
+        bool recoloured;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"on", 2, 4, 1, false, "Fancy colouring enabled.\n"},
+        {"off", 4, 2, 1, false, "Fancy colouring disabled.\n"},
+        {"o", 4, 2, 1, false, "Fancy colouring disabled.\n"},  // off comes first
+        {"init", 2, 2, 0, true, ""},
+        {"init", 4, 4, 1, true, ""},
+        {"i", 1, 1, 0, true, ""},
+        {"auto", 4, 2, 1, true, ""},  // the hue increment marks the view changed
+        {"a", 4, 2, 1, true, ""},
+    };
+    for (const Case& c : cases) {
+        build_link(3);
+        params.scmode = c.scmode_before;
+        params.hstart = 0;
+        params.hincr = 17;
+        params.saturation = 0;
+        params.value = 0.5;
+        SCOPED_TRACE(testing::Message() << "colour " << c.arguments << " from scmode "
+                                        << c.scmode_before);
+        EXPECT_EQ(run("colour", c.arguments), c.output);
+        EXPECT_EQ(params.scmode, c.scmode);
+        EXPECT_EQ(params.dirty, c.dirty);
+        for (int i = 0; i < 3; i++)
+            expect_colour(i, c.recoloured ? Rgb{0.5, 0.5, 0.5} : KEPT);
+    }
+    build_link(3);
+    run("colour", "auto");
+    EXPECT_EQ(params.hincr, 120);
+}
+
+TEST_F(ComponentColourTest, ColourOffKeepsStoredColours)
+{
+    run("colour", "all red");
+    EXPECT_EQ(params.scmode, 4);
+    EXPECT_EQ(run("colour", "off"), "Fancy colouring disabled.\n");
+    EXPECT_EQ(params.scmode, 2);
+    for (int i = 0; i < 3; i++)
+        expect_colour(i, {1, 0, 0});
+}
+
+TEST_F(ComponentColourTest, ColourListsComponents)
+{
+    set_colour(0, {1, 0, 0});
+    set_colour(1, {0, 0.5, 1});
+    set_colour(2, {0.25, 0.75, 0});
+    struct Case {
+        const char* arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"", "0: 1.000000 0.000000 0.000000\n1: 0.000000 0.500000 1.000000\n"
+             "2: 0.250000 0.750000 0.000000\n"},
+        {"last", "2: 0.250000 0.750000 0.000000\n"},
+        {"1", "1: 0.000000 0.500000 1.000000\n"},
+        {"3", "3: 0.125000 0.250000 0.375000\n"},  // a record past the link
+        {"??", "0: 1.000000 0.000000 0.000000\n"},
+        {"-1", " *** Bad value of -1 for component number.\n"},
+        {"7000", " *** Bad value of 7000 for component number.\n"},
+    };
+    params.scmode = 4;  // stored colours: the listing recolours nothing
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("colour", c.arguments), c.output) << c.arguments;
+        EXPECT_EQ(params.dirty, 0) << c.arguments;
+    }
+}
+
+TEST_F(ComponentColourTest, ColourListingRecoloursAsTheFrameWould)
+{
+    params.scmode = 2;
+    params.saturation = 0;
+    params.value = 0.5;
+    EXPECT_EQ(run("colour", "1"), "1: 0.500000 0.500000 0.500000\n");
+    expect_colour(0, {0.5, 0.5, 0.5});
+    expect_colour(2, {0.5, 0.5, 0.5});
+    EXPECT_EQ(params.dirty, 0);
+}
+
+TEST_F(ComponentColourTest, ColourQuestionMarkOpensTheDatabase)
+{
+    EXPECT_EQ(run("colour", "?"), "would open `" + database_path() + "'\n");
+    for (int i = 0; i < 3; i++)
+        expect_colour(i, KEPT);
+}
+
+TEST_F(ComponentColourTest, ColourLookup)
+{
+    struct Case {
+        const char* arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"-lookup red", "1.000000 0.000000 0.000000 255 0 0\n"},
+        {"-l #336699", "0.200000 0.400000 0.600000 51 102 153\n"},
+        {"-lookup light", " *** colour `light' not found\n"},  // the parser stays quiet
+        {"-lookup rgb:1/0/x", " *** colour `rgb:1/0/x' not found\n"},
+        {"-lookup #ggg", " *** colour `#ggg' not found\n"},
+    };
+    params.silent = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("colour", c.arguments), c.output) << c.arguments;
+        EXPECT_EQ(params.silent, 0) << c.arguments;
+        for (int i = 0; i < 3; i++)
+            expect_colour(i, KEPT);
+    }
+}
+
+TEST_F(ComponentColourTest, ColourRandomize)
+{
+    EXPECT_EQ(run("colour", "-randomize red"), " *** need at least two colour names\n");
+    EXPECT_EQ(run("colour", "-"), " *** need at least two colour names\n");  // before -lookup
+    for (int i = 0; i < 3; i++)
+        expect_colour(i, KEPT);
+    EXPECT_EQ(params.scmode, 2);
+
+    int seen = 0;
+    for (int k = 0; k < 30; k++) {
+        build_link(3);
+        params.scmode = 2;
+        EXPECT_EQ(run("colour", "-randomize red #00f purple"), "Fancy colouring enabled.\n");
+        EXPECT_EQ(params.scmode, 4);
+        EXPECT_EQ(params.silent, 0);
+        for (int i = 0; i < 3; i++) {
+            const double* c = comps[i].colour;
+            // a name that is not found leaves the component as it was
+            if (c[0] == 1 && c[1] == 0 && c[2] == 0)
+                seen |= 1;
+            else if (c[0] == 0 && c[1] == 0 && c[2] == 1)
+                seen |= 2;
+            else {
+                expect_colour(i, KEPT);
+                seen |= 4;
+            }
+        }
+    }
+    EXPECT_EQ(seen, 7);
+}
+
+TEST_F(ComponentColourTest, ColorIsTheSameCommand)
+{
+    EXPECT_EQ(run("color", "1 #0f0"), "");
+    expect_colour(1, {0, 1, 0});
+}
+
+TEST_F(ComponentColourTest, ParrestoreGivesBackTheSavedSet)
+{
+    auto set_all = [](double base) {
+        params.trx = base + 1;
+        params.try_ = base + 2;
+        params.par0 = base + 3;
+        params.par1 = base + 4;
+        params.par2 = base + 5;
+        params.par3 = base + 6;
+        params.par4 = base + 7;
+        params.par5 = base + 8;
+        params.scale = base + 9;
+        knot_drawing_mode = (int)base + 10;
+        params.cyl_rad = base + 11;
+        params.bead_radius = base + 12;
+        params.nsegments = (int)base + 13;
+        params.ncurve = (int)base + 14;
+        for (int i = 0; i < 16; i++)
+            view_matrix[i] = base + 15 + i;
+        params.vcn = (int)base + 31;
+        params.vcA = base + 32;
+        params.saturation = base + 33;
+        params.hstart = base + 34;
+        params.hincr = base + 35;
+        params.value = base + 36;
+        params.background = (int)base + 37;
+        params.verbose = (int)base + 38;
+        params.broff = base + 40;
+        params.par6 = base + 41;  // not part of the set
+        params.trz = base + 42;   // nor this
+    };
+    auto expect_all = [](double base) {
+        EXPECT_EQ(params.trx, base + 1);
+        EXPECT_EQ(params.try_, base + 2);
+        EXPECT_EQ(params.par0, base + 3);
+        EXPECT_EQ(params.par1, base + 4);
+        EXPECT_EQ(params.par2, base + 5);
+        EXPECT_EQ(params.par3, base + 6);
+        EXPECT_EQ(params.par4, base + 7);
+        EXPECT_EQ(params.par5, base + 8);
+        EXPECT_EQ(params.scale, base + 9);
+        EXPECT_EQ(knot_drawing_mode, (int)base + 10);
+        EXPECT_EQ(params.cyl_rad, base + 11);
+        EXPECT_EQ(params.bead_radius, base + 12);
+        EXPECT_EQ(params.nsegments, (int)base + 13);
+        EXPECT_EQ(params.ncurve, (int)base + 14);
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(view_matrix[i], base + 15 + i) << i;
+        EXPECT_EQ(params.vcn, (int)base + 31);
+        EXPECT_EQ(params.vcA, base + 32);
+        EXPECT_EQ(params.saturation, base + 33);
+        EXPECT_EQ(params.hstart, base + 34);
+        EXPECT_EQ(params.hincr, base + 35);
+        EXPECT_EQ(params.value, base + 36);
+        EXPECT_EQ(params.background, (int)base + 37);
+        EXPECT_EQ(params.verbose, (int)base + 38);
+        EXPECT_EQ(params.broff, base + 40);
+    };
+    Matrix4 view = view_matrix;
+    params.silent = 0;
+    set_all(100);
+    params.verbose = 0;  // kept as 0: nothing here prints
+    EXPECT_EQ(run("parsave", ""), "");
+    set_all(200);
+    params.silent = 1;
+    run("parrestore", "");
+    EXPECT_EQ(params.silent, 0);
+    params.verbose = 138;
+    expect_all(100);
+    EXPECT_EQ(params.par6, 241);
+    EXPECT_EQ(params.trz, 242);
+
+    // the set is kept until the next save
+    set_all(300);
+    run("parrestore", "");
+    params.verbose = 138;
+    expect_all(100);
+    set_all(400);
+    run("parsave", "");
+    set_all(500);
+    run("parrestore", "");
+    expect_all(400);
+    view_matrix = view;
+}
+
+TEST_F(ComponentColourTest, ParrestoreSelectsTheSavedDrawingFunctionWithGraphics)
+{
+    struct Case {
+        int graphics;
+        const char* restored;
+    };
+    const Case cases[] = {
+        {1, "normal"},
+        {0, "spectrum"},  // without graphics the name is neither kept nor selected
+    };
+    for (const Case& c : cases) {
+        graphics_enabled = c.graphics;
+        set_draw_function("normal");
+        params.scale = 2;
+        EXPECT_EQ(run("parsave", ""), "");
+        set_draw_function("spectrum");
+        params.scale = 5;
+        EXPECT_EQ(run("parrestore", ""), "");
+        EXPECT_STREQ(draw_function_name, c.restored) << "graphics " << c.graphics;
+        EXPECT_EQ(params.scale, 2) << "graphics " << c.graphics;
+    }
+    graphics_enabled = 0;
+    set_draw_function("normal");
 }
 
 }  // namespace

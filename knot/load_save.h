@@ -1,0 +1,38 @@
+// Loading and saving the link: the file-name forms every caller shares, the
+// save formats, and the steps before and after a file is read or written.
+#pragma once
+
+struct Vector;
+
+// The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
+// The loaded name is "/dev/null" at start-up and is kept only while
+// `memolast` is on; a failed load clears it.
+extern char* last_loaded_file;
+extern char* last_saved_file;
+
+// What save format 11 keeps, and a load with `sformat` 11 puts back over
+// the first beads. The capacity grows, never shrinks.
+struct CoordinateBuffer {
+    Vector* positions;
+    int count;
+    int capacity;
+};
+extern CoordinateBuffer temporary_coordinates;
+
+// count 1: option is the file name; count 2: option is "combine" or "osum"
+// and name the file. 1 on success, 0 after the messages.
+int load_link(const char* option, const char* name, int count);
+int load_link_quietly(const char* option, const char* name, int count);
+
+// Saves with `sformat`; count is the number of command arguments (0: no
+// name given). 1 when a file (or the buffer) was written.
+int save_link(const char* name, int count);
+// The `save` command's name forms and format choice: option is the second
+// word, with its integer value and word kind.
+int save_link_options(const char* name, const char* option, int option_int, int option_kind,
+                      int count);
+// The next save_link_options appends to its file instead of replacing it.
+void request_append_to_next_save();
+
+// The old raw format of `osave`; 1 when written.
+int save_old_raw(const char* name);

@@ -1,0 +1,90 @@
+// The per-frame drawing of the link in the styles of `knot_drawing_mode`, its
+// primitives (cylinders, mitred cylinders, end caps, spheres), the per-component
+// tube settings, the partial drawing of `head`, and the redraw check.
+#pragma once
+#include "knot/vector.h"
+#include "render/component_colours.h"  // knot_drawing_mode, colour_components
+
+// The styles of knot_drawing_mode, one bit per `mode` letter.
+enum DrawStyleBit : int {
+    DRAW_SMOOTH_TUBES = 0x1,           // s
+    DRAW_CYLINDERS = 0x2,              // c
+    DRAW_MITRED_CYLINDERS = 0x4,       // V
+    DRAW_LINES = 0x8,                  // l
+    DRAW_BEADS = 0x10,                 // b
+    DRAW_LARGE_BEADS = 0x20,           // B, drawn as b
+    DRAW_POINTS = 0x40,                // p
+    DRAW_FORCE_ARROWS = 0x80,          // f
+    DRAW_BEAD_CHAIN = 0x100,           // t
+    DRAW_STRIP_TUBES = 0x200,          // no letter
+    DRAW_FOUR_D = 0x800,               // h
+    DRAW_CLUSTERS = 0x2000,            // C
+    DRAW_ANCHORS = 0x4000,             // a
+    DRAW_EMPTY_STYLE = 0x8000,         // L
+    DRAW_SLAB_PREVIEW = 0x10000,       // q
+    DRAW_FACES = 0x20000,              // E
+    DRAW_DIRECTION_ARROWS = 0x40000,   // A
+    DRAW_FIELD_LINES = 0x80000,        // F
+    DRAW_WAVE_FRONTS = 0x100000,       // w
+    DRAW_END_SPHERES = 0x200000,       // k
+    DRAW_TRIADS = 0x400000,            // T
+    DRAW_BEAD_SPHERES = 0x800000,      // O
+    DRAW_VELOCITIES = 0x1000000,       // either of these two bits
+    DRAW_VELOCITIES_2 = 0x2000000,
+    DRAW_EDGE_ANGLES = 0x4000000,      // u
+};
+
+// Set by `ncur` and `nseg`: each tube takes its component's nseg and ncur.
+// Set by `mcyl` and `cyl-rad`: each tube and cylinder takes its component's
+// radius. Both stay set until `reset` clears them.
+extern int per_component_sections;
+extern int multi_valued_cylinders;
+
+// The components that get smooth tubes (0 and 1000000000 draw them all).
+extern int first_drawn_component, last_drawn_component;
+// The component and bead being drawn, for the tube callbacks.
+extern int current_component, current_bead;
+// Hue span of the spectrum colouring of the current tube: 360 when closed.
+extern double tube_hue_range;
+// Seconds on the `timer` clock when the frame began.
+extern double frame_time;
+// `cyl-rad` after the last smooth-tube and the last cylinder drawing.
+extern double last_tube_radius, last_cylinder_radius;
+// The non-proportional x, y, z scaling the view applies.
+extern double nonprop_factors[3];
+
+void draw_knot();
+// The beads of one component as spheres (limited by `head`).
+void draw_component_beads(int c);
+
+// Only the geometry of the callbacks: a cylinder of nsegments quads; nothing
+// when a and b coincide.
+void draw_cylinder(const Vector& a, const Vector& b, double r);
+// The cylinder from a to b whose ends are cut by the mitre planes of the
+// joints p-a-b and a-b-n, so neighbouring segments meet without gaps.
+void draw_mitred_cylinder(const Vector& p, const Vector& a, const Vector& b, const Vector& n,
+                          double r);
+// The outline of each quad of draw_cylinder, with plain OpenGL.
+void draw_wire_cylinder(const Vector& a, const Vector& b, double r);
+// end 0 closes the start of an open component's tube, 1 its end, in the
+// style `drecaps` picks.
+void draw_end_cap(int end, int c);
+void draw_sphere(const Vector& centre, double r);
+void set_sphere_resolution(int slices, int stacks);
+void draw_centroid_sphere();
+
+// Start-up and `reset`: the arrow defaults, the arrow list rebuilt on next use.
+void reset_arrow_parameters();
+void set_nonprop_factors(double x, double y, double z);
+// `reset`: each tube back to the global sections and radius.
+void clear_per_component_drawing();
+
+// Clamps and takes in new `nsegments` and `ncurve`, refilling the tables.
+void check_section_counts();
+// Sets `dirty` when a drawing parameter changed since the last check.
+void check_for_dirt();
+
+// The forms of `head` without its graphics test: word 1 and its integer,
+// the integer and value of word 2, the value of word 3, word 4, the count.
+void set_head_drawing(const char* word1, int word1_int, int word2_int, double word2_real,
+                      double word3_real, const char* word4, int count);

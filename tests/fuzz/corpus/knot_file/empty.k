@@ -1,0 +1,5 @@
+Quorvane 1.0  
+endf
+
+
+
