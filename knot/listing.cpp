@@ -151,9 +151,10 @@ void cmd_information(const char* first_word, FILE* file, const char* prefix, dou
         const double values[11] = {e.low.x,    e.high.x,   e.low.y,    e.high.y,
                                    e.low.z,    e.high.z,   e.centre.x, e.centre.y,
                                    e.centre.z, e.radius,   volume};
-        for (double v : values)
-            information_text(file, "%.4g", v);
-        information_text(file, "\n");
+        // Blank-separated, as the counts before them: run together, the
+        // numbers could not be read back.
+        for (int k = 0; k < 11; ++k)
+            information_text(file, k < 10 ? "%.4g " : "%.4g\n", values[k]);
     } else {
         information_text(file, "%s Number of components = %d,  Number of beads = %d.\n", prefix,
                          ncomps, nbeads);

@@ -137,11 +137,17 @@ static int load_from_temporary_buffer()
 static int load_from_memory_slot(const char* name, bool combining)
 {
     // "|?", "|*" and "|~" list or empty the memory: no link arrives.
-    if (!find_memory_slot(name + 1))
-        return memory_load_from_name(name, combining);
+    if (!find_memory_slot(name + 1)) {
+        int result = memory_load_from_name(name, combining);
+        if (!result)
+            forget_last_loaded_file();
+        return result;
+    }
     undo_save();
     meta_delete(nullptr);
     int result = memory_load_from_name(name, combining);
+    if (!result)
+        forget_last_loaded_file();
     knot_changed();
     return result;
 }
@@ -317,17 +323,23 @@ int load_link(const char* option, const char* name_given, int count)
     undo_save();
     set_link_name(nullptr);
     loaded_iteration = 0;
+    // A combining load that reads nothing leaves the link as it was, name too.
+    auto refuse = [&] {
+        if (combining)
+            before.restore();
+        return refuse_load();
+    };
 
     if (is_name(name, "*") || is_name(name, "*l")) {
         if (!last_loaded_file || !*last_loaded_file) {
             print_error("!no last file loaded");
-            return refuse_load();
+            return refuse();
         }
         name = last_loaded_file;
     } else if (is_name(name, "*s")) {
         if (!last_saved_file || !*last_saved_file) {
             print_error("!no last file saved");
-            return refuse_load();
+            return refuse();
         }
         name = last_saved_file;
     }
@@ -339,11 +351,8 @@ int load_link(const char* option, const char* name_given, int count)
         name.pop_back();
 
     FILE* file = nullptr;
-    if (!open_in_path(name.c_str(), "rb", &file)) {
-        if (combining)
-            before.restore();
-        return refuse_load();
-    }
+    if (!open_in_path(name.c_str(), "rb", &file))
+        return refuse();
     if (knot_drawing_mode == 0x800) {
         knot_drawing_mode = 18;
         params.cyl_rad = params.cthin;
@@ -417,8 +426,10 @@ int load_link(const char* option, const char* name_given, int count)
     set_knot_name_numbers(0, 0, 0, 0);
     if (mirrored)
         mirror_in_z(load_bead_offset);
-    // Recording the file name as data, fitting to `afsize' (`afflag') and
-    // centring (`afcentre') join here with the recorder and the transforms.
+    // With data recording on, the recorder of the analysis folder keeps the
+    // file name as its 'f' value here.
+    // `afflag' fits the link to `afsize' here once the transforms exist.
+    // `afcentre' centres the link here once the transforms exist.
     if (!vect_colours_read) {
         if (params.auto_colour)
             set_hue_increment();

@@ -207,7 +207,7 @@ const char* const LONG_FORM =
     "   Total number of polygons (nseg * ncur * nbeads) = 252.\n"
     "   Link extent: x (0, 1), y (0, 2), z (0, 3).\n"
     "   Centre of mass = (0.2857, 0.5714, 1), R = 2.474, V = 6\n";
-const char* const SHORT_FORM = "2 7 12 21 252 0102030.28570.571412.4746\n";
+const char* const SHORT_FORM = "2 7 12 21 252 0 1 0 2 0 3 0.2857 0.5714 1 2.474 6\n";
 
 TEST_F(ListingTest, InformationForms)
 {
@@ -244,7 +244,7 @@ TEST_F(ListingTest, InformationCountsFollowTheSectionParameters)
               "   Link extent: x (-1, 1), y (-2, 2), z (-3, 3).\n"
               "   Centre of mass = (0, 0, 0), R = 3.742, V = 48\n");
     EXPECT_EQ(run(cmd_information, "information", "short"),
-              "1 2 5 8 40 -11-22-330003.74248\n");
+              "1 2 5 8 40 -1 1 -2 2 -3 3 0 0 0 3.742 48\n");
 }
 
 TEST_F(ListingTest, InformationIntoAFileWithItsOutputs)
