@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/knot_changed.h"
+#include "construct/placing.h"
 #include "knot/arena.h"
 #include "knot/fields.h"
 #include "lattice/walk_strings.h"
@@ -1104,20 +1105,6 @@ void write_LOCC_section(FILE* file, int c)
     }
 }
 
-// Moves the link so that bead 0 lies on the integer lattice.
-static void snap_link_to_lattice()
-{
-    if (nbeads < 1)
-        return;
-    IntVector target;
-    round_to_int_vector(target, beads[0]);
-    Vector shift;
-    sub_int_from_vector(shift, beads[0], target);
-    negate_self_vector(shift);
-    for (int i = 0; i < nbeads; ++i)
-        add_vector(beads[i], beads[i], shift);
-}
-
 void write_LOCI_section(FILE* file, int c)
 {
     int n = bead_count(c);
@@ -1272,7 +1259,7 @@ static int write_sections(FILE* file, int save_format)
     write_FRAC_section(file);
     write_WORM_section(file);
     if (save_format == 4)
-        snap_link_to_lattice();
+        snap_to_lattice();
     for (int c = 0; c < ncomps; ++c) {
         write_tag("comp", file);
         write_Attr_section(file, c);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/knot_changed.h"
+#include "construct/placing.h"
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "knot/commands.h"
@@ -21,6 +22,7 @@
 #include "knot/memory.h"
 #include "knot/text_formats.h"
 #include "render/component_colours.h"
+#include "render/tubes.h"
 #include "runtime/aliases.h"
 #include "runtime/command_table.h"
 #include "runtime/command_words.h"
@@ -425,19 +427,22 @@ int load_link(const char* option, const char* name_given, int count)
     }
     set_knot_name_numbers(0, 0, 0, 0);
     if (mirrored)
-        mirror_in_z(load_bead_offset);
+        mirror_in_z(load_bead_offset);  // a combining load mirrors only what it brought
     // With data recording on, the recorder of the analysis folder keeps the
     // file name as its 'f' value here.
-    // `afflag' fits the link to `afsize' here once the transforms exist.
-    // `afcentre' centres the link here once the transforms exist.
+    if (params.afflag)
+        fit_link_to_size(1, params.afsize);
+    if (params.afcentre)
+        centre_link_default();
     if (!vect_colours_read) {
         if (params.auto_colour)
             set_hue_increment();
         else
             colour_components(0);
     }
-    // With `aftwist' the tube module fixes the twists from `twdefault'.
-    if (!params.aftwist) {
+    if (params.aftwist)
+        cmd_twfix(1, params.twdefault);
+    else {
         if (extras.had_twists)
             params.itw = 1;
         else {
@@ -644,20 +649,6 @@ static std::string replace_all(const std::string& text, char c, const std::strin
     return result;
 }
 
-// Translates the link so that bead 0 lies on the integer lattice.
-static void snap_link_to_lattice()
-{
-    if (nbeads <= 0)
-        return;
-    const Vector& b = beads[0];
-    Vector shift = {round_to_int(b.x) - b.x, round_to_int(b.y) - b.y, round_to_int(b.z) - b.z};
-    for (int i = 0; i < nbeads; ++i)
-        add_vector(beads[i], beads[i], shift);
-    print_message("translated by (%f, %f, %f) to cubic lattice\n", shift.x, shift.y, shift.z);
-    params.locdirty = 1;
-    params.dirty = 1;
-}
-
 static int save_to_temporary_buffer()
 {
     CoordinateBuffer& t = temporary_coordinates;
@@ -690,7 +681,7 @@ static int write_link_file(const std::string& name, int format, bool append)
     if (!out.open(name, append))
         return 0;
     if (format == 6 || format == 21)
-        snap_link_to_lattice();
+        snap_to_lattice();
     int written = text ? write_text_link(out.file, format) : write_knot_file(out.file, format);
     if (!written) {
         out.discard();
@@ -788,7 +779,8 @@ int save_link_options(const char* name_given, const char* option, int option_int
     }
     if (params.savenergy != 0) {
         // The energy guard needs the knot energies of the analysis folder;
-        // without them a save it should block is not written either.
+        // without them a save it should block is not written either. Bit 1
+        // of `savimprove' (and its tune) joins it there.
         print_error("!knot energy is not available in this build, not saving");
         return 0;
     }
@@ -863,6 +855,7 @@ int save_old_raw(const char* name_given)
 // load FILE | load combine|osum FILE | load sum FILE [C [A]] | load chrom FILE.fa ...
 void cmd_load(CommandWords& w)
 {
+    // Direct sums and sequence walks come with their own module.
     if (w.count >= 2 && is_abbrev(w.words[1], "sum")) {
         print_error("!command `%s' is not available in this build", "load sum");
         return;

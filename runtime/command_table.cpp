@@ -7,6 +7,7 @@
 
 #include "runtime/commands.h"
 #include "analysis/commands.h"
+#include "construct/commands.h"
 #include "knot/commands.h"
 #include "render/commands.h"
 #include "runtime/executor.h"
@@ -112,7 +113,7 @@ constexpr CommandRow rows[] = {
     safe("blink", not_built),
     deprecated("bptriad", not_built, "dna"),
     // c
-    row("centre", not_built),
+    row("centre", cmd_centre),
     safe("cheapo", cmd_cheapo),
     row("cable", not_built),
     row("cgraph", not_built),
@@ -317,7 +318,7 @@ constexpr CommandRow rows[] = {
     safe("rotate", not_built),
     row("rocket", not_built),
     row("revbeads", not_built),
-    row("reflect", not_built),
+    row("reflect", cmd_reflect),
     row("refine", not_built),
     row("reset", not_built),
     row("read", cmd_read),

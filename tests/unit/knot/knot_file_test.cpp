@@ -519,7 +519,8 @@ TEST_F(KnotFileTest, LociSnapsTheLinkAndReportsMovedBeads)
                               "'comp' 'Attr' 00000000 'LOCI' 0000000c "
                               "00000003 00000000 00000000" +
                               ending));
-    EXPECT_EQ(printed, " *** some vertices (1) had locations moved significantly\n");
+    EXPECT_EQ(printed, "translated by (-0.250000, 0.000000, 0.000000) to cubic lattice\n"
+                       " *** some vertices (1) had locations moved significantly\n");
     expect_link({{0, {{0, 0, 0}, {1, 0.5, 0}}}, {0, {{3, 0, 0.004}}}}, "snapped, not rounded");
 }
 

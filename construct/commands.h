@@ -1,0 +1,7 @@
+// Command handlers of the construct folder; only the command table includes this.
+#pragma once
+
+struct CommandWords;
+
+void cmd_centre(CommandWords& w);
+void cmd_reflect(CommandWords& w);
