@@ -113,23 +113,6 @@ static int ring_sides()
     return tube_rings.cos_table ? tube_rings.nseg : 0;
 }
 
-// The quad protocol on surface_quad; a begin_quad may move the corners.
-static void emit_surface_quad()
-{
-    const SurfaceQuad& q = surface_quad;
-    surface_callbacks.begin_quad();
-    surface_callbacks.emit_normal(q.nm0);
-    surface_callbacks.emit_vertex(q.c0);
-    surface_callbacks.emit_normal(q.nm1);
-    surface_callbacks.emit_vertex(q.c1);
-    surface_callbacks.emit_normal(q.nm2);
-    surface_callbacks.emit_vertex(q.c2);
-    surface_callbacks.emit_normal(q.nm3);
-    surface_callbacks.emit_vertex(q.c3);
-    surface_callbacks.end_quad();
-    params.par_Npoly++;
-}
-
 // ---- cylinders ----
 
 // The radius-long pair across the axis a-b; false when a and b coincide.

@@ -2,6 +2,7 @@
 // geometry is emitted, and the named drawing functions that fill them.
 #pragma once
 #include "knot/vector.h"
+#include "runtime/parameters.h"
 
 struct SurfaceCallbacks {
     void (*emit_normal)(const Vector& n);
@@ -31,6 +32,24 @@ struct SurfaceQuad {
 extern SurfaceQuad surface_quad;
 // The quad count since the current tube began is the named parameter
 // `par-Npoly` (params.par_Npoly): side = count mod nsegments, ring = count / nsegments.
+
+// The quad protocol on surface_quad, counted in `par-Npoly`. The corners are
+// read back after begin_quad, which may move them (the broken surfaces).
+inline void emit_surface_quad()
+{
+    const SurfaceQuad& q = surface_quad;
+    surface_callbacks.begin_quad();
+    surface_callbacks.emit_normal(q.nm0);
+    surface_callbacks.emit_vertex(q.c0);
+    surface_callbacks.emit_normal(q.nm1);
+    surface_callbacks.emit_vertex(q.c1);
+    surface_callbacks.emit_normal(q.nm2);
+    surface_callbacks.emit_vertex(q.c2);
+    surface_callbacks.emit_normal(q.nm3);
+    surface_callbacks.emit_vertex(q.c3);
+    surface_callbacks.end_quad();
+    params.par_Npoly++;
+}
 
 void set_draw_function(const char* name);
 // The full name of the drawing function that name selects, or none.

@@ -179,18 +179,7 @@ static void emit_band(const Vector* from_points, const Vector* from_normals,
         q.nm1 = from_normals[k1];
         q.nm2 = to_normals[j];
         q.nm3 = to_normals[i];
-        // Read back from surface_quad: a begin_quad may move the corners.
-        surface_callbacks.begin_quad();
-        surface_callbacks.emit_normal(q.nm0);
-        surface_callbacks.emit_vertex(q.c0);
-        surface_callbacks.emit_normal(q.nm1);
-        surface_callbacks.emit_vertex(q.c1);
-        surface_callbacks.emit_normal(q.nm2);
-        surface_callbacks.emit_vertex(q.c2);
-        surface_callbacks.emit_normal(q.nm3);
-        surface_callbacks.emit_vertex(q.c3);
-        surface_callbacks.end_quad();
-        params.par_Npoly++;
+        emit_surface_quad();
         k = k1;
     }
 }
