@@ -8,6 +8,7 @@ qv_packages=(
   libopenal-dev
   xvfb xauth
   clang libclang-rt-14-dev
+  admesh assimp-utils libxml2-utils
 )
 
 # Installs only what is missing; apt-get update runs once, and only then.

@@ -1,14 +1,16 @@
-// The material table and its display lists, and the matrgb command.
+// The material table and its display lists, and the material commands.
 #include "render/materials.h"
 
 #include <GL/gl.h>
 
 #include "knot/colour.h"
 #include "render/commands.h"
+#include "render/gl_state.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/startup.h"
+#include "ui/windows.h"
 
 // clang-format off
 static Material materials[MATERIAL_COUNT] = {
@@ -194,4 +196,82 @@ void cmd_matrgb(CommandWords& w)
 {
     char component = w.count == 5 ? w.words[5][0] : 0;
     set_material_colour(w.words[1], component, w.count, w.doubles[1], w.doubles[2], w.doubles[3]);
+}
+
+void set_part_materials()
+{
+    // Anaglyph stereo would set grey levels and its own saturation here; the
+    // stereo module is not in this build, so this is always the plain set.
+    saturation_scale = 1;
+    params.scmode = 1;  // the value kept when anaglyph last came on
+    set_material_colour("cyl", 's', 5, 0.5, 0.5, 0.5);
+    set_material_colour("cyl", 'd', 5, 0.2, 0.5, 1);
+    set_material_colour("smoo", 's', 5, 0.5, 0.5, 0.5);
+    set_material_colour("smoo", 'd', 5, 0.2, 0.5, 1);
+    set_material_colour("bead", 'd', 5, 0.9, 0.5, 0);
+    set_material_colour("bead", 'e', 5, 0.4, 0.2, 0);
+    set_material_colour("bead", 'a', 5, 0.3, 0.3, 0);
+}
+
+bool set_material_alpha(const char* name, double alpha)
+{
+    int number = material_number(name);
+    if (number < 0) {
+        print_error("Unknown material.");
+        return false;
+    }
+    if (alpha < 0 || alpha > 1) {
+        print_error("!Bad value for alpha.");
+        return false;
+    }
+    materials[number].alpha = (float)alpha;
+    if (graphics_up() && material_lists)
+        build_material_list(number);
+    params.dirty = 1;
+    return true;
+}
+
+// mathsv NAME H [S [V]]  |  mathsv NAME H S V COMPONENT
+void cmd_mathsv(CommandWords& w)
+{
+    char component = w.count == 5 ? w.words[5][0] : 0;
+    set_material_hsv_component(w.words[1], component, w.count, w.doubles[1], w.doubles[2],
+                               w.doubles[3]);
+}
+
+// smat [NAME]: the material's values (material 0 without a name)
+void cmd_smat(CommandWords& w)
+{
+    if (!graphics_up())
+        return;
+    int number = w.count >= 1 ? material_number(w.words[1]) : 0;
+    if (number < 0) {
+        print_error("Unknown material.");
+        return;
+    }
+    const Material& m = materials[number];
+    print_message("SPECULAR  %.2f %.2f %.2f\n", m.specular[0], m.specular[1], m.specular[2]);
+    print_message("DIFFUSE   %.2f %.2f %.2f\n", m.diffuse[0], m.diffuse[1], m.diffuse[2]);
+    print_message("AMBIENT   %.2f %.2f %.2f\n", m.ambient[0], m.ambient[1], m.ambient[2]);
+    print_message("SHININESS %.2f\n", m.shininess);
+    print_message("EMISSION  %.2f %.2f %.2f\n", m.emission[0], m.emission[1], m.emission[2]);
+    print_message("ALPHA     %.2f\n", m.alpha);
+}
+
+// lmcolour: kept as a word, never built
+void cmd_lmcolour(CommandWords&)
+{
+    if (graphics_up())
+        print_error("!Not implemented yet.");
+}
+
+// alpha NAME A
+void cmd_alpha(CommandWords& w)
+{
+    if (!graphics_up())
+        return;
+    make_view_window_current();
+    // Blending goes on before the arguments are checked, even when they are refused.
+    enable_alpha_blending();
+    set_material_alpha(w.words[1], w.doubles[1]);
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "media/stl_obj_jvx.h"
+#include "media/surface_writers.h"
 #include "render/commands.h"
 #include "render/tube_styles.h"
 #include "runtime/command_words.h"
@@ -229,6 +231,14 @@ constexpr DrawFunctionRow export_row(const char* name)
     return r;
 }
 
+// An export name with its writer: the end-quad callback writes each quad.
+constexpr DrawFunctionRow writer_row(const char* name, Primitive end_quad)
+{
+    DrawFunctionRow r = named(name).quads(EMPTY, own(end_quad)).corners(DISCARD, DISCARD);
+    r.export_only = true;
+    return r;
+}
+
 void check_skipping_period()
 {
     if (params.i + params.j + params.k <= 0) {
@@ -297,18 +307,19 @@ constexpr DrawFunctionRow draw_function_rows[] = {
     export_row("postscript"),
     export_row("broken-postscript"),
     export_row("companion"),
-    export_row("optik"),
+    writer_row("optik", optik_end_quad).quads(own(optik_begin_quad), own(optik_end_quad))
+        .corners(own_corner(optik_vertex), own_corner(optik_normal)),
     export_row("NURBS"),
-    export_row("wavefront-1"),
-    export_row("bwavefront-1").breaks(),
-    export_row("alias"),
-    export_row("wavefront-2"),
-    export_row("StL"),
-    export_row("bwavefront-2").breaks(),
-    export_row("raw"),
+    writer_row("wavefront-1", wavefront1_end_quad),
+    writer_row("bwavefront-1", bwavefront1_end_quad).breaks(),
+    writer_row("alias", alias_end_quad),
+    writer_row("wavefront-2", wavefront2_end_quad),
+    writer_row("StL", stl_end_quad),
+    writer_row("bwavefront-2", bwavefront2_end_quad).breaks(),
+    writer_row("raw", raw_end_quad),
     export_row("path"),
     export_row("rawpath"),
-    export_row("vertex"),
+    writer_row("vertex", vertex_end_quad),
     export_row("polygon-dxf"),
     export_row("broken-polygon-dxf"),
     export_row("3dface-dxf"),

@@ -9,6 +9,7 @@
 #include "analysis/commands.h"
 #include "construct/commands.h"
 #include "knot/commands.h"
+#include "media/commands.h"
 #include "render/commands.h"
 #include "runtime/executor.h"
 #include "runtime/letter_groups.h"
@@ -79,7 +80,7 @@ constexpr CommandRow rows[] = {
     row("about", not_built),
     row("addbead", not_built),
     row("alert", cmd_alert),
-    safe("alpha", not_built),
+    safe("alpha", cmd_alpha),
     row("ascii", not_built),
     row("angle", not_built),
     row("allocate", cmd_allocate),
@@ -102,13 +103,13 @@ constexpr CommandRow rows[] = {
     // b
     row("button", not_built),
     row("bend", not_built),
-    safe("blendfunction", not_built),
+    safe("blendfunction", cmd_blendfunction),
     row("breakup", not_built),
     row("braid", not_built),
     row("bssdl", not_built),
     row("bswap", not_built),
     row("bindkey", not_built),
-    deprecated("backface", not_built, "glop backface", secure_ok),
+    deprecated("backface", cmd_backface, "glop backface", secure_ok),
     row("bfacf", not_built),
     safe("blink", not_built),
     deprecated("bptriad", not_built, "dna"),
@@ -120,12 +121,12 @@ constexpr CommandRow rows[] = {
     row("chain", not_built),
     row("close", not_built),
     safe("clipplane", not_built),
-    safe("clrfun", not_built),
+    safe("clrfun", cmd_clrfun),
     safe("cmode", cmd_cmode),
     row("companion", not_built),
     row("conway", not_built),
     row("construct", not_built),
-    safe("cursor", not_built),
+    safe("cursor", cmd_cursor),
     row("cut", not_built),
     row("coords", cmd_coords),
     graphics_only("chkmouse", not_built),
@@ -142,8 +143,8 @@ constexpr CommandRow rows[] = {
     safe("cyl-rad", cmd_cyl_rad),
     // d
     row("delete", not_built),
-    safe("dbuffer", not_built),
-    safe("display", not_built),
+    safe("dbuffer", cmd_dbuffer),
+    safe("display", cmd_display),
     safe("draw", cmd_draw),
     row("do", not_built),
     row("double", not_built),
@@ -154,7 +155,7 @@ constexpr CommandRow rows[] = {
     row("distance", not_built),
     row("dxf", not_built),
     row("disable", not_built),
-    row("dfunc", not_built),
+    row("dfunc", cmd_dfunc),
     row("demo", not_built),
     row("diagram", not_built),
     row("data", not_built),
@@ -172,7 +173,7 @@ constexpr CommandRow rows[] = {
     row("edit", not_built),
     row("eqclass", not_built),
     // f
-    row("frame", not_built),
+    row("frame", cmd_frame),
     row("function", cmd_function),
     row("fitto", not_built),
     row("force", not_built),
@@ -180,7 +181,7 @@ constexpr CommandRow rows[] = {
     row("fullscreen", not_built),
     safe("fog", not_built),
     row("font", not_built),
-    safe("fly", not_built),
+    safe("fly", cmd_fly),
     row("field", not_built),
     row("flex", not_built),
     // g
@@ -190,7 +191,7 @@ constexpr CommandRow rows[] = {
     graphics_only("gflush", cmd_gflush),
     row("gentrace", not_built),
     row("graph", not_built),
-    safe("gloption", not_built),
+    safe("gloption", cmd_gloption),
     row("guipref", not_built),
     row("glsl", not_built),
     row("gauss", not_built),
@@ -215,7 +216,7 @@ constexpr CommandRow rows[] = {
     // j
     row("jitter", not_built),
     row("join", not_built),
-    row("jvxout", not_built),
+    row("jvxout", cmd_jvxout),
     safe("joy", cmd_ignored),
     safe("jorv", cmd_ignored),
     // k
@@ -224,10 +225,10 @@ constexpr CommandRow rows[] = {
     // l
     row("load", cmd_load),
     safe("luxo", cmd_luxo),
-    safe("light", not_built),
+    safe("light", cmd_light),
     row("length", not_built),
-    safe("lookat", not_built),
-    safe("lmcolour", not_built),
+    safe("lookat", cmd_lookat),
+    safe("lmcolour", cmd_lmcolour),
     row("line", not_built),
     row("lnknumber", not_built),
     row("lissajous", not_built),
@@ -240,7 +241,7 @@ constexpr CommandRow rows[] = {
     row("mbead", not_built),
     row("mangle", not_built),
     safe("matrgb", cmd_matrgb),
-    safe("mathsv", not_built),
+    safe("mathsv", cmd_mathsv),
     row("moebius", not_built),
     safe("moire", not_built),
     row("mf", not_built),
@@ -268,12 +269,12 @@ constexpr CommandRow rows[] = {
     safe("nseg", cmd_nseg),
     // o
     row("open", not_built),
-    safe("ortho", not_built),
+    safe("ortho", cmd_ortho),
     row("othickness", not_built),
     row("oload", cmd_oload),
     row("osave", cmd_osave),
     row("ovoxel", not_built),
-    row("objout", not_built),
+    row("objout", cmd_objout),
     row("oal", not_built),
     row("osc", not_built),
     row("orb", not_built),
@@ -281,7 +282,7 @@ constexpr CommandRow rows[] = {
     // p
     row("psout", not_built),
     row("panel", not_built),
-    safe("perspective", not_built),
+    safe("perspective", cmd_perspective),
     row("psoption", not_built),
     row("pspattern", not_built),
     row("pause", cmd_nap),
@@ -298,14 +299,14 @@ constexpr CommandRow rows[] = {
     row("pdxf", not_built),
     row("pfdxf", not_built),
     row("pgdxf", not_built),
-    row("psdl", not_built),
+    row("psdl", cmd_psdl),
     row("povray", not_built),
     row("profile", not_built),
     row("prompt", cmd_prompt),
-    safe("pixaspect", not_built),
+    safe("pixaspect", cmd_pixaspect),
     row("plugin", not_built),
     obsolete("power", "power = %s"),
-    safe("project", not_built),
+    safe("project", cmd_project),
     row("plot", not_built),
     row("play", not_built),
     // q
@@ -315,7 +316,7 @@ constexpr CommandRow rows[] = {
     safe("qq", cmd_ignored),
     row("qvpath", not_built),
     // r
-    safe("rotate", not_built),
+    safe("rotate", cmd_rotate),
     row("rocket", not_built),
     row("revbeads", not_built),
     row("reflect", cmd_reflect),
@@ -334,8 +335,8 @@ constexpr CommandRow rows[] = {
     row("resize", not_built),
     // s
     row("save", cmd_save),
-    safe("sbuffer", not_built),
-    safe("smat", not_built),
+    safe("sbuffer", cmd_sbuffer),
+    safe("smat", cmd_smat),
     row("sdl", not_built),
     row("spactivate", not_built),
     row("spslice", not_built),
@@ -367,7 +368,7 @@ constexpr CommandRow rows[] = {
     row("spdxf", not_built),
     row("spsdl", not_built),
     row("spface", not_built),
-    row("stlout", not_built),
+    row("stlout", cmd_stlout),
     row("scissor", not_built),
     row("sound", not_built),
     safe("surface", cmd_surface),
@@ -396,7 +397,7 @@ constexpr CommandRow rows[] = {
     row("tsolver", not_built),
     row("trform", not_built),
     row("tfunction", cmd_tfunction),
-    safe("triptych", not_built),
+    safe("triptych", cmd_triptych),
     row("tmax", cmd_tmax),
     row("txt", not_built),
     row("texture", not_built),
@@ -404,7 +405,7 @@ constexpr CommandRow rows[] = {
     row("test", not_built),
     safe("trough", not_built),
     row("ted", not_built),
-    row("trackmouse", not_built),
+    row("trackmouse", cmd_trackmouse),
     safe("twist", cmd_twist),
     // u
     row("unknot", not_built),
@@ -414,8 +415,8 @@ constexpr CommandRow rows[] = {
     // v
     row("voxel", not_built),
     safe("version", cmd_version),
-    row("vertex", not_built),
-    safe("viewmatrix", not_built),
+    row("vertex", cmd_vertex),
+    safe("viewmatrix", cmd_viewmatrix),
     row("vport", not_built),
     row("velocity", not_built),
     row("video", not_built),
@@ -435,10 +436,10 @@ constexpr CommandRow rows[] = {
     // x
     row("xing", cmd_xing),
     // z
-    safe("zfunction", not_built),
+    safe("zfunction", cmd_zfunction),
     row("zero", not_built),
     row("zoo", not_built),
-    safe("zbuffer", not_built),
+    safe("zbuffer", cmd_zbuffer),
 };
 // clang-format on
 

@@ -15,8 +15,18 @@
 static char* preferences_path = nullptr;
 static int prefs_trace = 0;
 
+static std::string folder_path();
+
+// Known once start-up has opened it, or earlier when it is there already
+// (the lights read their preference before the preferences are loaded).
 const char* preferences_folder()
 {
+    if (!preferences_path && user_home) {
+        struct stat st;
+        std::string path = folder_path();
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            set_string(&preferences_path, path.c_str());
+    }
     return preferences_path;
 }
 

@@ -12,6 +12,7 @@
 
 #include "knot/arena.h"
 #include "knot/vector.h"
+#include "render/display.h"
 #include "render/draw.h"
 #include "render/surface.h"
 #include "render/tubes.h"
@@ -27,6 +28,7 @@
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
+#include "ui/console.h"
 #include "ui/windows.h"
 
 #include <GL/freeglut.h>
@@ -47,25 +49,32 @@ double program_start_time = 0;
 
 static const char* const program_name = "Quorvane";
 static bool glut_initialised = false;
+static bool exiting = false;
 
 bool graphics_up()
 {
     return graphics_enabled && glut_initialised;
 }
 
+void start_glut(int* argc, char** argv)
+{
+    if (glut_initialised)
+        return;
+    glutInit(argc, argv);
+    glut_initialised = true;
+    // freeglut closes the windows at exit; that is no request to exit again
+    // (registered after glutInit, so it runs before freeglut's own cleanup).
+    atexit([] { exiting = true; });
+}
+
 // ---- command-line options ----
 
 namespace {
 
-// Settings of the options that belong to windows not opened by this module.
-struct WindowOptions {
-    int root = 0;
-    int tile_mode = 0, tile_width = 0, tile_height = 0, tile_third = 0;
-    std::string font, font_folder;
-    int panel_to_back = 0, no_panel = 0, no_monitor = 0;
-    int split_stereo = 0, hardware_stereo = 0;
+// Settings of the options that start-up keeps; the windows' own are window_options.
+struct StartOptions {
+    int hardware_stereo = 0;
     int keep_folder = 0;
-    int vj_mode = 0;
     int graph_mode = 0;
     int open_log = 0;
     int display_extra = 0;  // stencil, accumulation and stereo requests
@@ -88,11 +97,12 @@ constexpr FlagOption flag_options[] = {
     {"-ortho",        [](const char*) { params.fov = 5; params.v_dist = 102.2; }},
     {"-keepdir",      [](const char*) { options.keep_folder = 1; }},
     {"-echo",         [](const char*) { echo_commands = 1; }},
-    {"-paneltoback",  [](const char*) { options.panel_to_back = 1; }},
-    {"-nopanel",      [](const char*) { options.no_panel = 1; }},
-    {"-vjmode",       [](const char*) { options.vj_mode = 1; }},
-    {"-nomonitor",    [](const char*) { options.no_monitor = 1; }},
-    {"-exhibit",      [](const char*) { options.no_panel = options.no_monitor = 1;
+    {"-paneltoback",  [](const char*) { window_options.panel_to_back = 1; }},
+    {"-nopanel",      [](const char*) { window_options.panel_window_enabled = 0; }},
+    {"-vjmode",       [](const char*) { window_options.vj_mode = 1; }},
+    {"-nomonitor",    [](const char*) { window_options.command_window_enabled = 0; }},
+    {"-exhibit",      [](const char*) { window_options.panel_window_enabled = 0;
+                                        window_options.command_window_enabled = 0;
                                         exhibit_mode = 1; options.keep_folder = 1; }},
     {"-shm",          [](const char*) { shm_child = 1; }},
     {"-cel",          [](const char*) { cel_mode = 1; }},
@@ -110,11 +120,11 @@ constexpr FlagOption flag_options[] = {
     {"-stdin",        [](const char*) { stdin_mode = 1; }},
     {"-singlebuffer", [](const char* a) {
         fprintf(stderr, "\n\n  *** Command line option `%s' is no longer supported, use `sbuff' command instead.\n\n", a); }},
-    {"-sstereo",      [](const char*) { options.split_stereo = 1; }},
+    {"-sstereo",      [](const char*) { window_options.sstereo_mode = 1; }},
     {"-stereo",       [](const char*) { options.display_extra |= EXTRA_STEREO;
                                         options.hardware_stereo = 1; }},
-    {"-root",         [](const char*) { options.root = 1; }},
-    {"-noroot",       [](const char*) { options.root = 0; }},
+    {"-root",         [](const char*) { window_options.root_layout = 1; }},
+    {"-noroot",       [](const char*) { window_options.root_layout = 0; }},
     {"-log",          [](const char*) { options.open_log = 1; }},
 };
 // clang-format on
@@ -137,11 +147,11 @@ void read_options(int argc, char** argv)
         const char* a = argv[i];
         int more = argc - 1 - i;
         if (more >= 3 && is_abbrev(a, "-Tile")) {
-            options.root = 1;
-            options.tile_mode = 1;
-            options.tile_width = option_number(argv[i + 1]);
-            options.tile_height = option_number(argv[i + 2]);
-            options.tile_third = abs(option_number(argv[i + 3]));
+            window_options.root_layout = 1;
+            window_options.tile_mode = 1;
+            window_options.tile_columns = option_number(argv[i + 1]);
+            window_options.tile_rows = option_number(argv[i + 2]);
+            window_options.tile_index = abs(option_number(argv[i + 3]));
             i += 3;
             continue;
         }
@@ -164,9 +174,9 @@ void read_options(int argc, char** argv)
         if (more >= 1) {
             std::string* target = nullptr;
             if (is_abbrev(a, "-font"))
-                target = &options.font;
+                target = &window_options.font;
             else if (is_abbrev(a, "-fpath"))
-                target = &options.font_folder;
+                target = &window_options.font_folder;
             else if (is_abbrev(a, "-folder"))
                 target = &options.start_folder;
             else if (is_abbrev(a, "-start"))
@@ -203,8 +213,6 @@ void set_screen_size(int width, int height)
 }  // namespace
 
 // ---- exit ----
-
-static bool exiting = false;
 
 bool program_exiting()
 {
@@ -365,8 +373,7 @@ static void start_graphics(int& argc, char** argv)
     bool started_from_command_line = before != "/";
     if (params.Debug)
         printf("before glutInit (), cwd is %s\n", before.c_str());
-    glutInit(&argc, argv);
-    glut_initialised = true;
+    start_glut(&argc, argv);
     if (params.Debug)
         printf("after glutInit (), cwd is %s\n", current_folder().c_str());
 
@@ -405,6 +412,7 @@ static void start_graphics(int& argc, char** argv)
     if (params.Debug)
         printf(" open_view_window :");
     open_view_window();
+    init_gl_state();
     stdin_wait_hook = pump_window_events;
 }
 
@@ -473,11 +481,15 @@ int quorvane_main(int argc, char** argv)
         echo_commands = saved_echo;
     }
 
+    init_surface_callbacks();
     if (graphics_enabled)
         start_graphics(argc, argv);
-    else
+    if (!graphics_up()) {
         unsuitable_start_folder = initial_folder == "/";
-    init_surface_callbacks();  // "normal" with graphics, else "nothing"
+        cmd_clrfun("n", 0, 1);
+        set_double_buffering(0);
+        set_draw_function("nothing");
+    }
     find_home();
 
     program_running = 1;
@@ -492,8 +504,14 @@ int quorvane_main(int argc, char** argv)
         echo_commands = saved_echo;
     }
 
+    if (graphics_up() && !exhibit_mode)
+        open_other_windows();
+
     if (options.open_log)
         open_log_file();
+
+    if (graphics_up())
+        command_window_keyboard(1, 0, 0);  // an empty input line, the cursor at its start
 
     if (graphics_up() && !stdin_mode) {
         params.dirty = 0;
@@ -550,7 +568,15 @@ int screen_width(int value)
         logical_width = value;
         return 0;
     }
-    return logical_width ? logical_width : default_screen_width;
+    if (logical_width)
+        return logical_width;
+    return graphics_up() ? glutGet(GLUT_SCREEN_WIDTH) : default_screen_width;
+}
+
+void logical_screen_size(int* width, int* height)
+{
+    *width = logical_width;
+    *height = logical_height;
 }
 
 int screen_height(int value)
@@ -559,7 +585,9 @@ int screen_height(int value)
         logical_height = value;
         return 0;
     }
-    return logical_height ? logical_height : default_screen_height;
+    if (logical_height)
+        return logical_height;
+    return graphics_up() ? glutGet(GLUT_SCREEN_HEIGHT) : default_screen_height;
 }
 
 // gflush: wait until GL has drawn everything (the dispatcher runs it only with graphics)

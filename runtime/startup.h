@@ -19,6 +19,9 @@ extern double program_start_time;
 
 // True once GLUT has been initialised: the one guard before any GLUT or GL call.
 bool graphics_up();
+// Initialises GLUT and marks graphics up: start-up's graphics branch, and
+// tests that need real windows.
+void start_glut(int* argc, char** argv);
 
 int quorvane_main(int argc, char** argv);
 [[noreturn]] void exit_program();
@@ -28,4 +31,6 @@ int run_system_command(const char* command);
 // The logical screen size: a non-zero value sets it (result 0); 0 reads it.
 int screen_width(int value);
 int screen_height(int value);
+// The logical size set by `screensize` or "-sizescreen"; 0 where unset.
+void logical_screen_size(int* width, int* height);
 

@@ -4,3 +4,5 @@
 struct CommandWords;
 
 void cmd_alert(CommandWords& w);
+void cmd_cursor(CommandWords& w);
+void cmd_pixaspect(CommandWords& w);

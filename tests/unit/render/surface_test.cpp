@@ -2,6 +2,8 @@
 // null, each row installs what it names and leaves the rest, abbreviations
 // pick the earlier row, export names only for the exporters, the broken
 // flag, the draw command's forms, and the plain set of start-up.
+#include "media/stl_obj_jvx.h"
+#include "media/surface_writers.h"
 #include "render/surface.h"
 
 #include <gtest/gtest.h>
@@ -239,18 +241,18 @@ TEST_F(SurfaceTest, EachRowInstallsWhatItNamesAndKeepsTheRest)
         {"postscript", E, W, D, D, K, K, K},
         {"broken-postscript", E, W, D, D, K, K, K},
         {"companion", E, W, D, D, K, K, K},
-        {"optik", E, W, D, D, K, K, K},
+        {"optik", S(optik_begin_quad), S(optik_end_quad), C(optik_vertex), C(optik_normal), K, K, K},
         {"NURBS", E, W, D, D, K, K, K},
-        {"wavefront-1", E, W, D, D, K, K, K},
-        {"bwavefront-1", E, W, D, D, K, K, K},
-        {"alias", E, W, D, D, K, K, K},
-        {"wavefront-2", E, W, D, D, K, K, K},
-        {"StL", E, W, D, D, K, K, K},
-        {"bwavefront-2", E, W, D, D, K, K, K},
-        {"raw", E, W, D, D, K, K, K},
+        {"wavefront-1", E, S(wavefront1_end_quad), D, D, K, K, K},
+        {"bwavefront-1", E, S(bwavefront1_end_quad), D, D, K, K, K},
+        {"alias", E, S(alias_end_quad), D, D, K, K, K},
+        {"wavefront-2", E, S(wavefront2_end_quad), D, D, K, K, K},
+        {"StL", E, S(stl_end_quad), D, D, K, K, K},
+        {"bwavefront-2", E, S(bwavefront2_end_quad), D, D, K, K, K},
+        {"raw", E, S(raw_end_quad), D, D, K, K, K},
         {"path", E, W, D, D, K, K, K},
         {"rawpath", E, W, D, D, K, K, K},
-        {"vertex", E, W, D, D, K, K, K},
+        {"vertex", E, S(vertex_end_quad), D, D, K, K, K},
         {"polygon-dxf", E, W, D, D, K, K, K},
         {"broken-polygon-dxf", E, W, D, D, K, K, K},
         {"3dface-dxf", E, W, D, D, K, K, K},
@@ -360,18 +362,18 @@ TEST_F(SurfaceTest, DrawCommandBarsExportNames)
 
 TEST_F(SurfaceTest, ExportWithoutWriterSaysSoOncePerSelection)
 {
-    select_quietly("StL");
+    select_quietly("NURBS");
     testing::internal::CaptureStdout();
     emit_quad();
     emit_quad();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `StL' is not available in this build\n");
+    EXPECT_EQ(out, " *** export writer `NURBS' is not available in this build\n");
     EXPECT_EQ(count_recorded(Primitive::vertex), 0) << "nothing is drawn";
-    select_quietly("raw");
+    select_quietly("path");
     testing::internal::CaptureStdout();
     emit_quad();
     out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `raw' is not available in this build\n");
+    EXPECT_EQ(out, " *** export writer `path' is not available in this build\n");
 }
 
 TEST_F(SurfaceTest, BrokenFlagFollowsTheRowInForce)
@@ -537,7 +539,7 @@ TEST_F(SurfaceTest, SaveRestoreSelectsTheRememberedFunctionAgain)
     save_restore_draw_function(0);
     select_quietly("normal");
     save_restore_draw_function(1);
-    EXPECT_EQ(surface_callbacks.end_quad, unavailable_export_writer);
+    EXPECT_EQ(surface_callbacks.end_quad, stl_end_quad);
 }
 
 TEST_F(SurfaceTest, RowsThatSetTheOffset)

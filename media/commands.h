@@ -1,0 +1,10 @@
+// Command handlers of the media folder; only the command table includes this.
+#pragma once
+
+struct CommandWords;
+
+void cmd_jvxout(CommandWords& w);
+void cmd_objout(CommandWords& w);
+void cmd_psdl(CommandWords& w);
+void cmd_stlout(CommandWords& w);
+void cmd_vertex(CommandWords& w);

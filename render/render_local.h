@@ -1,0 +1,15 @@
+// Helpers shared by files of the render folder; nothing outside render/ includes this.
+#pragma once
+#include <cstddef>
+
+#include "runtime/executor.h"
+
+// Index of the first keyword that word abbreviates, in list order; -1 if none.
+template <size_t N>
+int find_keyword(const char* word, const char* const (&keywords)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (is_abbrev(word, keywords[i]))
+            return (int)i;
+    return -1;
+}

@@ -1,0 +1,188 @@
+// Start-up's graphics steps for the GL tests, with a home folder of their
+// own whose preferences folder holds a two-sided lighting preference.
+#include "view_context.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "knot/arena.h"
+#include "knot/load_save.h"
+#include "render/display.h"
+#include "render/draw.h"
+#include "render/tubes.h"
+#include "render/view_matrix.h"
+#include "runtime/parameter_table.h"
+#include "runtime/parameters.h"
+#include "runtime/preferences.h"
+#include "runtime/startup.h"
+#include "ui/windows.h"
+
+static std::string home;
+
+const std::string& view_home()
+{
+    return home;
+}
+
+static void remove_home()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
+static void make_home()
+{
+    char pattern[] = "/tmp/qv_view_XXXXXX";
+    if (!mkdtemp(pattern))
+        return;
+    home = pattern;
+    atexit(remove_home);
+    std::string folder = home + "/.Quorvane";
+    mkdir(folder.c_str(), 0700);
+    std::string preference =
+        folder + "/MacOSX_OpenGL_Rendering_Problem_Twosided_Lighting_Workaround";
+    if (FILE* file = fopen(preference.c_str(), "w")) {
+        fprintf(file, "%d\n", VIEW_HOME_TWOSIDED);
+        fclose(file);
+    }
+    setenv("HOME", home.c_str(), 1);
+    user_home = home.c_str();
+}
+
+bool start_view()
+{
+    static bool tried = false, ready = false;
+    if (tried)
+        return ready;
+    tried = true;
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    set_parameter_defaults();
+    params.verbose = 0;
+    program_running = 1;
+    make_home();
+    load_preferences();  // the preferences folder is known before the lights first reset
+    init_knot_arena();
+    init_window_table();
+    set_max_nseg(40);
+    reset_arrow_parameters();
+    set_nonprop_factors(1, 1, 1);
+    if (!glutGet(GLUT_INIT_STATE)) {
+        static char name[] = "unit_gl";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        start_glut(&argc, argv);
+    }
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    open_view_window();
+    // Closing a main window ends the program with status 0; GLUT closes it
+    // at exit, which would hide a failed test's status.
+    if (windows[VIEW_WINDOW].open) {
+        glutSetWindow(windows[VIEW_WINDOW].id);
+        glutCloseFunc(nullptr);
+    }
+    init_gl_state();
+    for (int i = 0; i < 20; ++i) {  // let GLUT map the window and reshape it
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+    ready = graphics_up() && windows[VIEW_WINDOW].open;
+    return ready;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+Rgb unpacked(int packed)
+{
+    return {packed & 0xff, (packed >> 8) & 0xff, (packed >> 16) & 0xff};
+}
+
+static std::string fixture_path(const char* name)
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+}
+
+bool load_view_square()
+{
+    if (load_link(fixture_path("square.txt").c_str(), nullptr, 1) != 1 || ncomps != 1 ||
+        nbeads != 4)
+        return false;
+    params.trx = params.try_ = params.trz = 0;
+    set_view_rotation_identity();
+    params.scale = 3;
+    params.cyl_rad = 0.1;
+    params.Drawing = 1;
+    params.background = 0x603010;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
+    display_function_mode = DISPLAY_NORMAL;
+    install_display_function();
+    set_double_buffering(1);
+    cmd_clrfun("zf", 0, 1);
+    make_view_window_current();
+    return true;
+}
+
+static void window_point(double x, double y, double z, int* wx, int* wy)
+{
+    GLdouble modelview[16], projection[16], wz = 0, px = 0, py = 0;
+    GLint viewport[4];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(params.trx, params.try_, params.trz);
+    glMultMatrixd(view_matrix.m);
+    glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
+             params.scale * nonprop_factors[2]);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(x, y, z, modelview, projection, viewport, &px, &py, &wz);
+    *wx = (int)px;
+    *wy = (int)py;
+}
+
+// Where the last frame went: a swap leaves Mesa's back buffer as it was
+// drawn (its front buffer does not read back after a swap).
+static GLenum drawn_buffer()
+{
+    return double_buffered ? GL_BACK : GL_FRONT;
+}
+
+static std::vector<unsigned char> read_rgba(int x, int y, int width, int height)
+{
+    std::vector<unsigned char> rgba((size_t)width * height * 4);
+    glFinish();
+    glReadBuffer(drawn_buffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+Rgb model_pixel(double x, double y, double z)
+{
+    int wx = 0, wy = 0;
+    window_point(x, y, z, &wx, &wy);
+    std::vector<unsigned char> rgba = read_rgba(wx, wy, 1, 1);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+std::vector<Rgb> frame_pixels()
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> rgba = read_rgba(viewport[0], viewport[1], viewport[2], viewport[3]);
+    std::vector<Rgb> pixels;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
+    return pixels;
+}

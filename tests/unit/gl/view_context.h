@@ -1,0 +1,39 @@
+// The view window as start-up leaves it, for the GL tests of the display and
+// its state: GLUT, the view window and init_gl_state, once per process; and
+// what those tests read back from the frames.
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+// False when there is no display to open the window on.
+bool start_view();
+// The temporary home folder the view was started with, and the two-sided
+// lighting preference start-up found in its preferences folder.
+const std::string& view_home();
+constexpr int VIEW_HOME_TWOSIDED = 1;
+
+// Skips the test when no view could be opened.
+#define REQUIRE_VIEW()                                     \
+    do {                                                   \
+        if (!start_view())                                 \
+            GTEST_SKIP() << "no display for GL tests";     \
+    } while (0)
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+Rgb unpacked(int packed);
+
+// The square of tests/fixtures/knots/square.txt loaded, fully in view
+// (scale 3) with a thin tube (cyl-rad 0.1), smooth tubes, the normal display
+// function, double buffering, colour and depth cleared, background 0x603010.
+// False when the fixture did not load as one component of four beads.
+bool load_view_square();
+// The last frame's colour where a model point shows, under the frame's view
+// transform; read from the buffer the frame went to.
+Rgb model_pixel(double x, double y, double z);
+// Every pixel of the last frame.
+std::vector<Rgb> frame_pixels();

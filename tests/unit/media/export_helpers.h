@@ -1,0 +1,138 @@
+// What the media tests share: export_file held in memory, quads recorded as
+// the generators emit them, small links, a private folder, and the lines
+// of an exported text.
+#pragma once
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "knot/arena.h"
+#include "media/surface_writers.h"
+#include "render/surface.h"
+
+// export_file as a memory stream for the life of the object.
+class HeldExport {
+public:
+    HeldExport()
+    {
+        file = open_memstream(&text, &size);
+        export_file = file;
+    }
+    ~HeldExport() { finish(); }
+    std::string finish()
+    {
+        if (file) {
+            fclose(file);
+            file = nullptr;
+            export_file = nullptr;
+            taken.assign(text, size);
+            free(text);
+            text = nullptr;
+        }
+        return taken;
+    }
+
+private:
+    FILE* file = nullptr;
+    char* text = nullptr;
+    size_t size = 0;
+    std::string taken;
+};
+
+// Every quad as it reaches end_quad.
+inline std::vector<SurfaceQuad>& recorded_export_quads()
+{
+    static std::vector<SurfaceQuad> quads;
+    return quads;
+}
+
+inline SurfaceCallbacks quad_recording_callbacks()
+{
+    SurfaceCallbacks s = surface_callbacks;
+    s.begin_quad = empty_callback;
+    s.emit_normal = discard_vertex;
+    s.emit_vertex = discard_vertex;
+    s.end_quad = [] { recorded_export_quads().push_back(surface_quad); };
+    s.begin_polygon = s.end_polygon = empty_callback;
+    s.begin_line_strip = s.end_line_strip = empty_callback;
+    s.begin_line_loop = s.end_line_loop = empty_callback;
+    return s;
+}
+
+struct Piece {
+    std::vector<Vector> beads;
+    int closed;
+};
+
+inline void build_link(const std::vector<Piece>& pieces)
+{
+    nbeads = ncomps = 0;
+    for (const Piece& p : pieces) {
+        for (size_t i = 0; i < p.beads.size(); ++i) {
+            beads[nbeads + i] = p.beads[i];
+            velocities[nbeads + i] = Vector{0, 0, 0};
+            accelerations[nbeads + i] = Vector{0, 0, 0};
+        }
+        append_component((int)p.beads.size(), p.closed);
+    }
+}
+
+inline std::vector<std::string> text_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline bool file_exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// A folder of its own, emptied and removed at the end.
+class TestFolder {
+public:
+    TestFolder()
+    {
+        char pattern[] = "/tmp/qv_media_XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+    }
+    ~TestFolder()
+    {
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* e = readdir(dir))
+                if (e->d_name[0] != '.')
+                    unlink((folder + "/" + e->d_name).c_str());
+            closedir(dir);
+        }
+        rmdir(folder.c_str());
+    }
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+
+private:
+    std::string folder;
+};
+
+inline std::string fixed_text(const Vector& v)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%f %f %f", v.x, v.y, v.z);
+    return text;
+}
