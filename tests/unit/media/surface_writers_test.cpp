@@ -252,7 +252,7 @@ TEST_F(SurfaceWritersTest, FaceLinesTakeTheAffixesOrTheNormalForm)
         const char* suffix;
         const char* expected;
     };
-    // Four sides, three rings, closed; the design's numbering without offsets.
+    // Four sides, three rings, closed; the plain numbering without offsets.
     const Case cases[] = {
         {0, false, "f ", "", "f 1 2 6 5\n"},
         {3, false, "f ", "", "f 4 1 5 8\n"},
@@ -277,7 +277,7 @@ TEST_F(SurfaceWritersTest, FaceLinesTakeTheAffixesOrTheNormalForm)
     }
 }
 
-TEST_F(SurfaceWritersTest, DesignNumberingWithRingOffset)
+TEST_F(SurfaceWritersTest, PlainNumberingWithRingOffset)
 {
     struct Case {
         int n;
