@@ -20,6 +20,28 @@ if grep -Eq '^Total Tests: [1-9]' <<<"$gl_listing"; then
   fi
 fi
 
+# ---- sanitizers ----
+# The whole test run again on a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer: any memory fault or undefined behaviour fails it.
+asan_status=0
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" || asan_status=$?
+if ((asan_status == 0)); then
+  cmake --build build-asan -j"$jobs" || asan_status=$?
+fi
+if ((asan_status == 0)); then
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gl || asan_status=$?
+  if grep -Eq '^Total Tests: [1-9]' <<<"$gl_listing"; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      ctest --test-dir build-asan --output-on-failure -j"$jobs" -L gl || asan_status=$?
+  fi
+  unset ASAN_OPTIONS UBSAN_OPTIONS
+fi
+if ((status == 0)); then
+  status=$asan_status
+fi
+
 # ---- fuzzing ----
 # A second build folder, build-fuzz, built by clang with the library
 # instrumented for libFuzzer (QV_FUZZ). Every tests/fuzz/NAME_fuzz.cpp is a
