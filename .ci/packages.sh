@@ -9,6 +9,8 @@ qv_packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   admesh assimp-utils libxml2-utils
+  libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libgif-dev libopenjp2-7-dev
+  imagemagick pngcheck libtiff-tools jpeginfo giflib-tools libopenjp2-tools
 )
 
 # Installs only what is missing; apt-get update runs once, and only then.

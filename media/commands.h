@@ -3,6 +3,10 @@
 
 struct CommandWords;
 
+void cmd_ascii(CommandWords& w);
+void cmd_gentrace(CommandWords& w);
+void cmd_imgout(CommandWords& w);
+void cmd_imtile(CommandWords& w);
 void cmd_jvxout(CommandWords& w);
 void cmd_objout(CommandWords& w);
 void cmd_psdl(CommandWords& w);

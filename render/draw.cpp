@@ -3,6 +3,8 @@
 // styles and the per-component tube settings, and the redraw check.
 #include "render/draw.h"
 
+#include "media/image_out.h"
+
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -49,8 +51,6 @@ static int last_section_counts[2] = {-1, -1};
 constexpr double OPEN_TUBE_HUE_RANGE = 254.0;
 constexpr unsigned char POINT_COLOUR[4] = {255, 255, 255, 255};
 constexpr double BASE_LINE_WIDTH = 1.0;
-// The tile magnification of the tiled image writer, while it does not exist.
-constexpr double LINE_WIDTH_FACTOR = 1.0;
 
 // ---- module state ----
 
@@ -622,7 +622,7 @@ static void draw_lines()
     if (!graphics_up())
         return;
     glDisable(GL_LIGHTING);
-    glLineWidth((float)(BASE_LINE_WIDTH * LINE_WIDTH_FACTOR * params.scale));
+    glLineWidth((float)(BASE_LINE_WIDTH * line_width_factor * params.scale));
     for (int c = 0; c < ncomps; ++c) {
         const Component& k = comps[c];
         glColor3dv(k.colour);

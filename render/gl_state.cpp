@@ -2,6 +2,8 @@
 // depth test, blending and the outline pass, with their commands.
 #include "render/gl_state.h"
 
+#include "media/image_out.h"
+
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstring>
@@ -605,9 +607,7 @@ void draw_outline_pass()
     if (!graphics_up())
         return;
     glPushAttrib(GL_CURRENT_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
-    // Tiled image output would widen the lines by its magnification; that
-    // media module is not in this build, so the magnification is 1.
-    glLineWidth(4.0f);
+    glLineWidth((float)(4.0 * line_width_factor));  // wider while tiles render
     glColor3f(0, 0, 0);
     glCullFace(GL_FRONT);
     glEnable(GL_CULL_FACE);
