@@ -103,13 +103,6 @@ static inline void put_le32(unsigned char* p, uint32_t u)
     }
 }
 
-static inline void put_float_vector(unsigned char* p, const Vector& v)
-{
-    put_le32(p, std::bit_cast<uint32_t>((float)v.x));
-    put_le32(p + 4, std::bit_cast<uint32_t>((float)v.y));
-    put_le32(p + 8, std::bit_cast<uint32_t>((float)v.z));
-}
-
 // Bit 15 marks a colour; five bits each of red, green and blue.
 static uint16_t stl_colour_word()
 {
@@ -173,17 +166,25 @@ static void put_facet_vertex(const Vector& v)
         else
             write_export_bytes(facet_text.text, facet_text.length());
     } else {
-        unsigned char single[BINARY_FACET_SIZE];
-        unsigned char* p = buffering_facets ? facet_room(BINARY_FACET_SIZE) : single;
-        put_float_vector(p, n);
-        put_float_vector(p + 12, a);
-        put_float_vector(p + 24, second);
-        put_float_vector(p + 36, third);
+        // The record is built in locals and stored once: stores through a
+        // byte pointer would make every global be read again after them.
+        const float values[12] = {(float)n.x,      (float)n.y,      (float)n.z,
+                                  (float)a.x,      (float)a.y,      (float)a.z,
+                                  (float)second.x, (float)second.y, (float)second.z,
+                                  (float)third.x,  (float)third.y,  (float)third.z};
+        unsigned char record[BINARY_FACET_SIZE];
+        if constexpr (std::endian::native == std::endian::little)
+            memcpy(record, values, sizeof values);
+        else
+            for (int k = 0; k < 12; ++k)
+                put_le32(record + 4 * k, std::bit_cast<uint32_t>(values[k]));
         uint16_t attribute = stl_settings.flavour == STL_COLOUR ? stl_colour_word() : 0;
-        p[48] = (unsigned char)attribute;
-        p[49] = (unsigned char)(attribute >> 8);
-        if (!buffering_facets)
-            write_export_bytes(single, BINARY_FACET_SIZE);
+        record[48] = (unsigned char)attribute;
+        record[49] = (unsigned char)(attribute >> 8);
+        if (buffering_facets)
+            memcpy(facet_room(BINARY_FACET_SIZE), record, BINARY_FACET_SIZE);
+        else
+            write_export_bytes(record, BINARY_FACET_SIZE);
     }
     ++stl_state.facet_count;
 }
@@ -222,10 +223,13 @@ void stl_end_quad()
         emit_stl_facet(p2, p3, p0);
     }
     // The two facets' corners are the quad's four.
-    extend_extent(p0);
-    extend_extent(p1);
-    extend_extent(p2);
-    extend_extent(p3);
+    Vector low = p0, high = p0;
+    for (const Vector* p : {&p1, &p2, &p3}) {
+        low = Vector{std::min(low.x, p->x), std::min(low.y, p->y), std::min(low.z, p->z)};
+        high = Vector{std::max(high.x, p->x), std::max(high.y, p->y), std::max(high.z, p->z)};
+    }
+    extend_extent(low);
+    extend_extent(high);
 }
 
 void stl_binary_header(unsigned char header[80])
