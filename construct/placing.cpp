@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/geometry.h"
 #include "knot/arena.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
@@ -13,21 +14,12 @@
 #include "runtime/random.h"
 #include "runtime/util.h"
 
-static void bounding_box(int first_bead, int last_bead, Vector& low, Vector& high)
-{
-    low = high = beads[first_bead];
-    for (int b = first_bead + 1; b <= last_bead; ++b) {
-        min_vector(low, low, beads[b]);
-        max_vector(high, high, beads[b]);
-    }
-}
-
 void centre_link(const char* word, Vector* minimum, Vector* maximum)
 {
     if (nbeads <= 0)
         return;
     Vector low, high, centre;
-    bounding_box(0, nbeads - 1, low, high);
+    knot_bounding_box(high, low);
     undo_save();
     if (is_abbrev(word, "mass")) {
         centre = Vector{0, 0, 0};
@@ -174,7 +166,7 @@ void reflect_link(const char* letters, int component, const char* component_word
         case 'g': {
             Vector low, high;
             if (last >= first) {
-                bounding_box(first, last, low, high);
+                bead_range_bounding_box(high, low, first, last);
                 midpoint_vector(centre, low, high);
             }
             for (int b = first; b <= last; ++b)

@@ -2,6 +2,8 @@
 // label that pictures carry.
 #include "knot/listing.h"
 
+#include "analysis/geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -90,17 +92,7 @@ struct LinkExtent {
 static LinkExtent link_extent()
 {
     LinkExtent e;
-    e.low = e.high = beads[0];
-    Vector sum{0, 0, 0};
-    for (int b = 0; b < nbeads; b++) {
-        min_vector(e.low, e.low, beads[b]);
-        max_vector(e.high, e.high, beads[b]);
-        add_vector(sum, sum, beads[b]);
-    }
-    mult_vector(e.centre, 1.0 / nbeads, sum);
-    e.radius = 0;
-    for (int b = 0; b < nbeads; b++)
-        e.radius = std::max(e.radius, distance_vector(beads[b], e.centre));
+    knot_bounds_and_centre(e.high, e.low, e.centre, &e.radius);
     return e;
 }
 

@@ -2,6 +2,8 @@
 // colours), Wavefront OBJ (one file per component) and JavaView JVX.
 #include "media/stl_obj_jvx.h"
 
+#include "analysis/geometry.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -43,17 +45,6 @@ static void export_file_name(char* buffer, const char* name, const char* suffix)
 static void put_text(const char* text)
 {
     write_export_bytes(text, strlen(text));
-}
-
-// The beads' bounding box.
-static void bead_bounding_box(Vector& low, Vector& high)
-{
-    low = high = nbeads > 0 ? beads[0] : Vector{0, 0, 0};
-    for (int i = 1; i < nbeads; ++i) {
-        const Vector& b = beads[i];
-        low = Vector{std::min(low.x, b.x), std::min(low.y, b.y), std::min(low.z, b.z)};
-        high = Vector{std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z)};
-    }
 }
 
 // ---- STL ----
@@ -290,7 +281,7 @@ void export_stl(const char* name, int count, double scale, double margin)
     stl_state.written_min = Vector{1e8, 1e8, 1e8};
     stl_state.written_max = Vector{-1e8, -1e8, -1e8};
     Vector low, high;
-    bead_bounding_box(low, high);
+    knot_bounding_box(high, low);
     double gap = params.cyl_rad + stl_settings.margin;
     stl_state.origin = Vector{low.x - gap, low.y - gap, low.z - gap};
     const Vector& o = stl_state.origin;
@@ -854,7 +845,7 @@ void export_jvx(const char* name)
         set_wavefront_affixes("<p>", "</p>", "<f>", "</f>");
         wavefront_normals = 0;
         Vector low, high;
-        bead_bounding_box(low, high);
+        knot_bounding_box(high, low);
         int silent = params.silent;
         params.silent = 1;
         int mode = knot_drawing_mode;
