@@ -235,18 +235,6 @@ static void reverse_component(int c)
         std::swap(beads[a], beads[b]);
 }
 
-static void centre_link()
-{
-    if (nbeads <= 0)
-        return;
-    Vector sum = {0, 0, 0};
-    for (int b = 0; b < nbeads; ++b)
-        add_vector(sum, sum, beads[b]);
-    mult_vector(sum, -1.0 / nbeads, sum);
-    for (int b = 0; b < nbeads; ++b)
-        add_vector(beads[b], beads[b], sum);
-}
-
 static double first_edge_dy(int c)
 {
     int b = comps[c].first;
@@ -269,7 +257,7 @@ static void join_side_by_side()
     comps[0].last = comps[1].last;
     ncomps = 1;
     relink_components();
-    centre_link();
+    centre_link_default();
 }
 
 // ---- the load ----

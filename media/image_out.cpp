@@ -40,7 +40,7 @@ double depth_far = -5.0;
 int image_window = 0;
 int imtile_format = IMAGE_PPM;
 int imtile_maxdimen = 10000;
-double line_width_scale = 1.0;
+double line_width_factor = 1.0;
 
 // Room for a typed name and the suffix added to it.
 constexpr int IMAGE_NAME_SIZE = COMMAND_WORD_SIZE + 16;
@@ -603,7 +603,7 @@ struct TileJob {
         free(rows);
         if (file)
             fclose(file);
-        line_width_scale = 1.0;
+        line_width_factor = 1.0;
     }
 };
 
@@ -654,7 +654,7 @@ void cmd_imtile(const char* word1, int n_columns, int n_rows, int tile_width, in
                     imtile_maxdimen, (long long)std::max(total_width, total_height));
         return;
     }
-    line_width_scale = std::min(n_columns, n_rows);
+    line_width_factor = std::min(n_columns, n_rows);
     if (has_suffix(".raw", name.c_str()))
         imtile_format = IMAGE_RAW;
     else if (has_suffix(".ppm", name.c_str()))

@@ -29,8 +29,7 @@ extern int imtile_maxdimen;     // largest width and height of a tiled image
 
 // Every line width and point size the drawing sets is multiplied by it:
 // imtile's whole-number magnification while its tiles render, else 1.
-extern double line_width_scale;
-inline double& line_width_factor = line_width_scale;
+extern double line_width_factor;
 
 // A new zero-filled block of width x height x 4 bytes (free it with free),
 // rows bottom-up, read from buffer (GL_FRONT, GL_BACK) of the current GLUT

@@ -24,14 +24,12 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "runtime/startup.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
 
 // The program's identity in file headers.
 static constexpr const char* program_web_address = "https://quorvane.org";
-static constexpr double program_version_number = 1.0;
-static constexpr int program_build_number = 4825;
-static constexpr const char* program_build_suffix = "Lx";
 
 // Room for a typed name and any suffix added to it.
 constexpr int EXPORT_NAME_SIZE = COMMAND_WORD_SIZE + 16;
@@ -568,7 +566,7 @@ static void write_jvx_header(const char* title)
     put_text("<!DOCTYPE jvx-model SYSTEM \"http://www.javaview.de/rsrc/jvx.dtd\">\n");
     put_text("<jvx-model>\n");
     snprintf(line, sizeof line, "  <meta generator=\"Quorvane %.4f (build %d%s)\"/>\n",
-             program_version_number, program_build_number, program_build_suffix);
+             VERSION_NUMBER, BUILD_NUMBER, BUILD_TAG);
     put_text(line);
     put_text("  <meta date=\"");
     put_text(date);

@@ -26,9 +26,8 @@ unsigned char unsuitable_start_folder = 0;
 int distribution_version = 0;
 char institution_text[INSTITUTION_TEXT_SIZE] = "unknown location";
 
-static const char* const program_name = "Quorvane";
+static const char* const program_name = PROGRAM_NAME;
 static const char* const versions_file = "QVversions-4825.txt";
-constexpr int BUILD_NUMBER = 4825;
 
 namespace {
 

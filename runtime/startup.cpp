@@ -47,7 +47,7 @@ int program_running = 0;
 int main_loop_started = 0;
 double program_start_time = 0;
 
-static const char* const program_name = "Quorvane";
+static const char* const program_name = PROGRAM_NAME;
 static bool glut_initialised = false;
 static bool exiting = false;
 
@@ -264,9 +264,9 @@ void cmd_exit(CommandWords& w)
 
 // ---- start-up ----
 
-static const double version_number = 1.0;
-static const int build_number = 4825;
-static const char* const build_tag = "Lx";
+static const double version_number = VERSION_NUMBER;
+static const int build_number = BUILD_NUMBER;
+static const char* const build_tag = BUILD_TAG;
 static std::string initial_folder;
 static int startup_background = 0;
 
@@ -539,7 +539,7 @@ int quorvane_main(int argc, char** argv)
 // version [anything]
 void cmd_version(CommandWords& w)
 {
-    print_message("%s %.3f (%s%s).\n", program_name, version_number, "build 4825", build_tag);
+    print_message("%s %.3f (build %d%s).\n", program_name, version_number, build_number, build_tag);
     print_message("Compiled at %s, %s on `%s'.\n", "08:36:52", "Mar 10 2017", "Selvan");
     print_message("%s Home Directory: %s\n", program_name,
                   folders[HOME_FOLDER] ? folders[HOME_FOLDER] : "");

@@ -3,6 +3,12 @@
 
 struct CommandWords;
 
+// The program's identity, as `version` and file headers show it.
+inline constexpr const char* PROGRAM_NAME = "Quorvane";
+inline constexpr double VERSION_NUMBER = 1.0;
+inline constexpr int BUILD_NUMBER = 4825;
+inline constexpr const char* BUILD_TAG = "Lx";
+
 extern const char* platform_name;
 extern const char* user_home;  // HOME, or none
 extern const char* user_name;  // USER, or none

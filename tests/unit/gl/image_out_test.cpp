@@ -145,9 +145,9 @@ TEST(ImtileDrawTile, ATileIsItsPartOfTheFrame)
 }
 
 double scale_seen = 0;
-void record_line_width_scale()
+void record_line_width_factor()
 {
-    scale_seen = line_width_scale;
+    scale_seen = line_width_factor;
 }
 
 // The tiles draw with the smaller of the two counts as the line width
@@ -173,15 +173,15 @@ TEST(Imtile, LineWidthScaleWhileTilesRender)
         {"bad counts", 0, 2, 10, 10, 0, 0},
     };
     DisplayRoutine drawer = scene_draw_function;
-    scene_draw_function = record_line_width_scale;
+    scene_draw_function = record_line_width_factor;
     for (int i = 0; i < (int)std::size(cases); ++i) {
         const Case& c = cases[i];
         std::string name = std::string(dir) + "/t" + std::to_string(i);
-        line_width_scale = 1.0;
+        line_width_factor = 1.0;
         scale_seen = 0;
         cmd_imtile(name.c_str(), c.columns, c.rows, c.tile_width, c.tile_height, 5);
         EXPECT_EQ(scale_seen, c.scale_while_drawing) << c.why;
-        EXPECT_EQ(line_width_scale, 1.0) << c.why;
+        EXPECT_EQ(line_width_factor, 1.0) << c.why;
         name += ".ppm";
         FILE* file = fopen(name.c_str(), "rb");
         EXPECT_EQ(file != nullptr, c.bytes != 0) << c.why;
@@ -193,7 +193,7 @@ TEST(Imtile, LineWidthScaleWhileTilesRender)
         }
     }
     scene_draw_function = drawer;
-    EXPECT_EQ(&line_width_factor, &line_width_scale);
+    EXPECT_EQ(&line_width_factor, &line_width_factor);
     rmdir(dir);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/output_capture.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -211,14 +213,6 @@ protected:
         knot_file_clock = fixed_clock;
         knot_file_command_runner = execute_command_line;
         commands_run.clear();
-    }
-
-    // A complaint of other text, so that a notice is not taken for a repeat.
-    static void forget_previous_complaint()
-    {
-        testing::internal::CaptureStdout();
-        print_error_text("!separator");
-        testing::internal::GetCapturedStdout();
     }
 
     // The file the writer makes of the link, and what it printed.

@@ -80,8 +80,7 @@ bool same_set(const SurfaceCallbacks& a, const SurfaceCallbacks& b)
            a.begin_line_loop == b.begin_line_loop && a.end_line_loop == b.end_line_loop;
 }
 
-// One quad through the protocol the generators keep: the corners and normals
-// of surface_quad are emitted after begin_quad, which may move them.
+// One unit square through the generators' quad protocol.
 void emit_quad()
 {
     SurfaceQuad& q = surface_quad;
@@ -90,17 +89,7 @@ void emit_quad()
     q.c2 = {1, 1, 0};
     q.c3 = {0, 1, 0};
     q.nm0 = q.nm1 = q.nm2 = q.nm3 = Vector{0, 0, 1};
-    surface_callbacks.begin_quad();
-    surface_callbacks.emit_normal(q.nm0);
-    surface_callbacks.emit_vertex(q.c0);
-    surface_callbacks.emit_normal(q.nm1);
-    surface_callbacks.emit_vertex(q.c1);
-    surface_callbacks.emit_normal(q.nm2);
-    surface_callbacks.emit_vertex(q.c2);
-    surface_callbacks.emit_normal(q.nm3);
-    surface_callbacks.emit_vertex(q.c3);
-    surface_callbacks.end_quad();
-    params.par_Npoly += 1;
+    emit_surface_quad();
 }
 
 class SurfaceTest : public testing::Test {

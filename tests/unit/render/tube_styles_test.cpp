@@ -44,17 +44,7 @@ void emit_quad(int number, const SurfaceQuad& quad = unit_square())
 {
     params.par_Npoly = number;
     surface_quad = quad;
-    SurfaceQuad& q = surface_quad;
-    surface_callbacks.begin_quad();
-    surface_callbacks.emit_normal(q.nm0);
-    surface_callbacks.emit_vertex(q.c0);
-    surface_callbacks.emit_normal(q.nm1);
-    surface_callbacks.emit_vertex(q.c1);
-    surface_callbacks.emit_normal(q.nm2);
-    surface_callbacks.emit_vertex(q.c2);
-    surface_callbacks.emit_normal(q.nm3);
-    surface_callbacks.emit_vertex(q.c3);
-    surface_callbacks.end_quad();
+    emit_surface_quad();
 }
 
 std::vector<Vector> recorded(Primitive kind)

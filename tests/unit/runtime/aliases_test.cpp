@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/output_capture.h"
+
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -45,22 +47,9 @@ protected:
     }
 
     static void run(const std::string& line) { execute_command_text(line.c_str()); }
-
-    // What the lines print on standard output.
     static std::string printed(const std::vector<std::string>& lines)
     {
-        testing::internal::CaptureStdout();
-        for (const std::string& line : lines)
-            run(line);
-        return testing::internal::GetCapturedStdout();
-    }
-
-    // A complaint of other text, so that a notice is not taken for a repeat.
-    static void forget_previous_complaint()
-    {
-        testing::internal::CaptureStdout();
-        print_error_text("!separator");
-        testing::internal::GetCapturedStdout();
+        return printed_by_lines(lines);
     }
 
     const char* saved_user = nullptr;

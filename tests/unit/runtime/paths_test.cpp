@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/output_capture.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -158,13 +160,6 @@ protected:
         set_parameter_defaults();
         if (!saved_cwd.empty() && chdir(saved_cwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << saved_cwd;
-    }
-
-    static void forget_previous_complaint()
-    {
-        testing::internal::CaptureStdout();
-        print_error_text("!separator");
-        testing::internal::GetCapturedStdout();
     }
 
     // Opens NAME with MODE; the text read (for reading modes) or "" when it

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/unit/output_capture.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -89,13 +91,6 @@ protected:
         testing::internal::GetCapturedStdout();
     }
 
-    // So that the next notice is not taken for a repeat of the last one.
-    static void forget_previous_complaint()
-    {
-        testing::internal::CaptureStdout();
-        print_error_text("!separator");
-        testing::internal::GetCapturedStdout();
-    }
 };
 
 TEST_F(TimedCommands, SchedulingFillsTheSlot)

@@ -1,0 +1,27 @@
+// What command lines print, for unit tests that run them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/executor.h"
+#include "runtime/messages.h"
+
+// Standard output of the lines, run one after the other.
+inline std::string printed_by_lines(const std::vector<std::string>& lines)
+{
+    testing::internal::CaptureStdout();
+    for (const std::string& line : lines)
+        execute_command_text(line.c_str());
+    return testing::internal::GetCapturedStdout();
+}
+
+// A complaint of other text, so that the next notice is not taken for a
+// repeat of the last one.
+inline void forget_previous_complaint()
+{
+    testing::internal::CaptureStdout();
+    print_error_text("!separator");
+    testing::internal::GetCapturedStdout();
+}
