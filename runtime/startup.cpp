@@ -281,6 +281,8 @@ static void open_log_file()
     fprintf(log_file, "%s Output: %s\n\n", program_name, date);
 }
 
+// Comment lines only: a setting written here would run at every start after
+// the command-line options and undo them (-silent, -par silent 1).
 static void write_preferences_template(const char* folder)
 {
     std::string path = std::string(folder) + "/quorvanerc.qvs";
@@ -295,15 +297,21 @@ static void write_preferences_template(const char* folder)
     fprintf(file, "%% Put customisations of the defaults that you want in every run of\n");
     fprintf(file, "%% %s in this file; upgrades of %s never alter it.\n", program_name,
             program_name);
+    fprintf(file, "%% Every line is a command line, run at each start after the command-line\n");
+    fprintf(file, "%% options, so a setting made here overrides the same option (-par, -silent).\n");
+    fprintf(file, "%% A line starting with %% is a comment; remove the %% to use a line.\n");
     fprintf(file, "%%\n");
-    fprintf(file, "silent = t   %% keep Quorvane silent when it starts up\n\n");
+    fprintf(file, "%% Settings run without messages between these two lines; the second\n");
+    fprintf(file, "%% one also ends the silence that -silent asked for:\n");
+    fprintf(file, "%%silent = t\n");
+    fprintf(file, "%%silent = f\n");
+    fprintf(file, "%%\n");
     fprintf(file, "%% Settings for the Alexander polynomial:\n");
     fprintf(file, "%%alex use maple\n");
     fprintf(file, "%%alex use mathematica\n");
     fprintf(file, "%%alex maple \"put-full-path-name-of-executable-here\" %s\n", platform_name);
     fprintf(file, "%%alex mathematica \"put-full-path-name-of-executable-here\" %s\n",
             platform_name);
-    fprintf(file, "\nsilent = f\n");
     fclose(file);
 }
 
