@@ -757,6 +757,9 @@ void cmd_imtile(CommandWords& w)
 
 // ---- the character plot ----
 
+// Both sides: a plot goes to the console a line at a time.
+constexpr int ASCII_PLOT_LIMIT = 1000;
+
 void cmd_ascii(int width, int height, int count)
 {
     if (count == 0) {
@@ -764,6 +767,10 @@ void cmd_ascii(int width, int height, int count)
         height = 22;
     } else if (count == 1)
         height = width * 11 / 25;
+    if (width > ASCII_PLOT_LIMIT || height > ASCII_PLOT_LIMIT) {
+        print_error("!plot too large (at most %d by %d)", ASCII_PLOT_LIMIT, ASCII_PLOT_LIMIT);
+        return;
+    }
     if (nbeads <= 0)
         return;
     if (width < 1) {
