@@ -302,12 +302,15 @@ void matrix_broken_offset()
 {
     normal_broken_offset();
     SurfaceQuad& q = surface_quad;
-    Vector o = q.c0, e1, e2, e3;
+    // An orthonormal frame, so that the identity leaves a skewed quad as it
+    // is; for a rectangle it is unit(c1 - c0), unit(c3 - c0) and their product.
+    Vector o = q.c0, e1, e2, e3, along;
     sub_vector(e1, q.c1, q.c0);
     normalize_vector(e1, e1);
-    sub_vector(e2, q.c3, q.c0);
-    normalize_vector(e2, e2);
-    cross_vector(e3, e1, e2);
+    sub_vector(along, q.c3, q.c0);
+    cross_vector(e3, e1, along);
+    normalize_vector(e3, e3);
+    cross_vector(e2, e3, e1);
     matrix_offset_corner(q.c0, e1, e2, e3, o);
     matrix_offset_corner(q.c1, e1, e2, e3, o);
     matrix_offset_corner(q.c2, e1, e2, e3, o);

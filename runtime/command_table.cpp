@@ -104,7 +104,7 @@ constexpr CommandRow rows[] = {
     row("button", not_built),
     row("bend", not_built),
     safe("blendfunction", cmd_blendfunction),
-    row("breakup", not_built),
+    safe("breakup", cmd_breakup),
     row("braid", not_built),
     row("bssdl", not_built),
     row("bswap", not_built),

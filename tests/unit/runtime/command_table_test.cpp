@@ -275,7 +275,7 @@ TEST(CommandTable, SecureModeAllowsOnlyHarmlessWords)
     const Case cases[] = {
         // print, or change view, drawing or parameter state
         {"echo", true}, {"nop", true}, {"information", true}, {"version", true},
-        {"QVpid", true}, {"parameters", true}, {"initialize", true},
+        {"QVpid", true}, {"parameters", true}, {"initialize", true}, {"breakup", true},
         // ending the input harms nothing, and the input loop must be able to end
         {"exit", true}, {"quit", true}, {"stop", true},
         // read or write files, run programs, define aliases, keys, buttons or
