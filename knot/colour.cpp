@@ -199,7 +199,8 @@ static bool read_database_line(FILE* file, std::string& line)
     line.clear();
     int c;
     while ((c = getc(file)) != EOF) {
-        line += (char)c;
+        if (line.size() <= DATABASE_LINE_LIMIT)
+            line += (char)c;
         if (c == '\n')
             break;
     }

@@ -881,6 +881,16 @@ static int run_section(FILE* file, const char* tag, KnotFileExtras* extras)
     return skip_unknown_section(file, tag);
 }
 
+// Tags are letters; a control or non-ASCII byte (a run of NUL bytes, say)
+// is no section of any class, and nothing after it can be trusted.
+static bool is_printable_tag(const char* tag)
+{
+    for (int k = 0; k < 4; ++k)
+        if ((unsigned char)tag[k] < 0x20 || (unsigned char)tag[k] > 0x7e)
+            return false;
+    return true;
+}
+
 // Tag by tag up to "endf": 1, or 0 after the failing reader's message.
 static int run_sections(FILE* file, KnotFileExtras* extras)
 {
@@ -890,6 +900,10 @@ static int run_sections(FILE* file, KnotFileExtras* extras)
             return knot_file_short_read();
         if (same_tag(tag, "endf"))
             return 1;
+        if (!is_printable_tag(tag)) {
+            print_error("!unreadable section tag in knot file");
+            return 0;
+        }
         if (!run_section(file, tag, extras))
             return 0;
     }

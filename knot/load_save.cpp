@@ -341,7 +341,7 @@ int load_link(const char* option, const char* name_given, int count)
         name.pop_back();
 
     FILE* file = nullptr;
-    if (!open_in_path(name.c_str(), "rb", &file))
+    if (!open_regular_in_path(name.c_str(), "rb", &file))
         return refuse();
     if (knot_drawing_mode == 0x800) {
         knot_drawing_mode = 18;

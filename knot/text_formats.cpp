@@ -289,7 +289,8 @@ struct LineReader {
     LineReader(FILE* f, size_t most) : file(f), limit(most) {}
 
     // 1 with the line (without its newline), 0 at the end of the file, -1
-    // after the complaint about a line that is too long.
+    // after the complaint about a line that is too long or holds a NUL
+    // byte: reading ends there, so garbage is never read to its end.
     int next()
     {
         line.clear();
@@ -299,11 +300,13 @@ struct LineReader {
             any = true;
             if (c == '\n')
                 break;
+            if (c == '\0') {
+                print_error("!line #%d of file holds a NUL byte: not a text file", number + 1);
+                return -1;
+            }
             if (line.size() >= limit) {
-                while ((c = getc_unlocked(file)) != EOF && c != '\n') {
-                }
-                ++number;
-                print_error("!line #%d of file is longer than %d characters", number, (int)limit);
+                print_error("!line #%d of file is longer than %d characters", number + 1,
+                            (int)limit);
                 return -1;
             }
             line += (char)c;

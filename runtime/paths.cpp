@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -105,6 +106,40 @@ void print_path(const char* title, const PathEntry* list)
 
 // ---- opening files along a path ----
 
+// Set by open_regular_in_path for one search: a candidate that exists but
+// is no regular file (a folder, a device, a pipe) ends the search unread.
+static bool regular_only = false;
+static bool irregular_found = false;
+
+// Opened without blocking, so that a pipe without a writer cannot hold the
+// search up, and checked on the descriptor itself.
+static FILE* fopen_regular(const std::string& path, const char* mode)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        irregular_found = true;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
+}
+
+static FILE* fopen_candidate(const std::string& path, const char* mode)
+{
+    if (irregular_found)
+        return nullptr;
+    return regular_only && mode[0] == 'r' ? fopen_regular(path, mode) : fopen(path.c_str(), mode);
+}
+
 static FILE* try_candidate(const std::string& candidate, const char* mode, char kind)
 {
     if (params.Debug) {
@@ -115,7 +150,7 @@ static FILE* try_candidate(const std::string& candidate, const char* mode, char 
     }
     if (params.Debug >= 1000)
         printf("try `%s'\n", candidate.c_str());
-    FILE* file = fopen(candidate.c_str(), mode);
+    FILE* file = fopen_candidate(candidate, mode);
     if (params.Debug >= 1000)
         printf(file ? "found `%s'\n" : "not found `%s'\n", candidate.c_str());
     return file;
@@ -141,7 +176,7 @@ int open_in_path(const char* name, const char* mode, FILE** result)
 
     if (folders[TEMPORARY_FOLDER]) {
         std::string candidate = std::string(folders[TEMPORARY_FOLDER]) + "/" + name;
-        if (FILE* file = fopen(candidate.c_str(), fopen_mode.c_str())) {
+        if (FILE* file = fopen_candidate(candidate, fopen_mode.c_str())) {
             if (params.Debug)
                 fprintf(stderr, "opened from temporary location `%s'\n", candidate.c_str());
             return opened(file, candidate, result);
@@ -164,9 +199,15 @@ int open_in_path(const char* name, const char* mode, FILE** result)
         home_once = 0;
         if (folders[HOME_FOLDER]) {
             std::string candidate = std::string(folders[HOME_FOLDER]) + "/" + name;
-            if (FILE* file = fopen(candidate.c_str(), fopen_mode.c_str()))
+            if (FILE* file = fopen_candidate(candidate, fopen_mode.c_str()))
                 return opened(file, candidate, result);
         }
+    }
+    if (irregular_found) {
+        print_error("!not a regular file: `%s'", name);
+        irregular_found = false;
+        complain_on_failure = 1;
+        return 0;
     }
     if (complain_on_failure)
         print_error("!Can't open file `%s'", name);
@@ -178,6 +219,16 @@ int open_in_path_quietly(const char* name, const char* mode, FILE** result)
 {
     complain_on_failure = 0;
     return open_in_path(name, mode, result);
+}
+
+int open_regular_in_path(const char* name, const char* mode, FILE** result)
+{
+    regular_only = true;
+    irregular_found = false;
+    int found = open_in_path(name, mode, result);
+    regular_only = false;
+    irregular_found = false;
+    return found;
 }
 
 int close_file(FILE* stream)

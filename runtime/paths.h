@@ -25,6 +25,10 @@ void add_to_read_path(const char* folders_text);
 // path; the mode is passed on to fopen ("x" as "r"), so "rb" and "wb" work.
 int open_in_path(const char* name, const char* mode, FILE** result);
 int open_in_path_quietly(const char* name, const char* mode, FILE** result);
+// For reading a file whole: the first candidate found must be a regular
+// file, else "!not a regular file: `%s'" and 0 (a folder, a device or a
+// pipe would never end, or block).
+int open_regular_in_path(const char* name, const char* mode, FILE** result);
 int close_file(FILE* stream);
 
 extern int home_once;            // one more try in the home folder, then cleared

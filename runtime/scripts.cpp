@@ -27,12 +27,18 @@ char* record_file_name = nullptr;
 enum class ScriptLine { line, too_long, end };
 
 // Reads one whole line; a line longer than a script line may be is refused.
+// A NUL byte ends the script: no text file holds one, and a device such as
+// /dev/zero would never give a newline.
 static ScriptLine read_script_line(FILE* file, std::string& line)
 {
     line.clear();
     int c;
     bool too_long = false;
     while ((c = getc(file)) != EOF && c != '\n') {
+        if (c == '\0') {
+            print_error("!script holds a NUL byte: not a text file, reading stops");
+            return ScriptLine::end;
+        }
         if ((int)line.size() < SCRIPT_LINE_LIMIT)
             line += (char)c;
         else

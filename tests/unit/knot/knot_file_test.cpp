@@ -684,6 +684,13 @@ TEST_F(KnotFileTest, ReadingHandMadeFiles)
         {"empty payload", "'ABCD' 00000000 'endf'", 1, "", 0, 0},
         {"lower first: nothing", "'abcd' 'endf'", 1, "", 0, 0},
         {"digit first: nothing", "'1ABC' 'endf'", 1, "", 0, 0},
+        // bytes that are no tag of any class end the reading
+        {"NUL bytes as a tag", "'comp' 00000000 00000000 'endf'", 0,
+         std::string(" *** unreadable section tag in knot file\n") + aborting, 0, 0},
+        {"a control byte in a tag", "'AB' 0a 'D' 00000000 'endf'", 0,
+         std::string(" *** unreadable section tag in knot file\n") + aborting, 0, 0},
+        {"a byte above ASCII in a tag", "'ab' ff 'd' 'endf'", 0,
+         std::string(" *** unreadable section tag in knot file\n") + aborting, 0, 0},
         {"anomalous length", "'ABCD' 000f4241", 0,
          std::string(" *** Unknown section has anomolous length of 1000001 bytes.\n") + aborting,
          0, 0},

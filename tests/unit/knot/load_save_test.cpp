@@ -354,6 +354,12 @@ TEST_F(LoadSaveTest, TextFilesBecomeComponents)
         {"", 0, 0, "", ""},
         {long_data + "\n1 1 1\n", 1, 2, "c", ""},
         {long_data + "0\n1 1 1\n", 0, 0, "", "line #1 of file is longer than 203 characters"},
+        // a NUL byte ends the reading, wherever it is
+        {std::string("0 0 0\n1 0 0\n1 1\0 0\n0 1 0\n", 24), 0, 0, "",
+         "line #3 of file holds a NUL byte: not a text file"},
+        {std::string(1000, '\0'), 0, 0, "", "line #1 of file holds a NUL byte: not a text file"},
+        {std::string("VECT\n1 2 0\n2\n\0\n", 16), 0, 0, "",
+         "line #3 of file holds a NUL byte: not a text file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
@@ -543,7 +549,7 @@ TEST_F(LoadSaveTest, LoadNameForms)
         {"*s", plain.c_str(), other.c_str(), 1, 4, 0, ""},
         {"*s", plain.c_str(), "", 0, -1, 0, "no last file saved"},
         {"*", "", "", 0, -1, 0, "no last file loaded"},
-        {"*", "/dev/null", "", 0, 0, 0, "error reading file header from `/dev/null'"},
+        {"*", "/dev/null", "", 0, -1, 0, "not a regular file: `/dev/null'"},
         {"|slot", "", "", 1, 4, 0, ""},
         {"\\slot", "", "", 1, 4, 0, ""},
         {"&", "", "", 0, -1, 0, "no file name given"},
