@@ -479,10 +479,15 @@ int handle_COMM_section(FILE* file)
         return 0;
     }
     text[length] = '\0';
-    int saved_secure = secure_mode;
+    int saved_secure = secure_mode, saved_section = comm_section;
+    int saved_ended = comm_section_ended;
     secure_mode = 1;
+    comm_section = 1;
+    comm_section_ended = 0;
     knot_file_command_runner(text);
     secure_mode = saved_secure;
+    comm_section = saved_section;
+    comm_section_ended = saved_ended;
     return 1;
 }
 

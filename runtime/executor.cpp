@@ -34,6 +34,8 @@ int echo_commands = 0;
 int eof_nop = 0;
 int repeat_flag = 0;
 int secure_mode = 0;
+int comm_section = 0;
+int comm_section_ended = 0;
 
 static double time_reference = 0;  // of the "\t" and "\T" word forms
 static int nesting = 0;
@@ -520,6 +522,13 @@ static int run_assignment(char* line, size_t equals)
     w.kinds[0] = (uint8_t)parse_command_word(w.words[1], &w.ints[0], &w.doubles[0]);
 
     const char* name = w.words[0];
+    // "b = red": a prefix of background takes a colour and sets only that
+    size_t name_length = strlen(name);
+    bool colour_form = name_length >= 1 && name_length <= 10 && is_abbrev(name, "background");
+    if (comm_section && !colour_form && parameter_changes_drawing(name) == 0) {
+        print_error("!not allowed when running securely: %s", name);
+        return 1;
+    }
     if (arithmetic) {
         double current = 0, v = w.doubles[0], result;
         parameter_value(name, -1, &current);
@@ -537,9 +546,7 @@ static int run_assignment(char* line, size_t equals)
         w.doubles[0] = result;
         w.ints[0] = round_to_int(result);
     }
-    // "b = red": a prefix of background takes a colour and sets only that
-    size_t name_length = strlen(name);
-    if (name_length >= 1 && name_length <= 10 && is_abbrev(name, "background")) {
+    if (colour_form) {
         PackedColour colour;
         if (parse_colour(w.words[1], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, &colour))
@@ -577,7 +584,11 @@ static int execute_line(char* line, char** rest)
             run_system_command(line + 1);
         return 1;
     case '#':
-        run_repeat(line);
+        // A knot file's repeat could run for ever (or 4e18 times).
+        if (comm_section)
+            print_error("!not allowed when running securely: %s", line);
+        else
+            run_repeat(line);
         return 1;
     case '<':
         run_script_line(line);
@@ -627,6 +638,8 @@ int execute_command_line(char* line)
     // The rest of a split line runs as a line of its own, at this level; a
     // split line carries on whatever its parts returned.
     while ((result = execute_line(line, &rest)), rest) {
+        if (comm_section && comm_section_ended)
+            break;
         split = true;
         if (params.Debug)
             print_message("Executing >%s<\n", rest);

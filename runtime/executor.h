@@ -33,3 +33,8 @@ extern int echo_commands;  // "-echo"
 extern int eof_nop;        // "-Dnop"
 extern int repeat_flag;    // cleared by the forced exits to end a "#" repeat
 extern int secure_mode;    // "-securely", and while a knot file's COMM section runs
+// While a knot file's COMM section runs (secure_mode is on too): no repeat
+// prefixes, assignments only to the parameters of the view and the drawing;
+// exit, quit and stop set comm_section_ended, which ends the section's text.
+extern int comm_section;
+extern int comm_section_ended;

@@ -20,16 +20,25 @@ namespace {
 
 enum class Shown : unsigned char { number, true_false, on_off, hex, hidden };
 
+// What a knot file's commands may set: the parameters the drawing, the
+// camera and the view read to shape the picture. Never those of messages,
+// saving, exit-on-error or panics, of relaxation and the model, nor the
+// counters the drawing keeps for itself.
+constexpr bool DRAWING = true;
+
 struct ParamRow {
     const char* name;
     int* ivar = nullptr;  // exactly one of ivar and dvar is set
     double* dvar = nullptr;
     double initial;
     Shown shown = Shown::number;
-    constexpr ParamRow(const char* n, int* v, double init, Shown s = Shown::number)
-        : name(n), ivar(v), initial(init), shown(s) {}
-    constexpr ParamRow(const char* n, double* v, double init, Shown s = Shown::number)
-        : name(n), dvar(v), initial(init), shown(s) {}
+    bool drawing = false;  // changes only the view or the drawing
+    constexpr ParamRow(const char* n, int* v, double init, Shown s = Shown::number,
+                       bool d = false)
+        : name(n), ivar(v), initial(init), shown(s), drawing(d) {}
+    constexpr ParamRow(const char* n, double* v, double init, Shown s = Shown::number,
+                       bool d = false)
+        : name(n), dvar(v), initial(init), shown(s), drawing(d) {}
 };
 
 // Comparison order: an assignment goes to the first name of its first
@@ -45,14 +54,14 @@ constexpr ParamRow rows[] = {
     {"4dvdepth",        &params.p4dvdepth,       0.0},
     {"4dv0",            &params.p4dv0,           0.5},
     {"4dv1",            &params.p4dv1,           0.2},
-    {"4dsm",            &params.p4dsm,           1},
+    {"4dsm",            &params.p4dsm,           1, Shown::number, DRAWING},
     {"4dscm",           &params.p4dscm,          2},
     {"4dhue",           &params.p4dhue,          0.0},
     {"4dsat",           &params.p4dsat,          0.8},
     {"4dhmult",         &params.p4dhmult,        1.0},
     {"Auto-draw",       &params.Auto_draw,       1, Shown::true_false},
     {"Debug",           &params.Debug,           0, Shown::on_off},
-    {"Drawing",         &params.Drawing,         1, Shown::on_off},
+    {"Drawing",         &params.Drawing,         1, Shown::on_off, DRAWING},
     {"D-chain",         &params.D_chain,         10.0},
     {"HVA",             &params.HVA,             0, Shown::hidden},
     {"HVB",             &params.HVB,             0.0, Shown::hidden},
@@ -72,38 +81,38 @@ constexpr ParamRow rows[] = {
     {"afsize",          &params.afsize,          10.0},
     {"afcentre",        &params.afcentre,        0, Shown::on_off},
     {"aftwist",         &params.aftwist,         0, Shown::on_off},
-    {"auto-colour",     &params.auto_colour,     1, Shown::on_off},
-    {"aspect",          &params.aspect,          1.0},
+    {"auto-colour",     &params.auto_colour,     1, Shown::on_off, DRAWING},
+    {"aspect",          &params.aspect,          1.0, Shown::number, DRAWING},
     {"alpha",           &params.alpha,           0.4},
     {"alert-boxes",     &params.alert_boxes,     1, Shown::on_off},
     {"animal",          &params.animal,          0, Shown::true_false},
-    {"ascale",          &params.ascale,          0.005},
-    {"atw",             &params.atw,             0, Shown::true_false},
-    {"aastereo",        &params.aastereo,        18.0},
+    {"ascale",          &params.ascale,          0.005, Shown::number, DRAWING},
+    {"atw",             &params.atw,             0, Shown::true_false, DRAWING},
+    {"aastereo",        &params.aastereo,        18.0, Shown::number, DRAWING},
     {"bezcpp",          &params.bezcpp,          0.66666666},
     {"bendforce",       &params.bendforce,       0, Shown::on_off},
     {"bencon",          &params.bencon,          1.0},
     {"bangle",          &params.bangle,          30.0},
-    {"bead-radius",     &params.bead_radius,     0.18},
-    {"broff",           &params.broff,           0.1},
-    {"background",      &params.background,      0x444444, Shown::hex},
+    {"bead-radius",     &params.bead_radius,     0.18, Shown::number, DRAWING},
+    {"broff",           &params.broff,           0.1, Shown::number, DRAWING},
+    {"background",      &params.background,      0x444444, Shown::hex, DRAWING},
     {"bsm",             &params.bsm,             3.0},
     {"bsi",             &params.bsi,             0.25},
     {"bezplane",        &params.bezplane,        0, Shown::true_false},
-    {"best twist",      &params.best_twist,      0.0},
+    {"best twist",      &params.best_twist,      0.0, Shown::number, DRAWING},
     {"badEPSF",         &params.badEPSF,         0, Shown::true_false},
     {"bgvalue",         &params.bgvalue,         0.0},
     {"cpoly",           &params.cpoly,           0, Shown::true_false},
     {"close",           &params.close,           0.12},
     {"charge",          &params.charge,          15.0},
-    {"cthin",           &params.cthin,           0.06},
-    {"cfat",            &params.cfat,            0.9},
-    {"cyl-rad",         &params.cyl_rad,         0.9},
-    {"ccmode",          &params.ccmode,          1},
-    {"cluster-radius",  &params.cluster_radius,  0.4},
+    {"cthin",           &params.cthin,           0.06, Shown::number, DRAWING},
+    {"cfat",            &params.cfat,            0.9, Shown::number, DRAWING},
+    {"cyl-rad",         &params.cyl_rad,         0.9, Shown::number, DRAWING},
+    {"ccmode",          &params.ccmode,          1, Shown::number, DRAWING},
+    {"cluster-radius",  &params.cluster_radius,  0.4, Shown::number, DRAWING},
     {"clas",            &params.clas,            1, Shown::true_false},
-    {"chnseg",          &params.chnseg,          7},
-    {"chncur",          &params.chncur,          1},
+    {"chnseg",          &params.chnseg,          7, Shown::number, DRAWING},
+    {"chncur",          &params.chncur,          1, Shown::number, DRAWING},
     {"cent-potential",  &params.cent_potential,  0.0},
     {"dpoly",           &params.dpoly,           0, Shown::true_false},
     {"duc",             &params.duc,             0, Shown::true_false},
@@ -119,18 +128,18 @@ constexpr ParamRow rows[] = {
     {"dofz",            &params.dofz,            0.0},
     {"dbpos",           &params.dbpos,           0},
     {"d-torus",         &params.d_torus,         2.75},
-    {"drecaps",         &params.drecaps,         3},
+    {"drecaps",         &params.drecaps,         3, Shown::number, DRAWING},
     {"drwksp",          &params.drwksp,          0, Shown::on_off},
-    {"dirty",           &params.dirty,           1, Shown::true_false},
+    {"dirty",           &params.dirty,           1, Shown::true_false, DRAWING},
     {"elecforce",       &params.elecforce,       1, Shown::on_off},
     {"extforce",        &params.extforce,        0, Shown::on_off},
     {"endforce",        &params.endforce,        0, Shown::on_off},
-    {"flashpoint",      &params.flashpoint,      40000.0},
+    {"flashpoint",      &params.flashpoint,      40000.0, Shown::number, DRAWING},
     {"fps",             &params.fps,             0.0},
     {"fasttrack",       &params.fasttrack,       0, Shown::on_off},
-    {"fscale",          &params.fscale,          10.0},
-    {"fmax",            &params.fmax,            0.0},
-    {"fov",             &params.fov,             60.0},
+    {"fscale",          &params.fscale,          10.0, Shown::number, DRAWING},
+    {"fmax",            &params.fmax,            0.0, Shown::number, DRAWING},
+    {"fov",             &params.fov,             60.0, Shown::number, DRAWING},
     {"f-d-coupled",     &params.f_d_coupled,     0, Shown::true_false},
     {"fixcofm",         &params.fixcofm,         0, Shown::true_false},
     {"frame",           &params.frame,           0.0},
@@ -139,47 +148,47 @@ constexpr ParamRow rows[] = {
     {"fredisplay",      &params.fredisplay,      0, Shown::true_false},
     {"gravity",         &params.gravity,         0, Shown::on_off},
     {"grastrength",     &params.grastrength,     0.01},
-    {"grmode",          &params.grmode,          1},
-    {"grradials",       &params.grradials,       4},
-    {"grmajor",         &params.grmajor,         4},
-    {"grminor",         &params.grminor,         5},
-    {"grsize",          &params.grsize,          10.0},
-    {"grlwidth",        &params.grlwidth,        1.0},
+    {"grmode",          &params.grmode,          1, Shown::number, DRAWING},
+    {"grradials",       &params.grradials,       4, Shown::number, DRAWING},
+    {"grmajor",         &params.grmajor,         4, Shown::number, DRAWING},
+    {"grminor",         &params.grminor,         5, Shown::number, DRAWING},
+    {"grsize",          &params.grsize,          10.0, Shown::number, DRAWING},
+    {"grlwidth",        &params.grlwidth,        1.0, Shown::number, DRAWING},
     {"gamma",           &params.gamma,           1.0},
     {"glow",            &params.glow,            0.0},
     {"hooke",           &params.hooke,           1.0},
-    {"hbeads",          &params.hbeads,          0, Shown::true_false},
-    {"hstart",          &params.hstart,          33.0},
-    {"hincr",           &params.hincr,           120.0},
-    {"i",               &params.i,               0},
+    {"hbeads",          &params.hbeads,          0, Shown::true_false, DRAWING},
+    {"hstart",          &params.hstart,          33.0, Shown::number, DRAWING},
+    {"hincr",           &params.hincr,           120.0, Shown::number, DRAWING},
+    {"i",               &params.i,               0, Shown::number, DRAWING},
     {"interrupt",       &params.interrupt,       0, Shown::on_off},
     {"itsave",          &params.itsave,          0, Shown::true_false},
     {"itstuck",         &params.itstuck,         0},
     {"ittarget",        &params.ittarget,        2000000000},
     {"iteration",       &params.iteration,       0},
-    {"itw",             &params.itw,             0, Shown::true_false},
-    {"j",               &params.j,               0},
+    {"itw",             &params.itw,             0, Shown::true_false, DRAWING},
+    {"j",               &params.j,               0, Shown::number, DRAWING},
     {"jthresh",         &params.jthresh,         2e9},
-    {"k",               &params.k,               1000},
+    {"k",               &params.k,               1000, Shown::number, DRAWING},
     {"link",            &params.link,            0},
-    {"lxnseg",          &params.lxnseg,          40},
-    {"lxncurve",        &params.lxncurve,        10},
-    {"label-mode",      &params.label_mode,      0},
-    {"locdirty",        &params.locdirty,        1, Shown::true_false},
+    {"lxnseg",          &params.lxnseg,          40, Shown::number, DRAWING},
+    {"lxncurve",        &params.lxncurve,        10, Shown::number, DRAWING},
+    {"label-mode",      &params.label_mode,      0, Shown::number, DRAWING},
+    {"locdirty",        &params.locdirty,        1, Shown::true_false, DRAWING},
     {"maxsplit",        &params.maxsplit,        100000},
     {"max-dr",          &params.max_dr,          0.1},
     {"minsplitfactor",  &params.minsplitfactor,  2.0},
     {"mxbx",            &params.mxbx,            20000},
     {"mechforce",       &params.mechforce,       1, Shown::on_off},
-    {"match",           &params.match,           0, Shown::true_false},
+    {"match",           &params.match,           0, Shown::true_false, DRAWING},
     {"memolast",        &params.memolast,        1, Shown::on_off},
     {"nbeads",          &params.nbeads,          0},
     {"ncomps",          &params.ncomps,          0},
     {"npoly",           &params.npoly,           0},
-    {"nscale",          &params.nscale,          1.0},
+    {"nscale",          &params.nscale,          1.0, Shown::number, DRAWING},
     {"new",             &params.new_,            1, Shown::true_false},
-    {"nsegments",       &params.nsegments,       12},
-    {"ncurve",          &params.ncurve,          3},
+    {"nsegments",       &params.nsegments,       12, Shown::number, DRAWING},
+    {"ncurve",          &params.ncurve,          3, Shown::number, DRAWING},
     {"nmnum",           &params.nmnum,           0},
     {"nmsb",            &params.nmsb,            0},
     {"nmsp",            &params.nmsp,            0},
@@ -225,12 +234,12 @@ constexpr ParamRow rows[] = {
     {"par-Npoly",       &params.par_Npoly,       0},
     {"phi-torus",       &params.phi_torus,       0.0},
     {"pgsize",          &params.pgsize,          12.0},
-    {"popview",         &params.popview,         0, Shown::true_false},
+    {"popview",         &params.popview,         0, Shown::true_false, DRAWING},
     {"psfudge",         &params.psfudge,         0.05},
     {"panic",           &params.panic,           102},
     {"qvrc-on-reset",   &params.qvrc_on_reset,   0, Shown::true_false},
-    {"rnoffset",        &params.rnoffset,        10.0},
-    {"rnscale",         &params.rnscale,         0.05},
+    {"rnoffset",        &params.rnoffset,        10.0, Shown::number, DRAWING},
+    {"rnscale",         &params.rnscale,         0.05, Shown::number, DRAWING},
     {"rot-torus",       &params.rot_torus,       0.0},
     {"roisize",         &params.roisize,         0},
     {"roidecay",        &params.roidecay,        0.7},
@@ -239,9 +248,9 @@ constexpr ParamRow rows[] = {
     {"syfmag",          &params.syfmag,          1.0},
     {"sytmag",          &params.sytmag,          1.0},
     {"syrmag",          &params.syrmag,          1.0},
-    {"scmode",          &params.scmode,          2},
-    {"scale",           &params.scale,           0.35},
-    {"saturation",      &params.saturation,      1.0},
+    {"scmode",          &params.scmode,          2, Shown::number, DRAWING},
+    {"scale",           &params.scale,           0.35, Shown::number, DRAWING},
+    {"saturation",      &params.saturation,      1.0, Shown::number, DRAWING},
     {"str-vm",          &params.str_vm,          0, Shown::true_false},
     {"savlow",          &params.savlow,          0},
     {"savhigh",         &params.savhigh,         1000000000},
@@ -260,14 +269,14 @@ constexpr ParamRow rows[] = {
     {"tanforce",        &params.tanforce,        0, Shown::on_off},
     {"tanmag",          &params.tanmag,          0.1},
     {"tinc",            &params.tinc,            15.0},
-    {"trx",             &params.trx,             0.0},
-    {"try",             &params.try_,            0.0},
-    {"trz",             &params.trz,             0.0},
-    {"twist",           &params.twist,           0.0},
-    {"twdefault",       &params.twdefault,       0.0},
-    {"twalign",         &params.twalign,         0},
-    {"test twist",      &params.test_twist,      0.0},
-    {"tbgain",          &params.tbgain,          1.0},
+    {"trx",             &params.trx,             0.0, Shown::number, DRAWING},
+    {"try",             &params.try_,            0.0, Shown::number, DRAWING},
+    {"trz",             &params.trz,             0.0, Shown::number, DRAWING},
+    {"twist",           &params.twist,           0.0, Shown::number, DRAWING},
+    {"twdefault",       &params.twdefault,       0.0, Shown::number, DRAWING},
+    {"twalign",         &params.twalign,         0, Shown::number, DRAWING},
+    {"test twist",      &params.test_twist,      0.0, Shown::number, DRAWING},
+    {"tbgain",          &params.tbgain,          1.0, Shown::number, DRAWING},
     {"tgvas",           &params.tgvas,           2.0},
     {"tgas",            &params.tgas,            1, Shown::true_false},
     {"tgspace",         &params.tgspace,         0.6},
@@ -281,11 +290,11 @@ constexpr ParamRow rows[] = {
     {"verbose",         &params.verbose,         1},
     {"velforce",        &params.velforce,        0, Shown::on_off},
     {"velmag",          &params.velmag,          0.1},
-    {"vcn",             &params.vcn,             0},
-    {"vcphi",           &params.vcphi,           0.0},
-    {"vcA",             &params.vcA,             0.5},
-    {"value",           &params.value,           1.0},
-    {"v-dist",          &params.v_dist,          8.0},
+    {"vcn",             &params.vcn,             0, Shown::number, DRAWING},
+    {"vcphi",           &params.vcphi,           0.0, Shown::number, DRAWING},
+    {"vcA",             &params.vcA,             0.5, Shown::number, DRAWING},
+    {"value",           &params.value,           1.0, Shown::number, DRAWING},
+    {"v-dist",          &params.v_dist,          8.0, Shown::number, DRAWING},
     {"weight",          &params.weight,          1.0},
     {"wall",            &params.wall,            0, Shown::on_off},
     {"walvalue",        &params.walvalue,        -10.0},
@@ -394,23 +403,36 @@ double row_value(const ParamRow& row)
 
 }  // namespace
 
-void set_parameter(const char* name, int integer, double real)
+// The row an assignment to `name` sets, or null.
+static const ParamRow* assigned_row(const char* name)
 {
     unsigned char first = (unsigned char)name[0];
     if (first < 128)
-        for (int r = groups.begin[first]; r < groups.end[first]; ++r) {
-            const ParamRow& row = rows[r];
-            if (!is_abbrev(name, row.name))
-                continue;
-            if (row.ivar)
-                *row.ivar = integer;
-            else
-                *row.dvar = real;
-            if (is_abbrev(name, "twist"))
-                params.itw = 0;
-            return;
-        }
-    print_error("!Unknown parameter: %s", name);
+        for (int r = groups.begin[first]; r < groups.end[first]; ++r)
+            if (is_abbrev(name, rows[r].name))
+                return &rows[r];
+    return nullptr;
+}
+
+int parameter_changes_drawing(const char* name)
+{
+    const ParamRow* row = assigned_row(name);
+    return row ? (row->drawing ? 1 : 0) : -1;
+}
+
+void set_parameter(const char* name, int integer, double real)
+{
+    const ParamRow* row = assigned_row(name);
+    if (!row) {
+        print_error("!Unknown parameter: %s", name);
+        return;
+    }
+    if (row->ivar)
+        *row->ivar = integer;
+    else
+        *row->dvar = real;
+    if (is_abbrev(name, "twist"))
+        params.itw = 0;
 }
 
 static void list_parameter(const ParamRow& row)
@@ -498,5 +520,10 @@ void cmd_parameters(CommandWords& w)
 // initialize
 void cmd_initialize(CommandWords&)
 {
+    // It would set messages, saving and exit-on-error back as well.
+    if (comm_section) {
+        print_error("!not allowed when running securely: %s", "initialize");
+        return;
+    }
     set_parameter_defaults();
 }

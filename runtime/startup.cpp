@@ -255,6 +255,11 @@ int run_system_command(const char* command)
 // exit|quit|stop [force]
 void cmd_exit(CommandWords& w)
 {
+    // A knot file's commands end their own section, never the program.
+    if (comm_section) {
+        comm_section_ended = 1;
+        return;
+    }
     if (w.count == 1 && is_abbrev(w.words[1], "force")) {
         repeat_flag = 0;
         program_running = 0;

@@ -1093,6 +1093,60 @@ TEST_F(KnotFileTest, CommSectionsRunSecurely)
     rmdir(folder);
 }
 
+TEST_F(KnotFileTest, CommSectionsChangeOnlyTheViewAndTheDrawing)
+{
+    struct Case {
+        const char* line;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"#2000000000 #2000000000 nop",
+         " *** not allowed when running securely: #2000000000 #2000000000 nop\n"},
+        {"echo a;#2 echo b", "a\n *** not allowed when running securely: #2 echo b\n"},
+        {"duc = 1", " *** not allowed when running securely: duc\n"},
+        {"savhigh = 0", " *** not allowed when running securely: savhigh\n"},
+        {"savlow+=3", " *** not allowed when running securely: savlow\n"},
+        {"verbose = 0", " *** not allowed when running securely: verbose\n"},
+        {"si = 1", " *** not allowed when running securely: si\n"},
+        {"PanicAllow = 1", " *** not allowed when running securely: PanicAllow\n"},
+        {"initialize", " *** not allowed when running securely: initialize\n"},
+        {"exit force", ""},
+        {"quit force;echo never", ""},
+        {"echo a;stop;echo never", "a\n"},
+        {"nosuch = 1", " *** Unknown parameter: nosuch\n"},
+    };
+    for (const Case& c : cases) {
+        reset_state();
+        set_parameter_defaults();
+        params.verbose = 0;
+        char length[32];
+        snprintf(length, sizeof length, "%08zx", strlen(c.line));
+        Loaded l = loaded(bytes_of(header + "'COMM' " + length + " '" + c.line +
+                                   "' 'comp' 'LOCF' 0000000c 3f800000 40000000 40400000 'endf'"));
+        EXPECT_EQ(l.result, 1) << c.line;
+        EXPECT_EQ(l.out, c.printed) << c.line;
+        EXPECT_EQ(ncomps, 1) << c.line << ": the load goes on";
+        EXPECT_EQ(params.duc, 0) << c.line;
+        EXPECT_EQ(params.savhigh, 1000000000) << c.line;
+        EXPECT_EQ(params.savlow, 0) << c.line;
+        EXPECT_EQ(params.verbose, 0) << c.line;
+        EXPECT_EQ(params.silent, 0) << c.line;
+        EXPECT_EQ(params.PanicAllow, 0) << c.line;
+        EXPECT_EQ(program_running, 1) << c.line;
+        EXPECT_EQ(comm_section, 0) << c.line << ": restored afterwards";
+        EXPECT_EQ(comm_section_ended, 0) << c.line;
+        EXPECT_EQ(secure_mode, 0) << c.line;
+    }
+    // The view and the drawing may change.
+    reset_state();
+    set_parameter_defaults();
+    Loaded l = loaded(bytes_of(header + "'COMM' 0000001c 'nsegments = 9;cyl-rad = 0.25' 'endf'"));
+    EXPECT_EQ(l.result, 1);
+    EXPECT_EQ(l.out, "");
+    EXPECT_EQ(params.nsegments, 9);
+    EXPECT_DOUBLE_EQ(params.cyl_rad, 0.25);
+}
+
 // ---- kept sections ----
 
 TEST_F(KnotFileTest, KeptSectionsSurviveALoadAndASave)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -796,6 +797,41 @@ TEST_F(ParameterTable, Toggle)
                   c.listed_after)
             << c.name << " " << c.mode;
     }
+}
+
+// Only these a knot file's commands may set: what the drawing, the camera
+// and the view read to shape the picture.
+TEST_F(ParameterTable, TheViewAndDrawingParametersAreMarked)
+{
+    const std::set<std::string> drawing = {
+        "4dsm", "Drawing", "aspect", "ascale", "aastereo", "auto-colour", "bead-radius",
+        "broff", "background", "best twist", "cthin", "cfat", "cyl-rad", "ccmode",
+        "cluster-radius", "chnseg", "chncur", "dirty", "drecaps", "flashpoint", "fscale",
+        "fmax", "fov", "grmode", "grradials", "grmajor", "grminor", "grsize", "grlwidth",
+        "hbeads", "hstart", "hincr", "i", "j", "k", "itw", "atw", "match", "label-mode",
+        "locdirty", "lxnseg", "lxncurve", "nscale", "nsegments", "ncurve", "popview",
+        "rnoffset", "rnscale", "scmode", "scale", "saturation", "value", "trx", "try", "trz",
+        "twist", "twdefault", "twalign", "test twist", "tbgain", "vcn", "vcphi", "vcA",
+        "v-dist",
+    };
+    int marked = 0;
+    for (const Param& p : params_in_comparison_order) {
+        EXPECT_EQ(parameter_changes_drawing(p.name), drawing.count(p.name) ? 1 : 0) << p.name;
+        marked += parameter_changes_drawing(p.name) == 1;
+    }
+    EXPECT_EQ(marked, (int)drawing.size());
+    // never those of messages, saving, exit on error or panics
+    for (const char* name : {"duc", "savlow", "savhigh", "savimprove", "savenergy", "verbose",
+                             "silent", "Debug", "panic", "PanicAllow", "memolast", "itsave",
+                             "svdate", "str-vm", "sformat", "smart", "qvrc-on-reset", "fralert",
+                             "alert-boxes", "iteration", "ittarget", "HVA", "HVB", "HVC",
+                             "par-Npoly", "npoly"})
+        EXPECT_EQ(parameter_changes_drawing(name), 0) << name;
+    // an abbreviation answers for the parameter it assigns
+    EXPECT_EQ(parameter_changes_drawing("s"), 0) << "silent";
+    EXPECT_EQ(parameter_changes_drawing("sc"), 1) << "scmode";
+    EXPECT_EQ(parameter_changes_drawing("nosuch"), -1);
+    EXPECT_EQ(parameter_changes_drawing(""), -1);
 }
 
 TEST_F(ParameterTable, ToggleOfAnUnknownNameReportsIt)
