@@ -757,7 +757,7 @@ void cmd_imtile(CommandWords& w)
 
 // ---- the character plot ----
 
-// Both sides: a plot goes to the console a line at a time.
+// On either side: 100000 by 100000 would print ten gigabytes.
 constexpr int ASCII_PLOT_LIMIT = 1000;
 
 void cmd_ascii(int width, int height, int count)
