@@ -26,7 +26,7 @@
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 #include "command_line.h"
 

@@ -24,7 +24,7 @@
 #include "knot/text_formats.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "ui/console.h"
 

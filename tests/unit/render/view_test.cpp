@@ -13,13 +13,14 @@
 
 #include "knot/arena.h"
 #include "render/draw.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/timed.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "knot/arena.h"
 #include "runtime/commands.h"
 #include "runtime/command_words.h"
 #include "runtime/parameter_table.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The window table without a display: the table's first state, the
 // root-window division, and the cursor and pixel aspect commands.
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

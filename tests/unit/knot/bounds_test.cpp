@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/geometry.h"
+#include "knot/bounds.h"
 #include "knot/arena.h"
 
 namespace {
