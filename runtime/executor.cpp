@@ -72,7 +72,7 @@ void leave_nesting()
     --nesting;
 }
 
-// ---- word matchers ----
+// ---- control characters ----
 
 static bool is_control(unsigned char c)
 {

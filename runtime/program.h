@@ -2,8 +2,6 @@
 // the logical screen size and the orderly exit.
 #pragma once
 
-struct CommandWords;
-
 // The program's identity, as `version` and file headers show it.
 inline constexpr const char* PROGRAM_NAME = "Quorvane";
 inline constexpr double VERSION_NUMBER = 1.0;
