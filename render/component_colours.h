@@ -2,7 +2,6 @@
 // saved set of display parameters that modes of the program borrow the view
 // with.
 #pragma once
-#include "knot/drawing_styles.h"
 #include "knot/vector.h"
 #include "knot/view_matrix.h"
 

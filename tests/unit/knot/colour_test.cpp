@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "knot/arena.h"
+#include "knot/drawing_styles.h"
 #include "render/component_colours.h"
 #include "render/surface.h"
 #include "runtime/command_words.h"
