@@ -152,7 +152,7 @@ TEST(TranscriptScript, RejectsMistakes)
 
 TEST(TranscriptPlaces, WordsBecomePathsAndBack)
 {
-    TranscriptPlaces p{"/tmp/qv-transcript-ab12", "/src/quorvane"};
+    TranscriptPlaces p{"/tmp/qv-transcript-ab12", "/src/quorvane", ""};
     struct Case {
         std::string_view words;
         std::string_view paths;
@@ -193,15 +193,38 @@ TEST(TranscriptPlaces, SourceIsHiddenOnlyAsAWholePath)
         {"", "/usr/bin", "/usr/bin"},
     };
     for (const Case& c : cases) {
-        TranscriptPlaces p{"/tmp/qv-transcript-zz", std::string(c.source)};
+        TranscriptPlaces p{"/tmp/qv-transcript-zz", std::string(c.source), ""};
         std::string text(c.printed);
         hide_transcript_paths(text, p);
         EXPECT_EQ(text, c.shown) << "source \"" << c.source << "\" printed \"" << c.printed << "\"";
     }
 }
 
+TEST(TranscriptPlaces, ProgramHomeInsideTheSourceTreeIsItsOwnWord)
+{
+    TranscriptPlaces p{"/tmp/t", "/src/q", "/src/q/build/quorvane-home"};
+    struct Case {
+        std::string_view printed;
+        std::string_view shown;
+    };
+    static constexpr Case cases[] = {
+        {"/src/q/build/quorvane-home/resource", "$QVHOME/resource"},
+        {"/src/q/build/quorvane-home", "$QVHOME"},
+        {"/src/q/build/quorvane-home2", "$SOURCE/build/quorvane-home2"},
+        {"/src/q/resources", "$SOURCE/resources"},
+    };
+    for (const Case& c : cases) {
+        std::string text(c.printed);
+        hide_transcript_paths(text, p);
+        EXPECT_EQ(text, c.shown) << c.printed;
+    }
+    EXPECT_EQ(expand_transcript_words("$QVHOME/basic $HOME", p),
+              "/src/q/build/quorvane-home/basic /tmp/t/home");
+    EXPECT_EQ(expand_transcript_words("$QVHOME", TranscriptPlaces{"/tmp/t", "/src/q", ""}), "$QVHOME");
+}
+
 TEST(TranscriptPlaces, UnknownSourceStaysAWord)
 {
-    TranscriptPlaces p{"/tmp/t", ""};
+    TranscriptPlaces p{"/tmp/t", "", ""};
     EXPECT_EQ(expand_transcript_words("$SOURCE/x", p), "$SOURCE/x");
 }
