@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
 #include "knot/memory.h"
 #include "lattice/walk_strings.h"
@@ -130,11 +132,8 @@ const std::string three_beads_bytes =
 void make_link(const Link& link)
 {
     ncomps = nbeads = 0;
-    for (const Part& part : link) {
-        for (size_t i = 0; i < part.points.size(); ++i)
-            beads[nbeads + (int)i] = part.points[i];
-        append_component((int)part.points.size(), part.closed);
-    }
+    for (const Part& part : link)
+        add_link_component(part.points, part.closed);
 }
 
 void expect_link(const Link& link, const std::string& why)
