@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include "knot/arena.h"
 #include "runtime/executor.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include "export_helpers.h"
 #include "knot/arena.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_links.h"
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include "knot/arena.h"
 #include "render/surface.h"

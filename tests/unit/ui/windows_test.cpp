@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
