@@ -22,30 +22,23 @@ if(IS_SYMLINK "${QV_HOME}")
 endif()
 file(MAKE_DIRECTORY "${QV_HOME}")
 
-# Copies `from` to QV_HOME/`to` unless the same bytes are there already, so
-# an unchanged file keeps its time stamp.
-function(qv_put from to)
-  set(target "${QV_HOME}/${to}")
-  get_filename_component(folder "${target}" DIRECTORY)
-  file(MAKE_DIRECTORY "${folder}")
-  file(COPY_FILE "${from}" "${target}" ONLY_IF_DIFFERENT)
-endfunction()
-
+# What goes where: QV_HOME/<name> comes from <source>.
 set(placed)
+set(sources)
 file(GLOB_RECURSE resource_files LIST_DIRECTORIES false RELATIVE "${QV_RESOURCES}"
      "${QV_RESOURCES}/*")
 foreach(name IN LISTS resource_files)
-  qv_put("${QV_RESOURCES}/${name}" "${name}")
   list(APPEND placed "${name}")
+  list(APPEND sources "${QV_RESOURCES}/${name}")
 endforeach()
 foreach(program IN LISTS QV_HOME_PROGRAMS)
   get_filename_component(name "${program}" NAME)
-  qv_put("${program}" "resource/Linux/${name}")
   list(APPEND placed "resource/Linux/${name}")
+  list(APPEND sources "${program}")
 endforeach()
 
-# What the last refresh placed and this one did not: removed, with the
-# folders it leaves empty.
+# What the last refresh placed and this one does not is removed first, with
+# the folders it leaves empty, so that a file may become a folder and back.
 if(EXISTS "${QV_HOME_LIST}")
   file(STRINGS "${QV_HOME_LIST}" previous)
   foreach(name IN LISTS previous)
@@ -64,5 +57,13 @@ if(EXISTS "${QV_HOME_LIST}")
     endwhile()
   endforeach()
 endif()
+
+# Copied unless the same bytes are there already, so that an unchanged file
+# keeps its time stamp.
+foreach(name source IN ZIP_LISTS placed sources)
+  get_filename_component(folder "${QV_HOME}/${name}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  file(COPY_FILE "${source}" "${QV_HOME}/${name}" ONLY_IF_DIFFERENT)
+endforeach()
 list(JOIN placed "\n" listing)
 file(WRITE "${QV_HOME_LIST}" "${listing}\n")

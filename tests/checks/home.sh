@@ -69,6 +69,9 @@ printf '%% added\n' >"$copy/resources/special/added.qvs"
 mkdir -p "$copy/resources/extra/deeper"
 printf 'deep\n' >"$copy/resources/extra/deeper/file.txt"
 rm "$copy/resources/demos/README.qvs"
+rm "$copy/resources/special/README.qvs"  # a file that becomes a folder
+mkdir "$copy/resources/special/README.qvs"
+printf 'inner\n' >"$copy/resources/special/README.qvs/inner.txt"
 tree_state >"$top/tree.before"
 refresh
 cmp -s "$copy/resources/resource/quorvanerc.qvs" "$h/resource/quorvanerc.qvs" ||
@@ -78,6 +81,8 @@ cmp -s "$copy/resources/special/added.qvs" "$h/special/added.qvs" ||
 cmp -s "$copy/resources/extra/deeper/file.txt" "$h/extra/deeper/file.txt" ||
   say "an added resource folder is not copied"
 [ -e "$h/demos/README.qvs" ] && say "a removed resource file stays in the home"
+cmp -s "$copy/resources/special/README.qvs/inner.txt" "$h/special/README.qvs/inner.txt" ||
+  say "a resource file that became a folder is not refreshed"
 [ "$(cat "$h/resource/catalogue.dat" 2>/dev/null)" = generated ] ||
   say "data generated into the home did not survive the refresh"
 [ -x "$h/resource/Linux/home_probe" ] || say "the program in resource/Linux/ did not survive the refresh"
