@@ -42,14 +42,6 @@ std::vector<Vector> trefoil_beads(int n)
     return torus_knot_beads(n, 2, 3);
 }
 
-std::vector<Vector> zigzag_beads(int n)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({2.0 * i, i % 2 ? 1.5 : 0.0, 0.3 * i});
-    return v;
-}
-
 int add_link_component(const std::vector<Vector>& points, int closed)
 {
     init_knot_arena();

@@ -24,8 +24,6 @@ std::vector<Vector> circle_beads(int n, double r, double z = 0);
 std::vector<Vector> torus_knot_beads(int n, int p, int q);
 // The (2, 3) torus knot.
 std::vector<Vector> trefoil_beads(int n);
-// An open chain zigzagging along x: bead i at (2 i, 0 or 1.5, 0.3 i).
-std::vector<Vector> zigzag_beads(int n);
 
 // ---- links in the arena ----
 

@@ -48,7 +48,10 @@ std::vector<Vector> torus_knot(int n, int p, int q)
 
 std::vector<Vector> zigzag(int n)
 {
-    return zigzag_beads(n);
+    std::vector<Vector> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back({2.0 * i, i % 2 ? 1.5 : 0.0, 0.3 * i});
+    return v;
 }
 
 // ---- checks on what was recorded ----
