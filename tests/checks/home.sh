@@ -33,7 +33,14 @@ fi
 # ---- a temporary copy of the tree ----
 copy=$top/source
 mkdir "$copy"
-tar -C "$source" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . |
+# Without git's data and build folders, the one under test among them.
+build_real=$(cd "$build" && pwd -P)
+source_real=$(cd "$source" && pwd -P)
+excludes=(--exclude=./.git --exclude=./build --exclude='./build-*')
+case $build_real in
+"$source_real"/*) excludes+=(--exclude="./${build_real#"$source_real"/}") ;;
+esac
+tar -C "$source" "${excludes[@]}" -cf - . |
   tar -C "$copy" -xf - || { echo "cannot copy the source tree"; exit 1; }
 printf 'int main() { return 0; }\n' >"$copy/home_probe.cpp"
 cat >>"$copy/CMakeLists.txt" <<'EOF'
