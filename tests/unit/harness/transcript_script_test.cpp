@@ -152,7 +152,9 @@ TEST(TranscriptScript, RejectsMistakes)
 
 TEST(TranscriptPlaces, WordsBecomePathsAndBack)
 {
-    TranscriptPlaces p{"/tmp/qv-transcript-ab12", "/src/quorvane", ""};
+    // The program's home inside the source tree, as in a build tree.
+    TranscriptPlaces p{"/tmp/qv-transcript-ab12", "/src/quorvane",
+                       "/src/quorvane/build/quorvane-home"};
     struct Case {
         std::string_view words;
         std::string_view paths;
@@ -162,6 +164,9 @@ TEST(TranscriptPlaces, WordsBecomePathsAndBack)
         {"$CWD/out.ps", "/tmp/qv-transcript-ab12/work/out.ps"},
         {"$TMP/tmp", "/tmp/qv-transcript-ab12/tmp"},
         {"$SOURCE/resources", "/src/quorvane/resources"},
+        {"$QVHOME/resource", "/src/quorvane/build/quorvane-home/resource"},
+        {"$QVHOME", "/src/quorvane/build/quorvane-home"},
+        {"$SOURCE/build/quorvane-home2", "/src/quorvane/build/quorvane-home2"},
         {"$HOME:$CWD", "/tmp/qv-transcript-ab12/home:/tmp/qv-transcript-ab12/work"},
         {"no words", "no words"},
     };
@@ -200,31 +205,9 @@ TEST(TranscriptPlaces, SourceIsHiddenOnlyAsAWholePath)
     }
 }
 
-TEST(TranscriptPlaces, ProgramHomeInsideTheSourceTreeIsItsOwnWord)
-{
-    TranscriptPlaces p{"/tmp/t", "/src/q", "/src/q/build/quorvane-home"};
-    struct Case {
-        std::string_view printed;
-        std::string_view shown;
-    };
-    static constexpr Case cases[] = {
-        {"/src/q/build/quorvane-home/resource", "$QVHOME/resource"},
-        {"/src/q/build/quorvane-home", "$QVHOME"},
-        {"/src/q/build/quorvane-home2", "$SOURCE/build/quorvane-home2"},
-        {"/src/q/resources", "$SOURCE/resources"},
-    };
-    for (const Case& c : cases) {
-        std::string text(c.printed);
-        hide_transcript_paths(text, p);
-        EXPECT_EQ(text, c.shown) << c.printed;
-    }
-    EXPECT_EQ(expand_transcript_words("$QVHOME/basic $HOME", p),
-              "/src/q/build/quorvane-home/basic /tmp/t/home");
-    EXPECT_EQ(expand_transcript_words("$QVHOME", TranscriptPlaces{"/tmp/t", "/src/q", ""}), "$QVHOME");
-}
-
 TEST(TranscriptPlaces, UnknownSourceStaysAWord)
 {
     TranscriptPlaces p{"/tmp/t", "", ""};
     EXPECT_EQ(expand_transcript_words("$SOURCE/x", p), "$SOURCE/x");
+    EXPECT_EQ(expand_transcript_words("$QVHOME/x", p), "$QVHOME/x");
 }
