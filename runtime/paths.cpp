@@ -223,9 +223,9 @@ int check_versions_file(FILE* file)
     return 1;
 }
 
-// The home that ships beside the running program: the source tree's for a
-// build tree (through the link the build makes), <prefix>/share/quorvane
-// for an installed program.
+// The home that ships beside the running program: quorvane-home, which the
+// build assembles, for a build tree; <prefix>/share/quorvane for an
+// installed program.
 static std::vector<std::string> homes_beside_executable()
 {
     std::vector<std::string> homes;

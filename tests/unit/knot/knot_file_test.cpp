@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include <unistd.h>
 
@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_links.h"
 
 #include "knot/arena.h"
 #include "knot/memory.h"
@@ -130,11 +132,8 @@ const std::string three_beads_bytes =
 void make_link(const Link& link)
 {
     ncomps = nbeads = 0;
-    for (const Part& part : link) {
-        for (size_t i = 0; i < part.points.size(); ++i)
-            beads[nbeads + (int)i] = part.points[i];
-        append_component((int)part.points.size(), part.closed);
-    }
+    for (const Part& part : link)
+        add_link_component(part.points, part.closed);
 }
 
 void expect_link(const Link& link, const std::string& why)

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/output_capture.h"
+
 #include "knot/arena.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -93,9 +95,7 @@ double link_tag()
 
 std::string run(const char* line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    return testing::internal::GetCapturedStdout();
+    return printed_by_line(line);
 }
 
 std::string load(const char* name, int mode, int* result = nullptr)
