@@ -195,22 +195,10 @@ void stl_end_quad()
         return Vector{s * (c.x - o.x), s * (c.y - o.y), s * (c.z - o.z)};
     };
     Vector p0 = place(q.c0), p1 = place(q.c1), p2 = place(q.c2), p3 = place(q.c3);
-    // Facets reach the facet writer counter-clockwise as seen from outside,
-    // the side the quad's normals point to, whichever way the generator
-    // winds its quads (the tube sweep winds them the other way).
-    double ex = p2.x - p0.x, ey = p2.y - p0.y, ez = p2.z - p0.z;
-    double fx = p3.x - p1.x, fy = p3.y - p1.y, fz = p3.z - p1.z;
-    double nx = q.nm0.x + q.nm1.x + q.nm2.x + q.nm3.x;
-    double ny = q.nm0.y + q.nm1.y + q.nm2.y + q.nm3.y;
-    double nz = q.nm0.z + q.nm1.z + q.nm2.z + q.nm3.z;
-    double facing = (ey * fz - ez * fy) * nx + (ez * fx - ex * fz) * ny + (ex * fy - ey * fx) * nz;
-    if (facing < 0) {
-        emit_stl_facet(p0, p3, p2);
-        emit_stl_facet(p2, p1, p0);
-    } else {
-        emit_stl_facet(p0, p1, p2);
-        emit_stl_facet(p2, p3, p0);
-    }
+    // The quads run counter-clockwise seen from outside: the ordering
+    // setting alone decides the facets' vertex order.
+    emit_stl_facet(p0, p1, p2);
+    emit_stl_facet(p2, p3, p0);
     // The two facets' corners are the quad's four.
     Vector low = p0, high = p0;
     for (const Vector* p : {&p1, &p2, &p3}) {
