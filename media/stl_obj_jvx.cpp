@@ -698,13 +698,17 @@ static void write_jvx_component(int i, ExportWriterScope& writer, const Vector& 
 
 static std::vector<Vector> cylinder_points;
 static int cylinder_quads = 0;
+// The quad corners at the edge's bead and at its next bead: a straight
+// cylinder ends its quads at its second end, a mitred one begins them there.
+static bool mitred_cylinder_points = false;
 
 static void cylinder_end_quad()
 {
     size_t at = 2 * (size_t)cylinder_quads;
     if (at + 1 < cylinder_points.size()) {
-        cylinder_points[at] = surface_quad.c3;
-        cylinder_points[at + 1] = surface_quad.c0;
+        const SurfaceQuad& q = surface_quad;
+        cylinder_points[at] = mitred_cylinder_points ? q.c0 : q.c3;
+        cylinder_points[at + 1] = mitred_cylinder_points ? q.c3 : q.c0;
         ++cylinder_quads;
     }
 }
@@ -718,10 +722,14 @@ static void write_jvx_cylinder(int i, int c, int next)
     if (p <= 0)
         p = 1;
     cylinder_quads = 0;
-    if (knot_drawing_mode & DRAW_CYLINDERS)
+    // Both drawn from the next bead back to bead i, so that the sides turn
+    // counter-clockwise about that direction and the faces below, which run
+    // along the edge and then around, face outward.
+    mitred_cylinder_points = !(knot_drawing_mode & DRAW_CYLINDERS);
+    if (!mitred_cylinder_points)
         draw_cylinder(b, a, params.cyl_rad);
     else
-        draw_mitred_cylinder(beads[prev_bead[i]], a, b, beads[next_bead[next]], params.cyl_rad);
+        draw_mitred_cylinder(beads[next_bead[next]], b, a, beads[prev_bead[i]], params.cyl_rad);
     int sides = cylinder_quads;
     if (sides == 0)  // coinciding beads: no cylinder to describe
         return;
