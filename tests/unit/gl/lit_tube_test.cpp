@@ -70,6 +70,13 @@ bool load_view_trefoil()
     return true;
 }
 
+// The lights as the view's start-up left them, for the tests that follow.
+void restore_lights()
+{
+    twosided_lighting = VIEW_HOME_TWOSIDED;
+    reset_lights();
+}
+
 Rgb component_colour(int c)
 {
     return {(int)std::lround(255 * comps[c].colour[0]), (int)std::lround(255 * comps[c].colour[1]),
@@ -139,6 +146,7 @@ TEST(LitTube, TheSideFacingTheViewerShowsTheComponentColour)
     std::cout << "brightest tube pixels " << brightest << "\n";
     EXPECT_TRUE(lit_like(brightest, colour)) << brightest;
     write_picture("lit_trefoil.png");
+    restore_lights();
 }
 
 struct CullingCase {
@@ -226,6 +234,7 @@ TEST(LitTube, BackfaceCullingChangesNothingSeen)
         cmd_backface(1);
     }
     ASSERT_TRUE(load_view_trefoil());
+    restore_lights();
 }
 
 }  // namespace
