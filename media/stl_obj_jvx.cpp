@@ -726,10 +726,13 @@ static void write_jvx_cylinder(int i, int c, int next)
     // counter-clockwise about that direction and the faces below, which run
     // along the edge and then around, face outward.
     mitred_cylinder_points = !(knot_drawing_mode & DRAW_CYLINDERS);
-    if (!mitred_cylinder_points)
+    if (!mitred_cylinder_points) {
         draw_cylinder(b, a, params.cyl_rad);
-    else
-        draw_mitred_cylinder(beads[next_bead[next]], b, a, beads[prev_bead[i]], params.cyl_rad);
+    } else {
+        Vector before, after;
+        mitre_neighbours(comps[c], i, before, after);
+        draw_mitred_cylinder(after, b, a, before, params.cyl_rad);
+    }
     int sides = cylinder_quads;
     if (sides == 0)  // coinciding beads: no cylinder to describe
         return;

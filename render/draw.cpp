@@ -264,6 +264,23 @@ void draw_mitred_cylinder(const Vector& p, const Vector& a, const Vector& b, con
     }
 }
 
+void mitre_neighbours(const Component& k, int e, Vector& before, Vector& after)
+{
+    int next = next_bead[e];
+    const Vector& a = beads[e];
+    const Vector& b = beads[next];
+    Vector d;
+    sub_vector(d, b, a);
+    if (!k.closed && e == k.first)
+        sub_vector(before, a, d);
+    else
+        before = beads[prev_bead[e]];
+    if (!k.closed && next == k.last)
+        add_vector(after, b, d);
+    else
+        after = beads[next_bead[next]];
+}
+
 // ---- end caps ----
 
 // The flat disc: a short run of rings up to the end bead, then a polygon
@@ -563,11 +580,13 @@ static void draw_cylinders()
         double r = multi_valued_cylinders ? k.radius : params.cyl_rad;
         for (int e = k.first; e <= last; ++e) {
             int next = next_bead[e];
-            if (mitred)
-                draw_mitred_cylinder(beads[prev_bead[e]], beads[e], beads[next],
-                                     beads[next_bead[next]], r);
-            else
+            if (mitred) {
+                Vector before, after;
+                mitre_neighbours(k, e, before, after);
+                draw_mitred_cylinder(before, beads[e], beads[next], after, r);
+            } else {
                 draw_cylinder(beads[e], beads[next], r);
+            }
         }
     }
     last_cylinder_radius = params.cyl_rad;

@@ -23,9 +23,6 @@ for name in tubes cylinders mitred; do
   file="$top/work/$name.jvx"
   [ -s "$file" ] || continue
   volumes=$(signed_volumes "$file")
-  # The open chain's first mitred cylinder is mitred against its far end,
-  # a joint that folds back on itself: only the ring's are a tube.
-  [ "$name" = mitred ] && volumes=$(awk '!/^Cylinder_#/ || $1 ~ /^Cylinder_#([0-9]|1[0-9]|2[0-3])$/' <<<"$volumes")
   [ -n "$volumes" ] || complain "$name.jvx: no faces"
   inside_out=$(awk '$2 <= 0' <<<"$volumes")
   [ -z "$inside_out" ] || complain "$name.jvx: geometries inside out: $(head -3 <<<"$inside_out")"

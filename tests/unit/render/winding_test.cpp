@@ -221,12 +221,14 @@ void cylinders()
     knot_drawing_mode = DRAW_CYLINDERS;
 }
 
-// Closed components only: an open one's end joint is mitred against its far
-// end, and a sharp skew bend folds its quads, whatever their order.
+// Smooth bends: at a sharp skew bend the mitre rings of an edge's two ends
+// are turned against each other by up to a side, and a quad or two folds,
+// whatever the order of its corners.
 void mitred_joins()
 {
     add_component(trefoil(30), 1);
     add_component(hexagon, 1);
+    add_component(chain, 0);  // its ends cut square
     knot_drawing_mode = DRAW_MITRED_CYLINDERS;
 }
 
@@ -427,6 +429,39 @@ TEST_F(WindingTest, PrimitivesAlongEveryDirection)
             std::string first;
             EXPECT_EQ(inside_out_faces(faces, first), 0) << first;
         }
+}
+
+// An open component has no joint beyond its ends: its first and last mitred
+// cylinders end square to their edges, on the cylinder, not on a plane
+// mitred against the component's far end.
+TEST_F(WindingTest, OpenMitredCylindersEndSquare)
+{
+    add_component(chain, 0);
+    knot_drawing_mode = DRAW_MITRED_CYLINDERS;
+    params.cyl_rad = 0.4;
+    draw_knot();
+    std::vector<RecordedQuad> quads = recorded_quads();
+    int nseg = params.nsegments, edges = (int)chain.size() - 1;
+    ASSERT_EQ((int)quads.size(), edges * nseg);
+    struct End {
+        const char* name;
+        int edge;
+        int corners[2];  // of each quad, at the end bead
+        Vector bead, along;
+    } ends[] = {
+        {"first", 0, {2, 3}, chain[0], minus(chain[1], chain[0])},
+        {"last", edges - 1, {0, 1}, chain[edges], minus(chain[edges], chain[edges - 1])},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.name);
+        double l = std::sqrt(dot(end.along, end.along));
+        for (int side = 0; side < nseg; ++side)
+            for (int k : end.corners) {
+                Vector from = minus(quads[end.edge * nseg + side].corner[k], end.bead);
+                EXPECT_NEAR(dot(from, end.along) / l, 0, 1e-9) << "side " << side;
+                EXPECT_NEAR(std::sqrt(dot(from, from)), params.cyl_rad, 1e-9) << "side " << side;
+            }
+    }
 }
 
 }  // namespace
