@@ -3,15 +3,17 @@
 // colour, and back-face culling changes nothing in the picture of any
 // closed surface, because every surface is wound counter-clockwise seen from
 // outside. The picture is written as lit_trefoil.png (in QV_PICTURE_FOLDER,
-// else the current folder) for a person to look at.
+// else the working folder, build/tests under ctest) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "knot/arena.h"
@@ -94,12 +96,18 @@ int brightness(const Rgb& c)
     return c.r + c.g + c.b;
 }
 
+// imgout names files along the write path: the folder is made absolute.
 void write_picture(const char* name)
 {
     const char* folder = getenv("QV_PICTURE_FOLDER");
-    std::string path = std::string(folder && *folder ? folder : ".") + "/" + name;
+    char here[4096] = ".";
+    if (!folder || !*folder)
+        folder = getcwd(here, sizeof here) ? here : ".";
+    std::string path = std::string(folder) + "/" + name;
+    remove(path.c_str());
     std::string line = "imgout " + path;
     run(line.c_str());
+    EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
     std::cout << "picture: " << path << "\n";
 }
 
