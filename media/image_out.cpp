@@ -20,17 +20,17 @@
 #include "render/draw.h"
 #include "render/gl_state.h"
 #include "render/view.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/scripts.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 int image_squish = 1;
 int image_format = IMAGE_PNG;
@@ -40,7 +40,6 @@ double depth_far = -5.0;
 int image_window = 0;
 int imtile_format = IMAGE_PPM;
 int imtile_maxdimen = 10000;
-double line_width_factor = 1.0;
 
 // Room for a typed name and the suffix added to it.
 constexpr int IMAGE_NAME_SIZE = COMMAND_WORD_SIZE + 16;

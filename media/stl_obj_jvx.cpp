@@ -2,7 +2,7 @@
 // colours), Wavefront OBJ (one file per component) and JavaView JVX.
 #include "media/stl_obj_jvx.h"
 
-#include "analysis/geometry.h"
+#include "knot/bounds.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,10 +21,9 @@
 #include "render/draw.h"
 #include "render/surface.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
 

@@ -18,18 +18,17 @@
 #include "render/render_local.h"
 #include "render/surface.h"
 #include "render/view.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/scripts.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
-#include "ui/console.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 DisplayRoutine display_function = display_scene;
 DisplayRoutine scene_draw_function = draw_knot;

@@ -3,8 +3,6 @@
 // styles and the per-component tube settings, and the redraw check.
 #include "render/draw.h"
 
-#include "media/image_out.h"
-
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -19,6 +17,7 @@
 
 #include "knot/arena.h"
 #include "render/commands.h"
+#include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/surface.h"
 #include "render/tube_styles.h"
@@ -27,13 +26,13 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 int per_component_sections = 0;
-int multi_valued_cylinders = 0;
 int first_drawn_component = 0;
 int last_drawn_component = 1000000000;
 int current_component = 0;

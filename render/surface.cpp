@@ -7,17 +7,17 @@
 #include <iterator>
 #include <string>
 
-#include "media/stl_obj_jvx.h"
-#include "media/surface_writers.h"
 #include "render/commands.h"
+#include "render/export_callbacks.h"
 #include "render/tube_styles.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
-#include "runtime/startup.h"
-#include "ui/windows.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
+#include "runtime/window_table.h"
 
 // The plain set, also the sets' value before start-up fills them, so that no
 // slot is ever null.

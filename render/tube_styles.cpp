@@ -18,7 +18,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 void (*broken_offset_function)() = normal_broken_offset;
 BrokenGrid broken_grid = {{1.5, 0, 0}, {0, 0.2, 0}, {-5, -5, 0}};

@@ -21,10 +21,10 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 #include "view_context.h"
 
 namespace {

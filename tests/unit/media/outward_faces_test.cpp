@@ -8,10 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_links.h"
 
 #include "export_helpers.h"
 #include "knot/arena.h"
@@ -21,12 +22,10 @@
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 struct Face {
     std::vector<Vector> corners;
@@ -143,25 +142,6 @@ double signed_volume(const std::vector<Face>& faces)
     return volume;
 }
 
-std::vector<Vector> torus_knot(int n, int p, int q)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i) {
-        double s = 2 * pi * i / n;
-        double r = 6 + 3 * std::cos(q * s);
-        v.push_back({r * std::cos(p * s), r * std::sin(p * s), 3 * std::sin(q * s)});
-    }
-    return v;
-}
-
-std::vector<Vector> circle(int n, double r)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({r * std::cos(2 * pi * i / n), r * std::sin(2 * pi * i / n), 0});
-    return v;
-}
-
 class OutwardFacesTest : public testing::Test {
 protected:
     SurfaceCallbacks saved{};
@@ -216,9 +196,9 @@ TEST_F(OutwardFacesTest, WritersKeepTheFacesOutward)
         std::vector<Vector> beads;
         double twist;
     } shapes[] = {
-        {"ring", circle(24, 5), 0},
-        {"trefoil", torus_knot(80, 2, 3), 0},
-        {"twisted trefoil", torus_knot(80, 2, 3), 30},
+        {"ring", circle_beads(24, 5), 0},
+        {"trefoil", trefoil_beads(80), 0},
+        {"twisted trefoil", trefoil_beads(80), 30},
     };
     struct Writer {
         const char* name;
@@ -236,8 +216,7 @@ TEST_F(OutwardFacesTest, WritersKeepTheFacesOutward)
     for (const Shape& shape : shapes)
         for (const Writer& w : writers) {
             SCOPED_TRACE(std::string(shape.name) + ", " + w.name);
-            nbeads = ncomps = 0;
-            build_link({{shape.beads, 1}});
+            make_link({{shape.beads, 1}});
             params.twist = shape.twist;
             std::vector<Face> faces = w.faces();
             ASSERT_GT(faces.size(), 0u);

@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_links.h"
 
 #include "knot/arena.h"
 #include "render/draw.h"
@@ -18,12 +19,10 @@
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "surface_recorder.h"
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 Vector minus(const Vector& a, const Vector& b)
 {
@@ -45,39 +44,9 @@ double dot(const Vector& a, const Vector& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// The (2, 3) torus knot on a torus of radii 6 and 3.
-std::vector<Vector> trefoil(int n)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i) {
-        double s = 2 * pi * i / n;
-        double r = 6 + 3 * std::cos(3 * s);
-        v.push_back({r * std::cos(2 * s), r * std::sin(2 * s), 3 * std::sin(3 * s)});
-    }
-    return v;
-}
-
-std::vector<Vector> circle(int n, double r, double z)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({r * std::cos(2 * pi * i / n), r * std::sin(2 * pi * i / n), z});
-    return v;
-}
-
 const std::vector<Vector> chain = {{0, 0, 20}, {2, 0, 20}, {4, 1, 20}, {6, 1, 21}, {8, 0, 21}};
 const std::vector<Vector> hexagon = {{2, 0, -20}, {1, 1.7, -20},  {-1, 1.7, -20},
                                      {-2, 0, -20}, {-1, -1.7, -20}, {1, -1.7, -20}};
-
-void add_component(const std::vector<Vector>& points, int closed)
-{
-    for (size_t i = 0; i < points.size(); ++i) {
-        beads[nbeads + i] = points[i];
-        velocities[nbeads + i] = Vector{0, 0, 0};
-        accelerations[nbeads + i] = Vector{0, 0, 0};
-    }
-    append_component((int)points.size(), closed);
-}
 
 // ---- the primitives of the record, as GL would assemble them ----
 
@@ -155,47 +124,47 @@ struct Scene {
 
 void trefoil_tube()
 {
-    add_component(trefoil(60), 1);
+    add_link_component(trefoil_beads(60), 1);
 }
 
 void twisted_tube()
 {
-    add_component(trefoil(60), 1);
+    add_link_component(trefoil_beads(60), 1);
     params.twist = 25;
 }
 
 void tube_fixed_by_twfix()
 {
-    add_component(trefoil(60), 1);
+    add_link_component(trefoil_beads(60), 1);
     params.twist = -7;
     cmd_twfix(0, 0);
 }
 
 void link_fixed_by_twfix()
 {
-    add_component(trefoil(60), 1);
-    add_component(circle(30, 5, 10), 1);
-    add_component(chain, 0);
+    add_link_component(trefoil_beads(60), 1);
+    add_link_component(circle_beads(30, 5, 10), 1);
+    add_link_component(chain, 0);
     cmd_twfix(1, 4);
 }
 
 void band_aligned_by_twalign()
 {
-    add_component(trefoil(40), 1);
+    add_link_component(trefoil_beads(40), 1);
     params.atw = 1;
     params.twalign = 3;
 }
 
 void five_sides()
 {
-    add_component(trefoil(60), 1);
+    add_link_component(trefoil_beads(60), 1);
     params.nsegments = 5;
 }
 
 void open_tube_with_caps(int drecaps)
 {
-    add_component(chain, 0);
-    add_component(trefoil(40), 1);
+    add_link_component(chain, 0);
+    add_link_component(trefoil_beads(40), 1);
     params.drecaps = drecaps;
 }
 
@@ -216,8 +185,8 @@ void rounded_caps()
 
 void cylinders()
 {
-    add_component(trefoil(30), 1);
-    add_component(chain, 0);
+    add_link_component(trefoil_beads(30), 1);
+    add_link_component(chain, 0);
     knot_drawing_mode = DRAW_CYLINDERS;
 }
 
@@ -226,27 +195,27 @@ void cylinders()
 // whatever the order of its corners.
 void mitred_joins()
 {
-    add_component(trefoil(30), 1);
-    add_component(hexagon, 1);
-    add_component(chain, 0);  // its ends cut square
+    add_link_component(trefoil_beads(30), 1);
+    add_link_component(hexagon, 1);
+    add_link_component(chain, 0);  // its ends cut square
     knot_drawing_mode = DRAW_MITRED_CYLINDERS;
 }
 
 void bead_chain()
 {
-    add_component(trefoil(30), 1);
+    add_link_component(trefoil_beads(30), 1);
     knot_drawing_mode = DRAW_BEAD_CHAIN;
 }
 
 void strip_tubes()
 {
-    add_component(trefoil(40), 1);
+    add_link_component(trefoil_beads(40), 1);
     knot_drawing_mode = DRAW_STRIP_TUBES;
 }
 
 void force_arrows()
 {
-    add_component(trefoil(20), 1);
+    add_link_component(trefoil_beads(20), 1);
     for (int b = 0; b < nbeads; ++b)
         accelerations[b] = Vector{std::cos(b * 1.3), std::sin(b * 0.7), std::cos(b * 2.1)};
     knot_drawing_mode = DRAW_FORCE_ARROWS;
@@ -436,7 +405,7 @@ TEST_F(WindingTest, PrimitivesAlongEveryDirection)
 // mitred against the component's far end.
 TEST_F(WindingTest, OpenMitredCylindersEndSquare)
 {
-    add_component(chain, 0);
+    add_link_component(chain, 0);
     knot_drawing_mode = DRAW_MITRED_CYLINDERS;
     params.cyl_rad = 0.4;
     draw_knot();
