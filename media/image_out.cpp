@@ -578,6 +578,7 @@ void imtile_draw_tile()
         glMultMatrixd(view_matrix.m);
         glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
                  params.scale * nonprop_factors[2]);
+        wind_front_faces(view_scaling_mirrors());
     }
     // A current shader program and 3-D texture would be bound around the
     // link here; the shader module is not in this build.
@@ -587,6 +588,7 @@ void imtile_draw_tile()
     // The special displays, the edit overlay and scenery are drawn here;
     // their modules are not in this build.
     glPopMatrix();
+    wind_front_faces(false);
     // The special overlays and the text objects follow; their modules are
     // not in this build.
 }

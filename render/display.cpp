@@ -88,6 +88,18 @@ void update_clear_colour(uint32_t colour)
 
 // ---- the frame ----
 
+void wind_front_faces(bool mirrored)
+{
+    if (graphics_up())
+        glFrontFace(mirrored ? GL_CW : GL_CCW);
+}
+
+bool view_scaling_mirrors()
+{
+    double s = params.scale;
+    return s * s * s * nonprop_factors[0] * nonprop_factors[1] * nonprop_factors[2] < 0;
+}
+
 // translate, rotate, scale: the model's place in front of the camera
 static void apply_view_transform()
 {
@@ -95,6 +107,7 @@ static void apply_view_transform()
     glMultMatrixd(view_matrix.m);
     glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
              params.scale * nonprop_factors[2]);
+    wind_front_faces(view_scaling_mirrors());
 }
 
 static void end_frame()
@@ -145,6 +158,7 @@ void display_scene()
     // The edit overlay is drawn here; the edit-mode module is not in this build.
     // Scenery objects are drawn here; the scenery module is not in this build.
     glPopMatrix();
+    wind_front_faces(false);
 
     // The special overlays and the text objects are drawn here; the specials
     // and text-object modules are not in this build.
@@ -171,6 +185,7 @@ void display_glowing()
     }
     if (gl) {
         glPopMatrix();
+        wind_front_faces(false);
         end_frame();
     }
     params.cyl_rad = radius;
@@ -186,9 +201,14 @@ void draw_symmetric_copies()
         glRotated(i * 360.0 / n, 0, 0, 1);
         draw_knot();
         if (symmetry_mirror == 1) {
+            // A mirror image turns every face the other way round.
+            GLint front = GL_CCW;
+            glGetIntegerv(GL_FRONT_FACE, &front);
             glScaled(-1, 1, 1);
+            glFrontFace(front == GL_CCW ? GL_CW : GL_CCW);
             draw_knot();
-        } else if (symmetry_mirror == 2) {
+            glFrontFace((GLenum)front);
+        } else if (symmetry_mirror == 2) {  // a half turn about y, no mirror
             glScaled(-1, 1, -1);
             draw_knot();
         }

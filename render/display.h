@@ -38,6 +38,12 @@ void display_scene();
 void display_glowing();
 void draw_symmetric_copies();
 
+// Surfaces are wound counter-clockwise seen from outside; under a view that
+// mirrors them (an odd number of negative scale factors) they show
+// clockwise, and the front faces must follow.
+bool view_scaling_mirrors();
+void wind_front_faces(bool mirrored);
+
 // The view's start-up state; start-up calls it once, right after the view
 // window has opened.
 void init_gl_state();

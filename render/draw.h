@@ -6,6 +6,7 @@
 #include "knot/vector.h"
 #include "render/component_colours.h"  // colour_components
 
+struct Component;
 
 // Set by `ncur` and `nseg`: each tube takes its component's nseg and ncur.
 // Stays set until `reset` clears it (as multi_valued_cylinders).
@@ -35,6 +36,11 @@ void draw_cylinder(const Vector& a, const Vector& b, double r);
 // joints p-a-b and a-b-n, so neighbouring segments meet without gaps.
 void draw_mitred_cylinder(const Vector& p, const Vector& a, const Vector& b, const Vector& n,
                           double r);
+// The outer neighbours of edge e (bead e to its next bead) of component k
+// for draw_mitred_cylinder: the beads before and after it on the ring, but
+// at an open component's ends the edge's straight continuation, so that its
+// ends are cut square instead of mitred against the far end.
+void mitre_neighbours(const Component& k, int e, Vector& before, Vector& after);
 // The outline of each quad of draw_cylinder, with plain OpenGL.
 void draw_wire_cylinder(const Vector& a, const Vector& b, double r);
 // end 0 closes the start of an open component's tube, 1 its end, in the

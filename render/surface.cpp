@@ -379,6 +379,19 @@ const DrawFunctionRow* find_draw_function(const char* name)
 
 }  // namespace
 
+int draw_function_count()
+{
+    return (int)std::size(draw_function_rows);
+}
+
+DrawFunctionInfo draw_function_info(int index)
+{
+    if (index < 0 || index >= draw_function_count())
+        return {};
+    const DrawFunctionRow& r = draw_function_rows[index];
+    return {r.name, r.export_only, r.script != nullptr};
+}
+
 const char* draw_function_full_name(const char* name)
 {
     const DrawFunctionRow* row = find_draw_function(name);
