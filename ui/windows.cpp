@@ -411,8 +411,11 @@ void open_other_windows()
 
 void post_redisplay()
 {
-    if (graphics_up() && glutGetWindow())
-        glutPostRedisplay();
+    if (!graphics_up() || !glutGetWindow())
+        return;
+    if (windows[VIEW_WINDOW].open && glutGetWindow() == windows[VIEW_WINDOW].id)
+        view_redisplay_pending = 1;
+    glutPostRedisplay();
 }
 
 void post_window_redisplay(int index)
@@ -425,6 +428,8 @@ void post_window_redisplay(int index)
         return;
     glutSetWindow(windows[index].id);
     glutPostRedisplay();
+    if (index == VIEW_WINDOW)
+        view_redisplay_pending = 1;
     if (index != VIEW_WINDOW)
         make_view_window_current();
 }
@@ -437,6 +442,7 @@ void redraw_view_window()
     if (windows[VIEW_WINDOW].open) {
         glutSetWindow(windows[VIEW_WINDOW].id);
         glutPostRedisplay();
+        view_redisplay_pending = 1;
     }
 }
 
