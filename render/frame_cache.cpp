@@ -64,6 +64,8 @@ static uint64_t kept_key = 0;
 static int kept_window = 0;
 static float last_normal[3] = {0, 0, 1};
 
+static bool candidate_known = false;  // the key of the frame before, when it was not kept
+static uint64_t candidate_key = 0;
 static bool recording = false;
 static uint64_t recording_key = 0;
 static SurfaceCallbacks saved_callbacks;
@@ -349,6 +351,16 @@ int start_link_geometry()
         frame_cache_counts.replayed++;
         return LINK_GEOMETRY_REPLAYED;
     }
+    // Filling costs about what a swept frame costs: a link that changes on
+    // every frame (a relaxation, the glowing layers) is swept, and one that
+    // stays is kept from its second frame on.
+    if (!candidate_known || key != candidate_key) {
+        candidate_known = true;
+        candidate_key = key;
+        frame_cache_counts.direct++;
+        return LINK_GEOMETRY_DIRECT;
+    }
+    candidate_known = false;
     if (vertex_buffer == 0)
         glGenBuffers(1, &vertex_buffer);
     if (index_buffer == 0)
@@ -411,4 +423,5 @@ bool link_geometry_recording()
 void invalidate_link_geometry()
 {
     kept_valid = false;
+    candidate_known = false;
 }

@@ -8,6 +8,8 @@
 
 struct Material;
 
+// A link is kept on the second frame that finds it as the frame before did
+// and drawn from the buffer after that.
 enum LinkGeometryPlan : int {
     LINK_GEOMETRY_REPLAYED = 0,  // the kept geometry was drawn: skip the branches
     LINK_GEOMETRY_RECORD = 1,    // the branches fill the buffer, drawn when they finish

@@ -2,11 +2,11 @@
 // transform, the knot as a smooth tube, swap) for a closed knot of 10,000
 // beads at the default section counts, under the GL the display offers
 // (Mesa's llvmpipe under Xvfb). Needs a display; without one it is skipped.
-// BM_frame/0 sweeps the tube every frame (the link list off), BM_frame/1
-// draws an unchanged link from its list; BM_frame_changed moves a bead
-// before every frame, so each is the first frame after a change, and
-// BM_frame_kept is the frame that makes the list (the second one with the
-// same link).
+// BM_frame/0 sweeps the tube on every frame (the kept geometry off),
+// BM_frame/1 draws an unchanged link from its kept buffer; BM_frame_changed
+// moves a bead before every frame, so each is the first frame after a
+// change, and BM_frame_kept is the frame that fills the buffer (the second
+// one with the same link).
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
@@ -113,7 +113,7 @@ void label_frames(benchmark::State& state, const FrameCacheCounts& before)
         state.SetLabel(reinterpret_cast<const char*>(renderer));
     state.counters["frames_per_second"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["from_list"] = (double)(frame_cache_counts.replayed - before.replayed);
+    state.counters["from_buffer"] = (double)(frame_cache_counts.replayed - before.replayed);
     frame_cache_enabled = 1;
 }
 
@@ -121,7 +121,7 @@ void BM_frame(benchmark::State& state)
 {
     if (!prepare_frames(state, (int)state.range(0)))
         return;
-    display_scene();  // the list is made on the second frame
+    display_scene();  // the buffer is filled on the second frame
     glFinish();
     FrameCacheCounts before = frame_cache_counts;
     for (auto _ : state) {

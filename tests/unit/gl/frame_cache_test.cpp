@@ -76,7 +76,7 @@ std::vector<Rgb> swept_frame()
 std::vector<Rgb> steady_frame(bool* kept = nullptr)
 {
     std::vector<Rgb> frame;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         long before = frame_cache_counts.replayed;
         frame = draw_frame();
         if (frame_cache_counts.replayed > before) {
@@ -137,7 +137,7 @@ protected:
 };
 
 // The frame from the buffer is the swept frame (but for the shading inside
-// quads), and the buffer is filled on the frame that finds it out of date.
+// quads); the buffer is filled on the second frame of an unchanged link.
 TEST_F(FrameCache, KeptFrameIsTheSweptFrame)
 {
     struct Case {
@@ -161,10 +161,12 @@ TEST_F(FrameCache, KeptFrameIsTheSweptFrame)
         knot_drawing_mode = c.mode;
         std::vector<Rgb> swept = swept_frame();
         long recorded = frame_cache_counts.recorded;
-        std::vector<Rgb> first = draw_frame();
+        std::vector<Rgb> first = draw_frame();  // swept: the link may change on every frame
+        std::vector<Rgb> filling = draw_frame();
         EXPECT_GT(frame_cache_counts.recorded, recorded) << c.setting << ", mode " << c.mode;
         std::vector<Rgb> kept = steady_frame();
         EXPECT_EQ(differing(first, swept, SHADING), 0u) << c.setting << ", mode " << c.mode;
+        EXPECT_EQ(differing(filling, swept, SHADING), 0u) << c.setting << ", mode " << c.mode;
         EXPECT_EQ(differing(kept, swept, SHADING), 0u) << c.setting << ", mode " << c.mode;
         size_t background = 0;
         for (const Rgb& p : kept)
