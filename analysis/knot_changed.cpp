@@ -4,11 +4,11 @@
 #include "analysis/commands.h"
 
 #include "knot/arena.h"
+#include "knot/knot_file.h"
 #include "runtime/command_words.h"
 #include "runtime/parameters.h"
 
 int steps_since_change = 0;
-int loaded_iteration = 0;
 
 void knot_changed()
 {

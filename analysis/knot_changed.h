@@ -2,7 +2,6 @@
 #pragma once
 
 extern int steps_since_change;  // relaxation steps since the link last changed
-extern int loaded_iteration;    // the iteration count the last knot-file load stored
 
 // Resets what other modules keep about the current link, so that relaxation,
 // displays and measurements start afresh on it.

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/geometry.h"
 #include "knot/arena.h"
+#include "knot/bounds.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
+#include "runtime/strings.h"
 #include "runtime/util.h"
 
 void centre_link(const char* word, Vector* minimum, Vector* maximum)

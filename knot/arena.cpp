@@ -7,11 +7,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "analysis/knot_changed.h"
 #include "knot/commands.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
+#include "runtime/strings.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 
@@ -39,6 +38,10 @@ int& graph_mode = params.HVA;
 int graph_rep = 1;
 int16_t* graph_adjacency_matrix = nullptr;
 uint16_t* graph_adjacency_list = nullptr;
+
+static void nothing_kept() {}
+
+void (*knot_changed_hook)() = nothing_kept;
 
 static bool arena_set_up = false;
 // The start-up allocation of each kind is silent; later ones are reported.
@@ -402,7 +405,7 @@ void append_component(int n, int closed)
     params.locdirty = 1;
     params.dirty = 1;
     // Recolouring under "auto-colour" joins here once set_hue_increment exists.
-    knot_changed();
+    knot_changed_hook();
 }
 
 int component_of_bead(int b)

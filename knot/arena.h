@@ -89,6 +89,10 @@ int allocate_components(int n, int argument_count);
 // 1 when the link can grow by (or, absolute, to) the given counts.
 int reserve_construction(int new_beads, int new_components, int absolute);
 
+// Resets what the floors above keep about the link after it changed as a
+// whole (the change notification); start-up sets it, nothing until then.
+extern void (*knot_changed_hook)();
+
 // Makes the n beads written from index nbeads on a new component.
 void append_component(int n, int closed);
 void relink_component(int c);

@@ -19,17 +19,20 @@
 #include <vector>
 
 #include "knot/arena.h"
-#include "render/component_colours.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/util.h"
 
 double saturation_scale = 1.0;
 HueColourFunction hue_colour_mapping = hsv_to_rgb;
+
+static void no_component_colours(int) {}
+
+void (*colour_components_hook)(int force) = no_component_colours;
 
 static constexpr SinusoidalColourSettings initial_sinusoidal_settings = {
     {0.0, 60.0, 120.0},
@@ -699,7 +702,7 @@ void set_hue_increment()
     if (ncomps < 1)
         return;
     params.hincr = ncomps == 1 ? 180.0 : 360.0 / ncomps;
-    colour_components(1);
+    colour_components_hook(1);
     params.dirty = 1;
 }
 

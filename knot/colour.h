@@ -48,6 +48,10 @@ struct SinusoidalColourSettings {
 extern SinusoidalColourSettings sinusoidal_colour_settings;
 
 // The mapping back to HSV with the initial sinusoidal settings (for `reset`).
+// The hue colouring of the components (the drawing's), which start-up sets;
+// nothing until then.
+extern void (*colour_components_hook)(int force);
+
 void set_cmode_defaults();
 
 // While on, the sinusoidal mapping gives greys, the mean of its three channels.

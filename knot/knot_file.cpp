@@ -11,13 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/knot_changed.h"
-#include "construct/placing.h"
 #include "knot/arena.h"
+#include "knot/drawing_styles.h"
 #include "knot/fields.h"
-#include "lattice/walk_strings.h"
-#include "render/draw.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/aliases.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -33,6 +30,26 @@ RationalFraction rational_fraction;
 int32_t loaded_date = 0;
 int64_t (*knot_file_clock)() = system_seconds;
 int (*knot_file_command_runner)(char* line) = execute_command_line;
+int loaded_iteration = 0;
+
+// Until start-up sets the lattice's own, a CUBE section fails the load or the save.
+static int no_CUBE_reader(FILE*)
+{
+    print_error("!CUBE sections are not available in this build");
+    return 0;
+}
+
+static int no_CUBE_writer(FILE*, int)
+{
+    print_error("!CUBE sections are not available in this build");
+    return 0;
+}
+
+static void no_snap() {}
+
+int (*handle_CUBE_section_hook)(FILE* file) = no_CUBE_reader;
+int (*write_CUBE_section_hook)(FILE* file, int c) = no_CUBE_writer;
+void (*snap_to_lattice_hook)() = no_snap;
 
 static constexpr char header_text[] = "Quorvane 1.0";  // what the reader compares
 static constexpr char header_bytes[] = "Quorvane 1.0  \f\n";
@@ -855,7 +872,7 @@ constexpr SectionReader section_readers[] = {
     {"COLR", [](FILE* f, KnotFileExtras*) { return handle_COLR_section(f); }},
     {"Iter", [](FILE* f, KnotFileExtras*) { return handle_Iter_section(f); }},
     {"Date", [](FILE* f, KnotFileExtras*) { return handle_Date_section(f); }},
-    {"CUBE", [](FILE* f, KnotFileExtras*) { return handle_CUBE_section(f); }},
+    {"CUBE", [](FILE* f, KnotFileExtras*) { return handle_CUBE_section_hook(f); }},
     {"WORM", [](FILE* f, KnotFileExtras*) { return handle_WORM_section(f); }},
     {"TRIA", [](FILE* f, KnotFileExtras*) { return handle_TRIA_section(f); }},
     {"ATGC", [](FILE* f, KnotFileExtras*) { return handle_ATGC_section(f); }},
@@ -1235,7 +1252,7 @@ static bool write_location_section(FILE* file, int c, int save_format)
         write_LOCD_section(file, c);
         return true;
     case 21:
-        return write_CUBE_section(file, c) != 0;
+        return write_CUBE_section_hook(file, c) != 0;
     default:
         print_error("!bad value (%d) for save format", save_format);
         return true;
@@ -1259,7 +1276,7 @@ static int write_sections(FILE* file, int save_format)
     write_FRAC_section(file);
     write_WORM_section(file);
     if (save_format == 4)
-        snap_to_lattice();
+        snap_to_lattice_hook();
     for (int c = 0; c < ncomps; ++c) {
         write_tag("comp", file);
         write_Attr_section(file, c);
@@ -1288,4 +1305,62 @@ int write_knot_file(FILE* file, int save_format)
         print_error("!can't get memory to write the file");
         return 0;
     }
+}
+
+// ---- the metadata list ----
+
+// Missing bytes make the field 0, which the caller's checks refuse.
+static int32_t read_field(FILE* file)
+{
+    int32_t value;
+    return read_be32(&value, file) ? value : 0;
+}
+
+void write_META_section(FILE* file)
+{
+    for (const NameValueNode* node = metadata_head; node; node = node->next) {
+        size_t name_length = strlen(node->name), value_length = strlen(node->value);
+        fwrite("META", 1, 4, file);
+        write_be32((int32_t)(4 + name_length + value_length), file);
+        write_be32((int32_t)name_length, file);
+        fwrite(node->name, 1, name_length, file);
+        fwrite(node->value, 1, value_length, file);
+    }
+}
+
+int handle_META_section(FILE* file)
+{
+    int32_t length = read_field(file);
+    int32_t name_length = read_field(file);
+    int64_t value_length = (int64_t)length - name_length - 4;
+    if (name_length < 1 || name_length > META_NAME_MAX || value_length < 0 ||
+        value_length > META_VALUE_MAX) {
+        int shown = value_length < INT32_MIN   ? INT32_MIN
+                    : value_length > INT32_MAX ? INT32_MAX
+                                               : (int)value_length;
+        print_error("!META section: hideous values for sizeName (%d) or sizeValue (%d)",
+                    name_length, shown);
+        return 0;
+    }
+    char name[META_NAME_MAX + 1], value[META_VALUE_MAX + 1];
+    int got = (int)fread(name, 1, (size_t)name_length, file);
+    if (got != name_length) {
+        print_error("!Only read %d characters for META name, expecting %d", got, name_length);
+        return 0;
+    }
+    name[name_length] = '\0';
+    got = (int)fread(value, 1, (size_t)value_length, file);
+    if (got != (int)value_length) {
+        print_error("!Only read %d characters for META value, expecting %d", got,
+                    (int)value_length);
+        return 0;
+    }
+    value[value_length] = '\0';
+    // A NUL would cut the texts short, and the entry would save differently.
+    if (memchr(name, '\0', (size_t)name_length) || memchr(value, '\0', (size_t)value_length)) {
+        print_error("!META section: NUL byte in name or value");
+        return 0;
+    }
+    append_name_value(&metadata_head, &metadata_tail, name, value);
+    return 1;
 }

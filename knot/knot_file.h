@@ -46,6 +46,14 @@ extern int64_t (*knot_file_clock)();
 // Runs the text of a COMM section, with secure mode on: execute_command_line
 // unless a test or the fuzzer puts its own.
 extern int (*knot_file_command_runner)(char* line);
+extern int loaded_iteration;  // the iteration count the last knot-file load stored
+
+// The floors above, which start-up sets: the lattice's CUBE section reader
+// and writer (until then a CUBE section fails), and the lattice snap of the
+// integer save format (nothing until then).
+extern int (*handle_CUBE_section_hook)(FILE* file);
+extern int (*write_CUBE_section_hook)(FILE* file, int c);
+extern void (*snap_to_lattice_hook)();
 
 // ---- section readers and writers ----
 // Readers are called after the tag: 1 to go on, 0 (after a message) to fail
@@ -72,6 +80,11 @@ int handle_WORM_section(FILE* file);
 int handle_TRIA_section(FILE* file);
 int handle_ATGC_section(FILE* file);
 int handle_DNAL_section(FILE* file);
+// The META sections of the metadata list. The writer puts one section, tag
+// included, per entry in list order; the reader is called after the tag and appends
+// the pair it reads: 1 on success, 0 (after a message) on a bad section.
+void write_META_section(FILE* file);
+int handle_META_section(FILE* file);
 int handle_CELT_section(FILE* file);
 int skip_unknown_section(FILE* file, const char* tag);
 

@@ -2,7 +2,6 @@
 // label that pictures carry.
 #include "knot/listing.h"
 
-#include "analysis/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +9,10 @@
 #include <string>
 
 #include "knot/arena.h"
+#include "knot/bounds.h"
 #include "knot/commands.h"
 #include "knot/vector.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"

@@ -12,21 +12,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "analysis/knot_changed.h"
-#include "construct/placing.h"
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "knot/commands.h"
+#include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
 #include "knot/memory.h"
 #include "knot/text_formats.h"
-#include "render/component_colours.h"
-#include "render/tubes.h"
+#include "knot/view_matrix.h"
 #include "runtime/aliases.h"
-#include "runtime/command_table.h"
+#include "runtime/command_row.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
@@ -38,6 +35,19 @@
 char* last_loaded_file = strdup("/dev/null");
 char* last_saved_file = nullptr;
 CoordinateBuffer temporary_coordinates = {nullptr, 0, 0};
+
+static void no_placing() {}
+static void no_fitting(int, double) {}
+static void no_twist_fix(int, double) {}
+static const CommandRow* no_command(const char*)
+{
+    return nullptr;
+}
+
+void (*centre_link_default_hook)() = no_placing;
+void (*fit_link_to_size_hook)(int flag, double size) = no_fitting;
+void (*twfix_hook)(int given, double base) = no_twist_fix;
+const CommandRow* (*find_command_hook)(const char* typed) = no_command;
 
 // The automatic save name: "*f" saves to the pattern filled with the index.
 static std::string automatic_name_pattern = "%d.k";
@@ -132,7 +142,7 @@ static int load_from_temporary_buffer()
     memcpy(beads, temporary_coordinates.positions, (size_t)n * sizeof(Vector));
     if (params.verbose)
         print_message_text("link loaded from temporary buffer\n");
-    knot_changed();
+    knot_changed_hook();
     return 1;
 }
 
@@ -150,7 +160,7 @@ static int load_from_memory_slot(const char* name, bool combining)
     int result = memory_load_from_name(name, combining);
     if (!result)
         forget_last_loaded_file();
-    knot_changed();
+    knot_changed_hook();
     return result;
 }
 
@@ -159,7 +169,7 @@ static void hand_to_lattice_walk(const char* name)
 {
     std::string line = std::string("news ") + name;
     print_message("using `%s'\n", line.c_str());
-    const CommandRow* row = find_command("news");
+    const CommandRow* row = find_command_hook("news");
     if (!row || !row->handler) {
         print_error("!command `%s' is not available in this build", "news");
         return;
@@ -257,7 +267,7 @@ static void join_side_by_side()
     comps[0].last = comps[1].last;
     ncomps = 1;
     relink_components();
-    centre_link_default();
+    centre_link_default_hook();
 }
 
 // ---- the load ----
@@ -271,7 +281,7 @@ static int finish_failed_load(const LinkBefore& before, bool combining, bool rep
     if (report)
         print_error("!aborting load");
     forget_last_loaded_file();
-    knot_changed();
+    knot_changed_hook();
     return 0;
 }
 
@@ -364,14 +374,14 @@ int load_link(const char* option, const char* name_given, int count)
     if (kind == KnotFileKind::lattice_steps) {
         fclose(file);
         hand_to_lattice_walk(name.c_str());
-        knot_changed();
+        knot_changed_hook();
         return 1;
     }
     if (kind == KnotFileKind::unreadable) {
         fclose(file);
         if (combining)
             before.restore();
-        knot_changed();
+        knot_changed_hook();
         return 0;
     }
     // Recognition rewinds a text file and leaves a knot file at its sections.
@@ -419,17 +429,17 @@ int load_link(const char* option, const char* name_given, int count)
     // With data recording on, the recorder of the analysis folder keeps the
     // file name as its 'f' value here.
     if (params.afflag)
-        fit_link_to_size(1, params.afsize);
+        fit_link_to_size_hook(1, params.afsize);
     if (params.afcentre)
-        centre_link_default();
+        centre_link_default_hook();
     if (!vect_colours_read) {
         if (params.auto_colour)
             set_hue_increment();
         else
-            colour_components(0);
+            colour_components_hook(0);
     }
     if (params.aftwist)
-        cmd_twfix(1, params.twdefault);
+        twfix_hook(1, params.twdefault);
     else {
         if (extras.had_twists)
             params.itw = 1;
@@ -439,7 +449,7 @@ int load_link(const char* option, const char* name_given, int count)
         }
     }
     // Loaded tangle holders are checked by the tangle module once it exists.
-    knot_changed();
+    knot_changed_hook();
     if (params.verbose && link_name)
         print_message("%s\n", link_name);
     if (extras.has_fraction && extras.fraction_q != 0) {
@@ -669,7 +679,7 @@ static int write_link_file(const std::string& name, int format, bool append)
     if (!out.open(name, append))
         return 0;
     if (format == 6 || format == 21)
-        snap_to_lattice();
+        snap_to_lattice_hook();
     int written = text ? write_text_link(out.file, format) : write_knot_file(out.file, format);
     if (!written) {
         out.discard();

@@ -2,7 +2,16 @@
 // save formats, and the steps before and after a file is read or written.
 #pragma once
 
+struct CommandRow;
 struct Vector;
+
+// The floors above, which start-up sets (nothing until then): the placing
+// after a load, the closing-twist fix of the tubes, and the command table's
+// lookup that hands lattice step files to their command.
+extern void (*centre_link_default_hook)();
+extern void (*fit_link_to_size_hook)(int flag, double size);
+extern void (*twfix_hook)(int given, double base);
+extern const CommandRow* (*find_command_hook)(const char* typed);
 
 // The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
 // The loaded name is "/dev/null" at start-up and is kept only while

@@ -19,7 +19,6 @@
 #include "runtime/script_flow.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
-#include "ui/console.h"
 
 int memory_use_counter = 1;
 int undo_index = 0;

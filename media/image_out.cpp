@@ -20,17 +20,17 @@
 #include "render/draw.h"
 #include "render/gl_state.h"
 #include "render/view.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/scripts.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 int image_squish = 1;
 int image_format = IMAGE_PNG;
@@ -40,7 +40,6 @@ double depth_far = -5.0;
 int image_window = 0;
 int imtile_format = IMAGE_PPM;
 int imtile_maxdimen = 10000;
-double line_width_factor = 1.0;
 
 // Room for a typed name and the suffix added to it.
 constexpr int IMAGE_NAME_SIZE = COMMAND_WORD_SIZE + 16;
@@ -584,6 +583,7 @@ void imtile_draw_tile()
         glMultMatrixd(view_matrix.m);
         glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
                  params.scale * nonprop_factors[2]);
+        wind_front_faces(view_scaling_mirrors());
     }
     // A current shader program and 3-D texture would be bound around the
     // link here; the shader module is not in this build.
@@ -593,6 +593,7 @@ void imtile_draw_tile()
     // The special displays, the edit overlay and scenery are drawn here;
     // their modules are not in this build.
     glPopMatrix();
+    wind_front_faces(false);
     // The special overlays and the text objects follow; their modules are
     // not in this build.
 }

@@ -27,10 +27,6 @@ extern int image_window;        // 0 view, 1 control panel, 2 command window
 extern int imtile_format;       // IMAGE_PPM or IMAGE_RAW
 extern int imtile_maxdimen;     // largest width and height of a tiled image
 
-// Every line width and point size the drawing sets is multiplied by it:
-// imtile's whole-number magnification while its tiles render, else 1.
-extern double line_width_factor;
-
 // A new zero-filled block of width x height x 4 bytes (free it with free),
 // rows bottom-up, read from buffer (GL_FRONT, GL_BACK) of the current GLUT
 // window in format (GL_RGBA, or GL_RGB packed at the start). A width or

@@ -2,7 +2,7 @@
 // colours), Wavefront OBJ (one file per component) and JavaView JVX.
 #include "media/stl_obj_jvx.h"
 
-#include "analysis/geometry.h"
+#include "knot/bounds.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,10 +21,9 @@
 #include "render/draw.h"
 #include "render/surface.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
 
@@ -195,22 +194,10 @@ void stl_end_quad()
         return Vector{s * (c.x - o.x), s * (c.y - o.y), s * (c.z - o.z)};
     };
     Vector p0 = place(q.c0), p1 = place(q.c1), p2 = place(q.c2), p3 = place(q.c3);
-    // Facets reach the facet writer counter-clockwise as seen from outside,
-    // the side the quad's normals point to, whichever way the generator
-    // winds its quads (the tube sweep winds them the other way).
-    double ex = p2.x - p0.x, ey = p2.y - p0.y, ez = p2.z - p0.z;
-    double fx = p3.x - p1.x, fy = p3.y - p1.y, fz = p3.z - p1.z;
-    double nx = q.nm0.x + q.nm1.x + q.nm2.x + q.nm3.x;
-    double ny = q.nm0.y + q.nm1.y + q.nm2.y + q.nm3.y;
-    double nz = q.nm0.z + q.nm1.z + q.nm2.z + q.nm3.z;
-    double facing = (ey * fz - ez * fy) * nx + (ez * fx - ex * fz) * ny + (ex * fy - ey * fx) * nz;
-    if (facing < 0) {
-        emit_stl_facet(p0, p3, p2);
-        emit_stl_facet(p2, p1, p0);
-    } else {
-        emit_stl_facet(p0, p1, p2);
-        emit_stl_facet(p2, p3, p0);
-    }
+    // The quads run counter-clockwise seen from outside: the ordering
+    // setting alone decides the facets' vertex order.
+    emit_stl_facet(p0, p1, p2);
+    emit_stl_facet(p2, p3, p0);
     // The two facets' corners are the quad's four.
     Vector low = p0, high = p0;
     for (const Vector* p : {&p1, &p2, &p3}) {
@@ -710,13 +697,17 @@ static void write_jvx_component(int i, ExportWriterScope& writer, const Vector& 
 
 static std::vector<Vector> cylinder_points;
 static int cylinder_quads = 0;
+// The quad corners at the edge's bead and at its next bead: a straight
+// cylinder ends its quads at its second end, a mitred one begins them there.
+static bool mitred_cylinder_points = false;
 
 static void cylinder_end_quad()
 {
     size_t at = 2 * (size_t)cylinder_quads;
     if (at + 1 < cylinder_points.size()) {
-        cylinder_points[at] = surface_quad.c3;
-        cylinder_points[at + 1] = surface_quad.c0;
+        const SurfaceQuad& q = surface_quad;
+        cylinder_points[at] = mitred_cylinder_points ? q.c0 : q.c3;
+        cylinder_points[at + 1] = mitred_cylinder_points ? q.c3 : q.c0;
         ++cylinder_quads;
     }
 }
@@ -730,10 +721,17 @@ static void write_jvx_cylinder(int i, int c, int next)
     if (p <= 0)
         p = 1;
     cylinder_quads = 0;
-    if (knot_drawing_mode & DRAW_CYLINDERS)
+    // Both drawn from the next bead back to bead i, so that the sides turn
+    // counter-clockwise about that direction and the faces below, which run
+    // along the edge and then around, face outward.
+    mitred_cylinder_points = !(knot_drawing_mode & DRAW_CYLINDERS);
+    if (!mitred_cylinder_points) {
         draw_cylinder(b, a, params.cyl_rad);
-    else
-        draw_mitred_cylinder(beads[prev_bead[i]], a, b, beads[next_bead[next]], params.cyl_rad);
+    } else {
+        Vector before, after;
+        mitre_neighbours(comps[c], i, before, after);
+        draw_mitred_cylinder(after, b, a, before, params.cyl_rad);
+    }
     int sides = cylinder_quads;
     if (sides == 0)  // coinciding beads: no cylinder to describe
         return;

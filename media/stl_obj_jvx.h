@@ -2,6 +2,7 @@
 // colours), Wavefront OBJ (one file per component) and JavaView JVX.
 #pragma once
 #include "knot/vector.h"
+#include "render/export_callbacks.h"
 
 // ---- STL ----
 enum StlOrdering : int { STL_CLOCKWISE = 1, STL_COUNTER_CLOCKWISE = 2 };
@@ -25,9 +26,6 @@ struct StlExportState {
 extern StlExportState stl_state;
 
 void reset_stl_settings();
-// The end-quad callback of "StL": the quad's two facets, (P0, P1, P2) and
-// (P2, P3, P0), taken counter-clockwise as seen from the side its normals face.
-void stl_end_quad();
 // One facet of export-space points to export_file; extends the written
 // extent and counts it.
 void write_stl_facet(const Vector& a, const Vector& b, const Vector& c);

@@ -15,7 +15,6 @@
 #include "render/tube_styles.h"
 #include "render/tubes.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 
+#include "render/export_callbacks.h"
 #include "render/surface.h"
 
 // The one output file of the export running now; none between exports.
@@ -34,19 +35,6 @@ extern char* sdl_shader_name;
 
 // Numbers the triangle patches; the POV-Ray export zeroes it before its own.
 extern int optik_patch_counter;
-
-// ---- end-quad callbacks and the triangle patch corners ----
-void vertex_end_quad();
-void raw_end_quad();
-void wavefront1_end_quad();
-void bwavefront1_end_quad();
-void wavefront2_end_quad();
-void bwavefront2_end_quad();
-void alias_end_quad();
-void optik_begin_quad();
-void optik_vertex(const Vector& v);
-void optik_normal(const Vector& n);
-void optik_end_quad();
 
 // ---- face numbering of the Wavefront-style passes ----
 // How the vertex pass laid out one tube: a vertex per quad (its corner C0),

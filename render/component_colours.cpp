@@ -1,7 +1,7 @@
 // Component colours from the hue mapping, the colour command, and the saved
 // set of display parameters behind parsave and parrestore.
 #include "render/component_colours.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 
 #include <algorithm>
 #include <iterator>
@@ -17,10 +17,8 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
-
-int knot_drawing_mode = 1;
 
 void colour_components(int force)
 {

@@ -2,12 +2,8 @@
 // saved set of display parameters that modes of the program borrow the view
 // with.
 #pragma once
-#include "render/view_matrix.h"
 #include "knot/vector.h"
-
-// The drawing styles, one bit per `mode` letter: 0x1 smooth tubes, 0x2
-// cylinders, 0x4 mitred cylinders, 0x8 lines, ... Initially 1.
-extern int knot_drawing_mode;
+#include "knot/view_matrix.h"
 
 // The view rotation, column-major; its rows 0, 1 and 2 are the screen axes in
 // model coordinates. Identity at start-up.

@@ -18,18 +18,17 @@
 #include "render/render_local.h"
 #include "render/surface.h"
 #include "render/view.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/scripts.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
-#include "ui/console.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 DisplayRoutine display_function = display_scene;
 DisplayRoutine scene_draw_function = draw_knot;
@@ -44,7 +43,6 @@ int clear_trail = 0;
 int frame_locdirty = 0;
 unsigned char frames_running = 0;
 int current_frame = 0;
-int view_redisplay_pending = 0;
 
 static unsigned char clear_colour_wanted = 1, clear_depth_wanted = 1;
 static uint32_t last_clear_colour = 0;
@@ -90,6 +88,18 @@ void update_clear_colour(uint32_t colour)
 
 // ---- the frame ----
 
+void wind_front_faces(bool mirrored)
+{
+    if (graphics_up())
+        glFrontFace(mirrored ? GL_CW : GL_CCW);
+}
+
+bool view_scaling_mirrors()
+{
+    double s = params.scale;
+    return s * s * s * nonprop_factors[0] * nonprop_factors[1] * nonprop_factors[2] < 0;
+}
+
 // translate, rotate, scale: the model's place in front of the camera
 static void apply_view_transform()
 {
@@ -97,6 +107,7 @@ static void apply_view_transform()
     glMultMatrixd(view_matrix.m);
     glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
              params.scale * nonprop_factors[2]);
+    wind_front_faces(view_scaling_mirrors());
 }
 
 static void end_frame()
@@ -148,6 +159,7 @@ void display_scene()
     // The edit overlay is drawn here; the edit-mode module is not in this build.
     // Scenery objects are drawn here; the scenery module is not in this build.
     glPopMatrix();
+    wind_front_faces(false);
 
     // The special overlays and the text objects are drawn here; the specials
     // and text-object modules are not in this build.
@@ -175,6 +187,7 @@ void display_glowing()
     }
     if (gl) {
         glPopMatrix();
+        wind_front_faces(false);
         end_frame();
     }
     params.cyl_rad = radius;
@@ -190,9 +203,14 @@ void draw_symmetric_copies()
         glRotated(i * 360.0 / n, 0, 0, 1);
         draw_knot();
         if (symmetry_mirror == 1) {
+            // A mirror image turns every face the other way round.
+            GLint front = GL_CCW;
+            glGetIntegerv(GL_FRONT_FACE, &front);
             glScaled(-1, 1, 1);
+            glFrontFace(front == GL_CCW ? GL_CW : GL_CCW);
             draw_knot();
-        } else if (symmetry_mirror == 2) {
+            glFrontFace((GLenum)front);
+        } else if (symmetry_mirror == 2) {  // a half turn about y, no mirror
             glScaled(-1, 1, -1);
             draw_knot();
         }

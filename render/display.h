@@ -38,6 +38,12 @@ void display_scene();
 void display_glowing();
 void draw_symmetric_copies();
 
+// Surfaces are wound counter-clockwise seen from outside; under a view that
+// mirrors them (an odd number of negative scale factors) they show
+// clockwise, and the front faces must follow.
+bool view_scaling_mirrors();
+void wind_front_faces(bool mirrored);
+
 // The view's start-up state; start-up calls it once, right after the view
 // window has opened.
 void init_gl_state();
@@ -55,9 +61,6 @@ void update_clear_colour(uint32_t colour);
 void set_dowker_text_buffer(char* buffer);
 void set_xinginfo_text_buffer(char* buffer);
 
-// A redisplay of the view window was posted and no frame has been drawn
-// since (the window code sets it, each frame of the view clears it).
-extern int view_redisplay_pending;
 // What every reader of the view's frame buffer calls first (pictures, depth
 // maps, tiles, textures and backgrounds taken from the screen): when the
 // view is dirty or a redisplay is pending, the frame is drawn now, so the

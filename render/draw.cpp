@@ -3,8 +3,6 @@
 // styles and the per-component tube settings, and the redraw check.
 #include "render/draw.h"
 
-#include "media/image_out.h"
-
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -20,6 +18,7 @@
 #include "knot/arena.h"
 #include "render/commands.h"
 #include "render/frame_cache.h"
+#include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/surface.h"
 #include "render/tube_styles.h"
@@ -28,13 +27,13 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 int per_component_sections = 0;
-int multi_valued_cylinders = 0;
 int first_drawn_component = 0;
 int last_drawn_component = 1000000000;
 int current_component = 0;
@@ -140,13 +139,15 @@ static void cylinder_side(const Vector& a, const Vector& b, const Vector& u, con
     const double* s = tube_rings.sin_table;
     Vector A = combine(u, c[i], w, s[i]);
     Vector B = combine(u, c[i + 1], w, s[i + 1]);
+    // w = d x u: A to B turns counter-clockwise about the axis, so the quad
+    // a+A, a+B, b+B, b+A runs counter-clockwise seen from outside.
     SurfaceQuad& q = surface_quad;
-    add_vector(q.c0, a, B);
-    add_vector(q.c1, a, A);
-    add_vector(q.c2, b, A);
-    add_vector(q.c3, b, B);
-    q.nm0 = q.nm3 = unit_of(B);
-    q.nm1 = q.nm2 = unit_of(A);
+    add_vector(q.c0, a, A);
+    add_vector(q.c1, a, B);
+    add_vector(q.c2, b, B);
+    add_vector(q.c3, b, A);
+    q.nm0 = q.nm3 = unit_of(A);
+    q.nm1 = q.nm2 = unit_of(B);
 }
 
 void draw_cylinder(const Vector& a, const Vector& b, double r)
@@ -261,6 +262,23 @@ void draw_mitred_cylinder(const Vector& p, const Vector& a, const Vector& b, con
         q.nm1 = q.nm2 = N1;
         emit_surface_quad();
     }
+}
+
+void mitre_neighbours(const Component& k, int e, Vector& before, Vector& after)
+{
+    int next = next_bead[e];
+    const Vector& a = beads[e];
+    const Vector& b = beads[next];
+    Vector d;
+    sub_vector(d, b, a);
+    if (!k.closed && e == k.first)
+        sub_vector(before, a, d);
+    else
+        before = beads[prev_bead[e]];
+    if (!k.closed && next == k.last)
+        add_vector(after, b, d);
+    else
+        after = beads[next_bead[next]];
 }
 
 // ---- end caps ----
@@ -410,8 +428,9 @@ static void build_arrow_list()
     if (arrows.cap) {
         glBegin(GL_POLYGON);
         glNormal3d(0, 0, -1);
+        // Clockwise seen from the tip: counter-clockwise from below, where it faces.
         for (int i = 0; i < arrows.slices; ++i) {
-            double angle = (90.0 + i * 360.0 / arrows.slices) * std::numbers::pi / 180.0;
+            double angle = (90.0 - i * 360.0 / arrows.slices) * std::numbers::pi / 180.0;
             glVertex3d(base * std::cos(angle), base * std::sin(angle), 0);
         }
         glEnd();
@@ -566,11 +585,13 @@ static void draw_cylinders()
         double r = multi_valued_cylinders ? k.radius : params.cyl_rad;
         for (int e = k.first; e <= last; ++e) {
             int next = next_bead[e];
-            if (mitred)
-                draw_mitred_cylinder(beads[prev_bead[e]], beads[e], beads[next],
-                                     beads[next_bead[next]], r);
-            else
+            if (mitred) {
+                Vector before, after;
+                mitre_neighbours(k, e, before, after);
+                draw_mitred_cylinder(before, beads[e], beads[next], after, r);
+            } else {
                 draw_cylinder(beads[e], beads[next], r);
+            }
         }
     }
     last_cylinder_radius = params.cyl_rad;
@@ -700,6 +721,9 @@ static void draw_faces()
     Vector n{view_matrix[2], view_matrix[6], view_matrix[10]};
     glDisable(GL_LIGHTING);
     glNormal3dv(&n.x);
+    // Triangles counter-clockwise about n face the viewer, however the
+    // contours run on the screen.
+    gluTessNormal(face_tessellator, n.x, n.y, n.z);
     face_pool_index = 0;
     gluTessBeginPolygon(face_tessellator, nullptr);
     for (int c = 0; c < ncomps; ++c) {

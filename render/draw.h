@@ -2,43 +2,15 @@
 // primitives (cylinders, mitred cylinders, end caps, spheres), the per-component
 // tube settings, the partial drawing of `head`, and the redraw check.
 #pragma once
+#include "knot/drawing_styles.h"
 #include "knot/vector.h"
-#include "render/component_colours.h"  // knot_drawing_mode, colour_components
+#include "render/component_colours.h"  // colour_components
 
-// The styles of knot_drawing_mode, one bit per `mode` letter.
-enum DrawStyleBit : int {
-    DRAW_SMOOTH_TUBES = 0x1,           // s
-    DRAW_CYLINDERS = 0x2,              // c
-    DRAW_MITRED_CYLINDERS = 0x4,       // V
-    DRAW_LINES = 0x8,                  // l
-    DRAW_BEADS = 0x10,                 // b
-    DRAW_LARGE_BEADS = 0x20,           // B, drawn as b
-    DRAW_POINTS = 0x40,                // p
-    DRAW_FORCE_ARROWS = 0x80,          // f
-    DRAW_BEAD_CHAIN = 0x100,           // t
-    DRAW_STRIP_TUBES = 0x200,          // no letter
-    DRAW_FOUR_D = 0x800,               // h
-    DRAW_CLUSTERS = 0x2000,            // C
-    DRAW_ANCHORS = 0x4000,             // a
-    DRAW_EMPTY_STYLE = 0x8000,         // L
-    DRAW_SLAB_PREVIEW = 0x10000,       // q
-    DRAW_FACES = 0x20000,              // E
-    DRAW_DIRECTION_ARROWS = 0x40000,   // A
-    DRAW_FIELD_LINES = 0x80000,        // F
-    DRAW_WAVE_FRONTS = 0x100000,       // w
-    DRAW_END_SPHERES = 0x200000,       // k
-    DRAW_TRIADS = 0x400000,            // T
-    DRAW_BEAD_SPHERES = 0x800000,      // O
-    DRAW_VELOCITIES = 0x1000000,       // either of these two bits
-    DRAW_VELOCITIES_2 = 0x2000000,
-    DRAW_EDGE_ANGLES = 0x4000000,      // u
-};
+struct Component;
 
 // Set by `ncur` and `nseg`: each tube takes its component's nseg and ncur.
-// Set by `mcyl` and `cyl-rad`: each tube and cylinder takes its component's
-// radius. Both stay set until `reset` clears them.
+// Stays set until `reset` clears it (as multi_valued_cylinders).
 extern int per_component_sections;
-extern int multi_valued_cylinders;
 
 // The components that get smooth tubes (0 and 1000000000 draw them all).
 extern int first_drawn_component, last_drawn_component;
@@ -66,6 +38,11 @@ void draw_cylinder(const Vector& a, const Vector& b, double r);
 // joints p-a-b and a-b-n, so neighbouring segments meet without gaps.
 void draw_mitred_cylinder(const Vector& p, const Vector& a, const Vector& b, const Vector& n,
                           double r);
+// The outer neighbours of edge e (bead e to its next bead) of component k
+// for draw_mitred_cylinder: the beads before and after it on the ring, but
+// at an open component's ends the edge's straight continuation, so that its
+// ends are cut square instead of mitred against the far end.
+void mitre_neighbours(const Component& k, int e, Vector& before, Vector& after);
 // The outline of each quad of draw_cylinder, with plain OpenGL.
 void draw_wire_cylinder(const Vector& a, const Vector& b, double r);
 // end 0 closes the start of an open component's tube, 1 its end, in the

@@ -26,7 +26,7 @@
 #include "render/tube_radius.h"
 #include "render/tubes.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 int frame_cache_enabled = 1;
 FrameCacheCounts frame_cache_counts{};

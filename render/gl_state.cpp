@@ -2,8 +2,6 @@
 // depth test, blending and the outline pass, with their commands.
 #include "render/gl_state.h"
 
-#include "media/image_out.h"
-
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstring>
@@ -15,17 +13,18 @@
 #include "render/display.h"
 #include "render/render_local.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/preferences.h"
-#include "runtime/startup.h"
-#include "ui/windows.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
+#include "runtime/window_table.h"
 
 int light_count = 0;
 int defined_light = 0;
 int twosided_lighting = 0;
 int lights_reset_count = 0;
+double line_width_factor = 1.0;
 unsigned char blending_on = 0;
 unsigned char flat_shading = 0;
 unsigned char outline_on = 0;

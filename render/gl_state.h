@@ -19,6 +19,10 @@ extern int light_count;
 extern int defined_light;  // the light "ambient", "colour", ... and "position" change
 extern int twosided_lighting;
 extern int lights_reset_count;
+
+// Every line width and point size the drawing sets is multiplied by it:
+// imtile's whole-number magnification while its tiles render, else 1.
+extern double line_width_factor;
 const Light* light_record(int index);  // none outside the table
 
 extern unsigned char blending_on;

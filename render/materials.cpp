@@ -10,8 +10,8 @@
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
-#include "ui/windows.h"
+#include "runtime/program.h"
+#include "runtime/window_table.h"
 
 // clang-format off
 static Material materials[MATERIAL_COUNT] = {

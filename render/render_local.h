@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "runtime/executor.h"
+#include "runtime/strings.h"
 
 // Index of the first keyword that word abbreviates, in list order; -1 if none.
 template <size_t N>

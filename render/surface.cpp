@@ -7,17 +7,17 @@
 #include <iterator>
 #include <string>
 
-#include "media/stl_obj_jvx.h"
-#include "media/surface_writers.h"
 #include "render/commands.h"
+#include "render/export_callbacks.h"
 #include "render/tube_styles.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
-#include "runtime/startup.h"
-#include "ui/windows.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
+#include "runtime/window_table.h"
 
 // The plain set, also the sets' value before start-up fills them, so that no
 // slot is ever null.
@@ -378,6 +378,19 @@ const DrawFunctionRow* find_draw_function(const char* name)
 }
 
 }  // namespace
+
+int draw_function_count()
+{
+    return (int)std::size(draw_function_rows);
+}
+
+DrawFunctionInfo draw_function_info(int index)
+{
+    if (index < 0 || index >= draw_function_count())
+        return {};
+    const DrawFunctionRow& r = draw_function_rows[index];
+    return {r.name, r.export_only, r.script != nullptr};
+}
 
 const char* draw_function_full_name(const char* name)
 {

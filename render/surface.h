@@ -52,6 +52,16 @@ inline void emit_surface_quad()
 }
 
 void set_draw_function(const char* name);
+
+// The selector's rows in their order: the export writers and the rows that
+// run a script instead of installing callbacks are marked.
+struct DrawFunctionInfo {
+    const char* name = nullptr;
+    bool export_only = false;
+    bool script = false;
+};
+int draw_function_count();
+DrawFunctionInfo draw_function_info(int index);  // a blank record outside the table
 // The full name of the drawing function that name selects, or none.
 const char* draw_function_full_name(const char* name);
 

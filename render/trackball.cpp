@@ -15,11 +15,16 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 double angle_unit = 1;
+
+static void no_cursor(int, int) {}
+
+void (*cursor_hook)(int value, int count) = no_cursor;
 
 // The products are formed here in double precision, with or without GL.
 static void turn_view(const Vector& axis, double degrees, bool screen_axis)
@@ -394,7 +399,7 @@ static void begin_drag(int button, int state, int x, int y, bool check_switches)
     t.constrained_mode = 0;  // until the edit page may keep a constrained rotation
     t.constrained_axis = Vector{1, 0, 0};
     if (state == GLUT_UP) {
-        cmd_cursor(0, 1);
+        cursor_hook(0, 1);
         t.drag_kind = DRAG_NONE;
         return;
     }

@@ -15,10 +15,10 @@
 #include "render/materials.h"
 #include "render/tubes.h"
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "ui/windows.h"
+#include "runtime/strings.h"
+#include "runtime/window_table.h"
 
 namespace {
 

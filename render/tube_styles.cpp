@@ -18,7 +18,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 void (*broken_offset_function)() = normal_broken_offset;
 BrokenGrid broken_grid = {{1.5, 0, 0}, {0, 0.2, 0}, {-5, -5, 0}};
@@ -697,9 +697,11 @@ void draw_arrow(const Vector& from, const Vector& direction, int, double length_
     add_vector(apex, end, t);
     mult_vector(t, -e, unit_dir);
     add_vector(base, end, t);
+    // w = direction x u: the ring turns counter-clockwise about the arrow,
+    // so its sides run counter-clockwise seen from outside.
     Vector u, w;
     perpendicular_vector(u, direction);
-    cross_vector(w, u, direction);
+    cross_vector(w, direction, u);
     normalize_vector(u, u);
     normalize_vector(w, w);
 

@@ -284,12 +284,14 @@ void sweep_tube_ring(const Vector& p)
     }
     t = (1 / length) * t;
 
+    // v = t x u: the sides advance counter-clockwise about the path, so that
+    // every quad runs counter-clockwise seen from outside.
     Vector u;
     if (r.first_ring) {
         perpendicular_vector(u, t);
         u = unit(u);
     } else {
-        u = cross(t, r.prev_v);
+        u = cross(r.prev_v, t);
         double n = std::sqrt(dot(u, u));
         if (n > 1e-12) {
             u = (1 / n) * u;
@@ -298,7 +300,7 @@ void sweep_tube_ring(const Vector& p)
             u = unit(u);
         }
     }
-    Vector v = cross(u, t);
+    Vector v = cross(t, u);
     if (r.first_ring) {
         r.first_u = u;
         r.first_v = v;
@@ -380,9 +382,9 @@ void closing_twist_correction(const Vector& first_centre, const Vector& first_si
     // A ring of radius 0, or a side along the axis, has no turn to measure.
     double angle = dot(a, a) > 0 && dot(b, b) > 0 ? clamped_acos(dot(a, b)) * 1000 / n : 0;
     params.best_twist = angle;
-    // Sides turn from u towards v = u x t, that is clockwise about the path:
-    // an end side ahead of the first one needs the opposite twist.
-    params.test_twist = dot(cross(a, b), c) < 0 ? -angle : angle;
+    // Sides turn from u towards v = t x u, counter-clockwise about the path:
+    // a first side ahead of the end side needs that much more twist.
+    params.test_twist = dot(cross(a, b), c) < 0 ? angle : -angle;
 }
 
 // ---- the strip sweep ----

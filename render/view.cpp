@@ -15,16 +15,17 @@
 #include "knot/memory.h"
 #include "render/commands.h"
 #include "render/draw.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
+#include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 // The start-up camera: 60 degrees, planes 1 and 28, the eye at (0, 0, 8).
 static Matrix4 startup_projection()

@@ -8,11 +8,10 @@
 #include <new>
 #include <string>
 
-#include "knot/fields.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 NameValueNode* metadata_head = nullptr;
@@ -242,9 +241,6 @@ static void meta_one_word(const char* word)
 }
 
 // The knot file's reader refuses longer entries, so none is ever made.
-constexpr int META_NAME_MAX = 102;
-constexpr int META_VALUE_MAX = 204;
-
 static bool meta_entry_fits(const char* name, const char* value)
 {
     if ((int)strlen(name) > META_NAME_MAX) {
@@ -274,62 +270,4 @@ void cmd_meta(CommandWords& w)
         else if (meta_entry_fits(first, w.words[2]))
             meta_set_text(first, w.words[2]);
     }
-}
-
-// ---- knot-file sections ----
-
-// Missing bytes make the field 0, which the caller's checks refuse.
-static int32_t read_field(FILE* file)
-{
-    int32_t value;
-    return read_be32(&value, file) ? value : 0;
-}
-
-void write_META_section(FILE* file)
-{
-    for (const NameValueNode* node = metadata_head; node; node = node->next) {
-        size_t name_length = strlen(node->name), value_length = strlen(node->value);
-        fwrite("META", 1, 4, file);
-        write_be32((int32_t)(4 + name_length + value_length), file);
-        write_be32((int32_t)name_length, file);
-        fwrite(node->name, 1, name_length, file);
-        fwrite(node->value, 1, value_length, file);
-    }
-}
-
-int handle_META_section(FILE* file)
-{
-    int32_t length = read_field(file);
-    int32_t name_length = read_field(file);
-    int64_t value_length = (int64_t)length - name_length - 4;
-    if (name_length < 1 || name_length > META_NAME_MAX || value_length < 0 ||
-        value_length > META_VALUE_MAX) {
-        int shown = value_length < INT32_MIN   ? INT32_MIN
-                    : value_length > INT32_MAX ? INT32_MAX
-                                               : (int)value_length;
-        print_error("!META section: hideous values for sizeName (%d) or sizeValue (%d)",
-                    name_length, shown);
-        return 0;
-    }
-    char name[META_NAME_MAX + 1], value[META_VALUE_MAX + 1];
-    int got = (int)fread(name, 1, (size_t)name_length, file);
-    if (got != name_length) {
-        print_error("!Only read %d characters for META name, expecting %d", got, name_length);
-        return 0;
-    }
-    name[name_length] = '\0';
-    got = (int)fread(value, 1, (size_t)value_length, file);
-    if (got != (int)value_length) {
-        print_error("!Only read %d characters for META value, expecting %d", got,
-                    (int)value_length);
-        return 0;
-    }
-    value[value_length] = '\0';
-    // A NUL would cut the texts short, and the entry would save differently.
-    if (memchr(name, '\0', (size_t)name_length) || memchr(value, '\0', (size_t)value_length)) {
-        print_error("!META section: NUL byte in name or value");
-        return 0;
-    }
-    append_name_value(&metadata_head, &metadata_tail, name, value);
-    return 1;
 }

@@ -42,15 +42,13 @@ void remove_temporary_aliases();
 
 // ---- metadata ----
 
+// The most characters of a name and of a value.
+constexpr int META_NAME_MAX = 102;
+constexpr int META_VALUE_MAX = 204;
+
 bool meta_has_entries();
 void meta_delete(const char* name);  // null: all (before a knot file is read)
 // Each replaces the entries of that name by one entry.
 void meta_set_text(const char* name, const char* text);
 void meta_set_double(const char* name, double number);  // "%f"
 void meta_set_int(const char* name, int number);        // "%d"
-
-// The knot file's META sections. The writer puts one section, tag included,
-// per entry in list order; the reader is called after the tag and appends
-// the pair it reads: 1 on success, 0 (after a message) on a bad section.
-void write_META_section(FILE* file);
-int handle_META_section(FILE* file);

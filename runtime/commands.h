@@ -5,15 +5,10 @@ struct CommandWords;
 
 void cmd_alias(CommandWords& w);
 void cmd_cd(CommandWords& w);
-void cmd_cheapo(CommandWords& w);
 void cmd_cwd(CommandWords& w);
 void cmd_echo(CommandWords& w);
-void cmd_exit(CommandWords& w);  // exit, quit, stop
 void cmd_function(CommandWords& w);
-void cmd_gflush(CommandWords& w);
-void cmd_ignored(CommandWords& w);
 void cmd_initialize(CommandWords& w);
-void cmd_luxo(CommandWords& w);
 void cmd_macro(CommandWords& w);
 void cmd_meta(CommandWords& w);
 void cmd_nap(CommandWords& w);  // nap, pause
@@ -21,13 +16,9 @@ void cmd_nop(CommandWords& w);
 void cmd_parameters(CommandWords& w);
 void cmd_path(CommandWords& w);
 void cmd_prompt(CommandWords& w);
-void cmd_QVpid(CommandWords& w);
 void cmd_read(CommandWords& w);
 void cmd_record(CommandWords& w);
-void cmd_rmsdistance(CommandWords& w);
-void cmd_screensize(CommandWords& w);
 void cmd_seed(CommandWords& w);
 void cmd_tfunction(CommandWords& w);
 void cmd_timer(CommandWords& w);
 void cmd_tmax(CommandWords& w);
-void cmd_version(CommandWords& w);

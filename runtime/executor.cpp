@@ -11,20 +11,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "knot/arena.h"
-#include "knot/colour.h"
 #include "runtime/command_words.h"
-#include "runtime/dispatcher.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
+#include "runtime/program.h"
 #include "runtime/random.h"
 #include "runtime/script_flow.h"
 #include "runtime/scripts.h"
-#include "runtime/startup.h"
+#include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
-#include "ui/console.h"
 
 CommandWords command_words;
 
@@ -34,6 +31,28 @@ int echo_commands = 0;
 int eof_nop = 0;
 int repeat_flag = 0;
 int secure_mode = 0;
+int undo_armed = 1;
+
+static int unknown_command(CommandWords& w)
+{
+    print_error("!Unknown command: %s", w.words[0]);
+    return 1;
+}
+
+static int no_link()
+{
+    return 0;
+}
+
+static bool no_colour(const char*, int*)
+{
+    return false;
+}
+
+int (*execute_words_hook)(CommandWords& w) = unknown_command;
+int (*bead_count_hook)() = no_link;
+int (*component_count_hook)() = no_link;
+bool (*colour_word_hook)(const char* word, int* packed) = no_colour;
 
 static double time_reference = 0;  // of the "\t" and "\T" word forms
 static int nesting = 0;
@@ -53,37 +72,7 @@ void leave_nesting()
     --nesting;
 }
 
-// ---- word matchers ----
-
-int is_abbrev(const char* typed, const char* keyword)
-{
-    if (!typed || !keyword || !*typed)
-        return 0;
-    while (*typed)
-        if (*typed++ != *keyword++)
-            return 0;
-    return 1;
-}
-
-static int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
-
-int is_abbrev_nocase(const char* typed, const char* keyword)
-{
-    if (!typed || !keyword || !*typed)
-        return 0;
-    while (*typed)
-        if (lower((unsigned char)*typed++) != lower((unsigned char)*keyword++))
-            return 0;
-    return 1;
-}
-
-int is_abbrev_min(const char* typed, const char* keyword, int minimum)
-{
-    return typed && (int)strlen(typed) >= minimum && is_abbrev_nocase(typed, keyword);
-}
+// ---- control characters ----
 
 static bool is_control(unsigned char c)
 {
@@ -238,13 +227,13 @@ static int backslash_form(char* word, int* integer, double* real)
     case 'c': {
         int value = 0;
         if (strcmp(arg, "nb") == 0)  // exact: constant names
-            value = nbeads;
+            value = bead_count_hook();
         else if (strcmp(arg, "nbm1") == 0)
-            value = nbeads - 1;
+            value = bead_count_hook() - 1;
         else if (strcmp(arg, "nc") == 0)
-            value = ncomps;
+            value = component_count_hook();
         else if (strcmp(arg, "ncm1") == 0)
-            value = ncomps - 1;
+            value = component_count_hook() - 1;
         else
             print_error("!Unknown constant `%s'.", arg);
         *integer = value;
@@ -262,11 +251,11 @@ static int backslash_form(char* word, int* integer, double* real)
         arg = word + 3;
         switch (word[2]) {
         case 'b':
-            *integer = rand_integer(0, nbeads);
+            *integer = rand_integer(0, bead_count_hook());
             *real = *integer;
             return WORD_INTEGER;
         case 'c':
-            *integer = rand_integer(0, ncomps);
+            *integer = rand_integer(0, component_count_hook());
             *real = *integer;
             return WORD_INTEGER;
         case 'i':
@@ -540,10 +529,9 @@ static int run_assignment(char* line, size_t equals)
     // "b = red": a prefix of background takes a colour and sets only that
     size_t name_length = strlen(name);
     if (name_length >= 1 && name_length <= 10 && is_abbrev(name, "background")) {
-        PackedColour colour;
-        if (parse_colour(w.words[1], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, &colour))
-            params.background = (int)colour;
+        int colour;
+        if (colour_word_hook(w.words[1], &colour))
+            params.background = colour;
         return 1;
     }
     set_parameter(name, w.ints[0], w.doubles[0]);
@@ -614,7 +602,7 @@ static int execute_line(char* line, char** rest)
     if (!tokenise(command_words, line))
         return 1;
     command_words.line = line;
-    return execute_command_words(command_words);
+    return execute_words_hook(command_words);
 }
 
 int execute_command_line(char* line)

@@ -1,4 +1,4 @@
-// The entry point of every command line, the tokeniser and the word matchers.
+// The entry point of every command line, the tokeniser and the word forms.
 #pragma once
 
 constexpr int STDIN_LINE_LIMIT = 547;
@@ -16,13 +16,19 @@ void read_stdin_commands();
 // the windows stay live (timers, posted redisplays, window events).
 extern void (*stdin_wait_hook)();
 
+// The floors above the language, reached through hooks that start-up sets:
+// the dispatcher (until then every word is unknown), the link's bead and
+// component counts for the "\c" and "\r" word forms (0 until then), and the
+// colour words of "b = COLOUR" (none until then).
+struct CommandWords;
+extern int (*execute_words_hook)(CommandWords& w);
+extern int (*bead_count_hook)();
+extern int (*component_count_hook)();
+extern bool (*colour_word_hook)(const char* word, int* packed);
+
 // Runs at one deeper nesting level; false (after the message) past the limit.
 bool enter_nesting();
 void leave_nesting();
-
-int is_abbrev(const char* typed, const char* keyword);
-int is_abbrev_nocase(const char* typed, const char* keyword);
-int is_abbrev_min(const char* typed, const char* keyword, int minimum);
 
 int parse_command_word(char* word, int* integer, double* real);
 void cut_at_control_chars(char* text);
@@ -34,3 +40,4 @@ extern int echo_commands;  // "-echo"
 extern int eof_nop;        // "-Dnop"
 extern int repeat_flag;    // cleared by the forced exits to end a "#" repeat
 extern int secure_mode;    // "-securely", and while a knot file's COMM section runs
+extern int undo_armed;     // the user acted since the last undo level

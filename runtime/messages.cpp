@@ -10,9 +10,8 @@
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/util.h"
-#include "ui/console.h"
 
 char message_buffer[MESSAGE_BUFFER_SIZE];
 char message_buffer2[MESSAGE_BUFFER_SIZE];
@@ -22,6 +21,15 @@ FILE* echo_file = nullptr;
 FILE* log_file = nullptr;
 int supersilent = 0;
 int complaint_count = 0;
+int console_tab_mode = 0;
+
+static void message_to_stdout(const char* text)
+{
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+void (*message_output_hook)(const char* text) = message_to_stdout;
 
 static char previous_complaint[12];
 
@@ -52,7 +60,7 @@ void print_message_text(const char* text)
     if (log_file)
         fputs(text, log_file);
     if (graphics_enabled)
-        console_append(text);
+        message_output_hook(text);
     else {
         fputs(text, stdout);
         fflush(stdout);
@@ -159,4 +167,16 @@ void cmd_prompt(CommandWords& w)
 {
     free(prompt_text);
     prompt_text = strdup(w.words[1]);
+}
+
+// ---- alerts ----
+
+int alert(const char* message, const char* first_button, const char* second_button)
+{
+    if (strcmp(first_button, "OK") == 0 && strcmp(second_button, "OK") != 0) {
+        print_error_text(message);
+        return 1;
+    }
+    print_error("!ALERT: %s", message);
+    return 0;
 }

@@ -13,6 +13,11 @@ extern FILE* echo_file;    // a command's output redirection
 extern FILE* log_file;     // "-log"
 extern int supersilent;
 extern int complaint_count;  // only grows; scripts compare it around a block
+extern int console_tab_mode; // pack short lines into columns (the full parameter listing)
+
+// Where shown messages go with graphics: standard output until start-up
+// points it at the command window's console.
+extern void (*message_output_hook)(const char* text);
 
 [[gnu::format(printf, 1, 2)]] void print_message(const char* format, ...);
 // A text beginning with "!" is an error: always shown, fatal with `duc`.
@@ -25,6 +30,8 @@ void print_error_dd(const char* format, int a, int b);
 void usage_error(const char* command_word);
 void report_assertion(const char* text, int line, const char* file);
 [[noreturn]] void panic_exit(const char* reason);
+// The text form of an alert box: 1 for "go on", 0 otherwise.
+int alert(const char* message, const char* first_button, const char* second_button);
 
 
 // Internal invariants, never user mistakes.

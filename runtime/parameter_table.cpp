@@ -11,8 +11,8 @@
 #include "runtime/letter_groups.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "runtime/strings.h"
 #include "runtime/util.h"
-#include "ui/console.h"
 
 NamedParams params;
 

@@ -12,10 +12,9 @@
 #include <unistd.h>
 
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 char* folders[3];
@@ -224,9 +223,9 @@ int check_versions_file(FILE* file)
     return 1;
 }
 
-// The home that ships beside the running program: the source tree's for a
-// build tree (through the link the build makes), <prefix>/share/quorvane
-// for an installed program.
+// The home that ships beside the running program: quorvane-home, which the
+// build assembles, for a build tree; <prefix>/share/quorvane for an
+// installed program.
 static std::vector<std::string> homes_beside_executable()
 {
     std::vector<std::string> homes;

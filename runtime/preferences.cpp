@@ -9,7 +9,7 @@
 
 #include "runtime/parameters.h"
 #include "runtime/scripts.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 static char* preferences_path = nullptr;

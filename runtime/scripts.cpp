@@ -7,13 +7,12 @@
 #include <string>
 
 #include "runtime/command_words.h"
-#include "runtime/dispatcher.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/preferences.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 char* current_script_name = nullptr;
@@ -21,6 +20,7 @@ int reading_script = 0;
 int keep_going = 1;
 int function_key_quiet = 0;
 char* record_file_name = nullptr;
+int command_timing = 1;
 
 // ---- scripts ----
 

@@ -8,6 +8,7 @@ extern int reading_script;         // a script is being read: the redraw check r
 extern int keep_going;             // script reading stops when 0
 extern int function_key_quiet;     // function-key commands run without being echoed
 extern char* record_file_name;
+extern int command_timing;         // while 0 no command prints its duration
 
 // 1 when the script ran (or went to the folder runner), 0 when it can't be opened.
 int cmd_read(const char* name);

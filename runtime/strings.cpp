@@ -1,4 +1,5 @@
-// Owned heap texts, file-name suffixes, character tests and date and size texts.
+// Owned heap texts, file-name suffixes, character tests, date and size texts
+// and the abbreviation matchers.
 #include "runtime/strings.h"
 
 #include <cmath>
@@ -8,9 +9,6 @@
 #include <ctime>
 #include <strings.h>
 
-#include "knot/arena.h"
-#include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 
 void set_string(char** owned, const char* text)
@@ -94,26 +92,34 @@ void size_text(char* buffer, size_t size, double bytes)
         snprintf(buffer, size, "%.3fG", bytes / 1000000000);
 }
 
-// ---- rmsdistance ----
+// ---- abbreviations ----
 
-// rmsdistance: compares the two components of a two-component link bead by bead
-void cmd_rmsdistance(CommandWords&)
+int is_abbrev(const char* typed, const char* keyword)
 {
-    if (ncomps != 2) {
-        print_error("!must have exactly 2 components");
-        return;
-    }
-    if (comps[0].last - comps[0].first != comps[1].last - comps[1].first) {
-        print_error("!components must be same size");
-        return;
-    }
-    int half = nbeads / 2;
-    double sum = 0;
-    for (int i = 0; i < half; ++i) {
-        double dx = beads[i].x - beads[i + half].x;
-        double dy = beads[i].y - beads[i + half].y;
-        double dz = beads[i].z - beads[i + half].z;
-        sum += dx * dx + dy * dy + dz * dz;
-    }
-    print_message("%f\n", std::sqrt(sum));
+    if (!typed || !keyword || !*typed)
+        return 0;
+    while (*typed)
+        if (*typed++ != *keyword++)
+            return 0;
+    return 1;
+}
+
+static int lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+int is_abbrev_nocase(const char* typed, const char* keyword)
+{
+    if (!typed || !keyword || !*typed)
+        return 0;
+    while (*typed)
+        if (lower((unsigned char)*typed++) != lower((unsigned char)*keyword++))
+            return 0;
+    return 1;
+}
+
+int is_abbrev_min(const char* typed, const char* keyword, int minimum)
+{
+    return typed && (int)strlen(typed) >= minimum && is_abbrev_nocase(typed, keyword);
 }

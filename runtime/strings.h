@@ -1,4 +1,5 @@
-// Owned heap texts, file-name suffixes, character tests and date and size texts.
+// Owned heap texts, file-name suffixes, character tests, date and size texts
+// and the abbreviation matchers every word comparison uses.
 #pragma once
 #include <cstddef>
 
@@ -16,3 +17,9 @@ void add_suffix(const char* suffix, char* name, size_t size);
 bool is_all_digits(const char* text);
 void utc_date_text(char* buffer, size_t size);
 void size_text(char* buffer, size_t size, double bytes);
+
+// A non-empty typed word that begins the keyword; with or without regard to
+// case, or with at least minimum letters typed.
+int is_abbrev(const char* typed, const char* keyword);
+int is_abbrev_nocase(const char* typed, const char* keyword);
+int is_abbrev_min(const char* typed, const char* keyword, int minimum);

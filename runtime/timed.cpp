@@ -15,10 +15,10 @@
 #include "runtime/parameters.h"
 #include "runtime/random.h"
 #include "runtime/script_flow.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
-#include "ui/windows.h"
+#include "runtime/window_table.h"
 
 double timer_start = 0;
 double tmax_time = 0;

@@ -10,9 +10,9 @@
 #include <ctime>
 
 #include "runtime/command_words.h"
-#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "runtime/strings.h"
 
 char format_buffer[FORMAT_BUFFER_SIZE];
 

@@ -12,15 +12,13 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
+#include "runtime/window_table.h"
 #include "ui/commands.h"
-#include "ui/windows.h"
 
 int console_enabled = 0;
 int console_display_on = 1;
-int console_tab_mode = 0;
 int console_cursor_cell = -1;
-int undo_armed = 1;
 
 // One spare byte beyond the terminator, as the lines have always had.
 static char console_lines[CONSOLE_LINES][CONSOLE_WIDTH + 2];
@@ -215,16 +213,6 @@ void command_window_keyboard(unsigned char key, int, int)
 }
 
 // ---- alerts ----
-
-int alert(const char* message, const char* first_button, const char* second_button)
-{
-    if (strcmp(first_button, "OK") == 0 && strcmp(second_button, "OK") != 0) {
-        print_error_text(message);
-        return 1;
-    }
-    print_error("!ALERT: %s", message);
-    return 0;
-}
 
 // alert MESSAGE [FIRST [SECOND]]
 void cmd_alert(CommandWords& w)

@@ -7,9 +7,7 @@ constexpr int CONSOLE_WIDTH = 128;  // characters of one line
 
 extern int console_enabled;     // messages go to the command window, else to standard output
 extern int console_display_on;  // the command window draws its lines
-extern int console_tab_mode;    // pack short lines into columns (the full parameter listing)
 extern int console_cursor_cell; // cell of the command-line cursor box for the next drawing, -1 none
-extern int undo_armed;          // the user acted since the last undo level
 
 void console_append(const char* text);
 // Empties every line of the ring; the next text starts a fresh bottom line.
@@ -22,6 +20,3 @@ void show_command_line(const char* buffer, int cursor);
 void console_display();
 void console_reshape(int width, int height);
 void command_window_keyboard(unsigned char key, int x, int y);
-
-// The text form of an alert box: 1 for "go on", 0 otherwise.
-int alert(const char* message, const char* first_button, const char* second_button);

@@ -1,6 +1,5 @@
-// The window table, the opening of the view, control-panel and command
-// windows in the separate, root, tiled and exhibit layouts, and the small
-// redisplay functions.
+// The opening of the view, control-panel and command windows in the
+// separate, root, tiled and exhibit layouts.
 #include "ui/windows.h"
 
 #include <GL/freeglut.h>
@@ -17,15 +16,13 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
+#include "runtime/window_table.h"
 #include "ui/commands.h"
 #include "ui/console.h"
 
-WindowRecord windows[WINDOW_COUNT];
 WindowOptions window_options;
 
-double view_aspect = 1.0;
-double pixel_aspect_x = 1.0, pixel_aspect_y = 1.0;
 int view_window_side = 0;
 int panel_window_x = 0;
 int command_window_top = 0;
@@ -80,21 +77,6 @@ static void window_closed()
             record.open = 0;
     if (!program_exiting())
         exit_program();
-}
-
-void init_window_table()
-{
-    for (int i = 0; i < WINDOW_COUNT; ++i) {
-        windows[i] = WindowRecord{};
-        windows[i].id = NO_WINDOW;
-        snprintf(windows[i].name, sizeof windows[i].name, "Window #%d", i);
-    }
-}
-
-void make_view_window_current()
-{
-    if (graphics_up() && windows[VIEW_WINDOW].open)
-        glutSetWindow(windows[VIEW_WINDOW].id);
 }
 
 // ---- the root layout ----
@@ -407,61 +389,6 @@ void open_other_windows()
     make_view_window_current();
 }
 
-// ---- redisplay ----
-
-void post_redisplay()
-{
-    if (!graphics_up() || !glutGetWindow())
-        return;
-    if (windows[VIEW_WINDOW].open && glutGetWindow() == windows[VIEW_WINDOW].id)
-        view_redisplay_pending = 1;
-    glutPostRedisplay();
-}
-
-void post_window_redisplay(int index)
-{
-    if (!graphics_up() || index < 0 || index >= WINDOW_COUNT)
-        return;
-    if (index == VIEW_WINDOW)
-        params.dirty = 1;
-    if (!windows[index].open)
-        return;
-    glutSetWindow(windows[index].id);
-    glutPostRedisplay();
-    if (index == VIEW_WINDOW)
-        view_redisplay_pending = 1;
-    if (index != VIEW_WINDOW)
-        make_view_window_current();
-}
-
-void redraw_view_window()
-{
-    if (!graphics_up())
-        return;
-    params.dirty = 1;
-    if (windows[VIEW_WINDOW].open) {
-        glutSetWindow(windows[VIEW_WINDOW].id);
-        glutPostRedisplay();
-        view_redisplay_pending = 1;
-    }
-}
-
-void redraw_view_window_copy()
-{
-    redraw_view_window();
-}
-
-void set_full_viewport(int width, int height)
-{
-    if (graphics_up())
-        glViewport(0, 0, width, height);
-}
-
-void pump_window_events()
-{
-    if (graphics_up())
-        glutMainLoopEvent();
-}
 
 // ---- cursor and pixel aspect ----
 

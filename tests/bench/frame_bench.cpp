@@ -25,8 +25,9 @@
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "knot/load_save.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 #include <string>
+
+#include "tests/support/test_links.h"
 
 #include "knot/arena.h"
 #include "media/stl_obj_jvx.h"
@@ -22,7 +22,7 @@
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -59,13 +59,7 @@ void make_stl_knot()
     allocate_beads(STL_KNOT_BEADS + 10, 1);
     if (!tube_rings.cos_table)
         set_max_nseg(40);
-    nbeads = ncomps = 0;
-    for (int i = 0; i < STL_KNOT_BEADS; ++i) {
-        double s = 2 * std::numbers::pi * i / STL_KNOT_BEADS;
-        double r = 6 + 3 * std::cos(3 * s);
-        beads[i] = Vector{r * std::cos(2 * s), r * std::sin(2 * s), 3 * std::sin(3 * s)};
-    }
-    append_component(STL_KNOT_BEADS, 1);
+    make_trefoil_link(STL_KNOT_BEADS);
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     first_drawn_component = 0;
     last_drawn_component = 1000000000;

@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <numbers>
 
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
 #include "render/draw.h"
 #include "render/surface.h"
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -58,13 +60,7 @@ void make_knot()
     init_knot_arena();
     allocate_beads(KNOT_BEADS + 10, 1);
     set_max_nseg(40);
-    nbeads = ncomps = 0;
-    for (int i = 0; i < KNOT_BEADS; ++i) {
-        double s = 2 * std::numbers::pi * i / KNOT_BEADS;
-        double r = 6 + 3 * std::cos(3 * s);
-        beads[i] = Vector{r * std::cos(2 * s), r * std::sin(2 * s), 3 * std::sin(3 * s)};
-    }
-    append_component(KNOT_BEADS, 1);
+    make_trefoil_link(KNOT_BEADS);
 }
 
 void sweep_knot()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the program into a temporary prefix and runs it from an unrelated
-# folder: it must find the home folder installed beside it.
+# folder: it must find the home folder installed beside it, a real folder
+# laid out as the build tree's quorvane-home.
 set -u
 build=${1:?build folder}
 top=$(mktemp -d)
@@ -11,6 +12,18 @@ if ! cmake --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1; then
   cat "$top/install.log"
   exit 1
 fi
+installed=$prefix/share/quorvane
+if [ -L "$installed" ] || [ ! -d "$installed" ]; then
+  echo "$installed is not a folder"
+  exit 1
+fi
+if ! diff -r "$build/quorvane-home" "$installed" >"$top/diff"; then
+  echo "the installed home differs from $build/quorvane-home:"
+  cat "$top/diff"
+  exit 1
+fi
+links=$(find "$installed" -type l)
+[ -z "$links" ] || { echo "links in the installed home: $links"; exit 1; }
 cd "$top/elsewhere" || exit 1
 output=$(printf 'version\npath\n' | env -i PATH="$PATH" HOME="$top/home" \
   "$prefix/bin/Quorvane" -nographics -stdin 2>&1)

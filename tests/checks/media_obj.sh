@@ -2,7 +2,8 @@
 # The OBJ files of the export read by assimp and by a strict reader of the
 # layout the export writes: every line a group, vertex, normal or face line,
 # every face four vertex numbers (a or a//a) within the vertices written.
-# Closed and open components, normals, broken surfaces, several components.
+# Closed and open components, normals, broken surfaces, several components;
+# a closed tube's faces enclose a positive signed volume (they face outward).
 . "$(dirname "$0")/media_common.sh"
 need assimp assimp-utils
 
@@ -54,6 +55,14 @@ for name in "${!expected[@]}"; do
   faces=${counts#* }
   grep -qE "^Faces: +$((2 * faces))\$" <<<"$report" ||
     complain "$name.obj: assimp does not see $((2 * faces)) triangles: $(grep -E '^(Faces|Vertices)' <<<"$report")"
+done
+# The faces of a closed tube run counter-clockwise seen from outside: the
+# volume they enclose is positive.
+for name in ring ringn pair0; do
+  file="$top/work/$name.obj"
+  [ -s "$file" ] || continue
+  read -r _ volume <<<"$(signed_volumes "$file")"
+  awk -v v="$volume" 'BEGIN { exit !(v > 0) }' || complain "$name.obj: faces inside out (signed volume $volume)"
 done
 if [ "$fail" -ne 0 ]; then
   echo "---- program ----"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The STL files of the export read by admesh: ASCII, binary and colour, each
 # with every facet of 2 x 12 x 3 x 24 = 1728, all connected in one part, and
-# facing outward (admesh reverses nothing) in the default ordering.
+# facing outward (admesh reverses nothing, the volume is positive) in the
+# default ordering, which the writer follows without reordering facets.
 . "$(dirname "$0")/media_common.sh"
 need admesh admesh
 
@@ -17,6 +18,9 @@ for kind in ascii binary colour; do
   if grep -q 'Reversing all facets' <<<"$report"; then
     complain "$kind.stl: facets face inward"
   fi
+  grep -qE 'Facets reversed +: +0$' <<<"$report" || complain "$kind.stl: admesh reverses facets"
+  grep -qE 'Volume +: +[0-9]' <<<"$report" || complain "$kind.stl: volume not positive"
+  grep -qE 'Degenerate facets +: +0$' <<<"$report" || complain "$kind.stl: degenerate facets"
   case $kind in
     ascii) grep -q 'File type *: ASCII STL file' <<<"$report" || complain "$kind.stl: not ASCII" ;;
     *) grep -q 'File type *: Binary STL file' <<<"$report" || complain "$kind.stl: not binary" ;;

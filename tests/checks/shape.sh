@@ -6,7 +6,7 @@ set -u
 top=${1:?source folder}
 cd "$top" || exit 2
 status=0
-folders="runtime knot render ui analysis construct lattice tangle media"
+folders="runtime knot analysis lattice construct render media ui tangle app"
 
 for header in $(find $folders -name '*.h' 2>/dev/null | sort); do
   if ! g++ -std=c++20 -fsyntax-only -I. -x c++ "$header" 2>/tmp/shape_check.$$; then

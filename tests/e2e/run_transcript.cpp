@@ -2,7 +2,7 @@
 // and working folder and compares what it printed and wrote with the
 // expected files beside the script.
 //
-//   run_transcript --program PATH [--fixtures DIR] [--source DIR]
+//   run_transcript --program PATH [--fixtures DIR] [--source DIR] [--home DIR]
 //                  [--timeout SECONDS] [--show] SCRIPT.qvs
 //
 // Files of a test, for SCRIPT = <folder>/<topic>.qvs:
@@ -33,9 +33,11 @@
 //                        of the script; "% stdin: none" feeds empty input.
 //                        Do not name such a file *.qvs: every .qvs is a test
 //   % case: TEXT         sections the transcript; nothing to do
-// In args and env values, "$HOME", "$CWD", "$TMP" and "$SOURCE" become the
-// temporary HOME, the working folder, the temporary folder T and the source
-// tree root. Environment and unset apply in script order.
+// In args and env values, "$HOME", "$CWD", "$TMP", "$SOURCE" and "$QVHOME"
+// become the temporary HOME, the working folder, the temporary folder T, the
+// source tree root and the program's home folder (--home, by default the
+// quorvane-home folder beside the program, where a build tree assembles it).
+// Environment and unset apply in script order.
 //
 // The run: T is made by mkdtemp under $TMPDIR (or /tmp), with T/home,
 // T/work and T/tmp. The program runs in T/work, in a process group of its
@@ -48,7 +50,7 @@
 // first 2000 and last 20 lines.
 //
 // Comparison: in what the program printed, T/home becomes "$HOME", T/work
-// "$CWD", T "$TMP" and the source root "$SOURCE". Then line by line, exact,
+// "$CWD", T "$TMP", the program's home "$QVHOME" and the source root "$SOURCE". Then line by line, exact,
 // except that an expected line beginning with "~ " is a pattern for the whole
 // actual line (transcript_glob.h: "*", "?", "#" signed integer, "[...]").
 //
@@ -91,6 +93,7 @@ struct Options {
     std::string program;
     std::string fixtures;
     std::string source;
+    std::string home;
     std::string script;
     int timeout_seconds = 100;
     bool show = false;
@@ -123,7 +126,7 @@ static void on_stop_signal(int sig)
 
 static void usage()
 {
-    std::fputs("usage: run_transcript --program PATH [--fixtures DIR] [--source DIR]\n"
+    std::fputs("usage: run_transcript --program PATH [--fixtures DIR] [--source DIR] [--home DIR]\n"
                "                      [--timeout SECONDS] [--show] SCRIPT.qvs\n",
                stdout);
 }
@@ -537,6 +540,9 @@ static bool parse_options(int argc, char** argv, Options& opt)
         } else if (a == "--source") {
             if (!value(opt.source))
                 return false;
+        } else if (a == "--home") {
+            if (!value(opt.home))
+                return false;
         } else if (a == "--timeout") {
             std::string t;
             if (!value(t))
@@ -574,6 +580,13 @@ int main(int argc, char** argv)
         opt.source = fs::weakly_canonical(fs::absolute(opt.fixtures) / ".." / "..", ec).string();
     else if (!opt.source.empty())
         opt.source = fs::weakly_canonical(fs::absolute(opt.source), ec).string();
+    if (opt.home.empty() && opt.program.find('/') != std::string::npos) {
+        fs::path beside = fs::path(opt.program).parent_path() / "quorvane-home";
+        if (fs::is_directory(beside, ec))
+            opt.home = beside.string();
+    }
+    if (!opt.home.empty())
+        opt.home = fs::weakly_canonical(fs::absolute(opt.home), ec).string();
     if (!opt.fixtures.empty())
         opt.fixtures = fs::absolute(opt.fixtures, ec).string();
     opt.script = fs::absolute(opt.script, ec).string();
@@ -619,6 +632,7 @@ int main(int argc, char** argv)
     if (ec)
         places.tmp = buf.data();
     places.source = opt.source;
+    places.qvhome = opt.home;
 
     struct sigaction sa{};
     sa.sa_handler = on_stop_signal;

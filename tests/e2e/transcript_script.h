@@ -123,11 +123,13 @@ inline void replace_all_in(std::string& text, std::string_view from, std::string
 struct TranscriptPlaces {
     std::string tmp;      // T
     std::string source;   // source tree root; empty when unknown
+    std::string qvhome;   // the program's home folder; empty when unknown
     std::string home() const { return tmp + "/home"; }
     std::string cwd() const { return tmp + "/work"; }
 };
 
-// "$HOME", "$CWD", "$TMP" and "$SOURCE" in a directive's text become paths.
+// "$HOME", "$CWD", "$TMP", "$SOURCE" and "$QVHOME" in a directive's text
+// become paths.
 inline std::string expand_transcript_words(std::string_view text, const TranscriptPlaces& places)
 {
     std::string out(text);
@@ -136,6 +138,8 @@ inline std::string expand_transcript_words(std::string_view text, const Transcri
     replace_all_in(out, "$TMP", places.tmp);
     if (!places.source.empty())
         replace_all_in(out, "$SOURCE", places.source);
+    if (!places.qvhome.empty())
+        replace_all_in(out, "$QVHOME", places.qvhome);
     return out;
 }
 
@@ -177,6 +181,8 @@ inline void hide_transcript_paths(std::string& text, const TranscriptPlaces& pla
     replace_all_in(text, places.home(), "$HOME");
     replace_all_in(text, places.cwd(), "$CWD");
     replace_all_in(text, places.tmp, "$TMP");
+    // The home may lie inside the source tree (build/quorvane-home): first.
+    replace_path_in(text, places.qvhome, "$QVHOME");
     replace_path_in(text, places.source, "$SOURCE");
 }
 

@@ -11,7 +11,7 @@
 #include "runtime/aliases.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 // COMM texts are the interpreter's business; here they only have to arrive.

@@ -3,30 +3,14 @@
 
 #include <vector>
 
+#include "tests/support/test_links.h"
+
 #include "analysis/crossings.h"
 #include "knot/arena.h"
 #include "knot/kernels.h"
 #include "runtime/parameter_table.h"
 
 namespace {
-
-struct Part {
-    std::vector<Vector> points;
-    int closed;
-};
-
-void build_link(const std::vector<Part>& parts)
-{
-    init_knot_arena();
-    nbeads = 0;
-    ncomps = 0;
-    for (const Part& part : parts) {
-        ASSERT_TRUE(reserve_construction((int)part.points.size(), 1, 0));
-        for (size_t k = 0; k < part.points.size(); ++k)
-            beads[nbeads + (int)k] = part.points[k];
-        append_component((int)part.points.size(), part.closed);
-    }
-}
 
 TEST(SegmentsOverlap2d, MeetingTest)
 {
@@ -53,19 +37,19 @@ TEST(SegmentsOverlap2d, MeetingTest)
 TEST(CountProjectionCrossings, CountsAlongADirection)
 {
     set_parameter_defaults();
-    const Part square = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1};
+    const Piece square = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1};
     // A bow tie: the edges 0-1 and 2-3 cross once seen along z.
-    const Part bow_tie = {{{0, 0, 0}, {2, 2, 1}, {2, 0, 0}, {0, 2, 1}}, 1};
-    const Part triangle = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1};
+    const Piece bow_tie = {{{0, 0, 0}, {2, 2, 1}, {2, 0, 0}, {0, 2, 1}}, 1};
+    const Piece triangle = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1};
     // Two squares linked like a Hopf link, one flat and one upright.
-    const Part ring_a = {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1};
-    const Part ring_b = {{{1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {1, 1, 1}}, 1};
+    const Piece ring_a = {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1};
+    const Piece ring_b = {{{1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {1, 1, 1}}, 1};
     // An open chain bent into a crossing: its last bead starts no edge.
-    const Part open_cross = {{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 1}}, 0};
-    const Part open_short = {{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}}, 0};
+    const Piece open_cross = {{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 1}}, 0};
+    const Piece open_short = {{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}}, 0};
     struct Case {
         const char* name;
-        std::vector<Part> link;
+        std::vector<Piece> link;
         Vector direction;
         int crossings;
     };
@@ -83,7 +67,7 @@ TEST(CountProjectionCrossings, CountsAlongADirection)
         {"no link", {}, {0, 0, 1}, 0},
     };
     for (const Case& c : cases) {
-        build_link(c.link);
+        make_link(c.link);
         EXPECT_EQ(count_projection_crossings(c.direction), c.crossings) << c.name;
     }
 }

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "knot/arena.h"
+#include "knot/knot_file.h"
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

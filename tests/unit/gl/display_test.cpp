@@ -17,6 +17,7 @@
 #include "runtime/parameters.h"
 #include "runtime/timed.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 #include "view_context.h"
 
 namespace {

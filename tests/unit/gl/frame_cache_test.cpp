@@ -24,6 +24,7 @@
 #include "render/tubes.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
+#include "runtime/window_table.h"
 #include "ui/windows.h"
 #include "view_context.h"
 

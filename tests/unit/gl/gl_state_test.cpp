@@ -17,6 +17,7 @@
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 #include "view_context.h"
 
 namespace {

@@ -15,8 +15,10 @@
 #include "render/display.h"
 #include "render/component_colours.h"
 #include "render/draw.h"
+#include "render/gl_state.h"
 #include "runtime/parameters.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 #include "view_context.h"
 
 namespace {

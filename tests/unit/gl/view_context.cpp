@@ -15,12 +15,13 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/tubes.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/preferences.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 static std::string home;
 

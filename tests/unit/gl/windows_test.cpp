@@ -3,6 +3,7 @@
 // the command line shown on its bottom line, the cursor choice, closing a
 // main window, and a window kept live while standard input is awaited.
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "ui/console.h"
 

@@ -152,7 +152,9 @@ TEST(TranscriptScript, RejectsMistakes)
 
 TEST(TranscriptPlaces, WordsBecomePathsAndBack)
 {
-    TranscriptPlaces p{"/tmp/qv-transcript-ab12", "/src/quorvane"};
+    // The program's home inside the source tree, as in a build tree.
+    TranscriptPlaces p{"/tmp/qv-transcript-ab12", "/src/quorvane",
+                       "/src/quorvane/build/quorvane-home"};
     struct Case {
         std::string_view words;
         std::string_view paths;
@@ -162,6 +164,9 @@ TEST(TranscriptPlaces, WordsBecomePathsAndBack)
         {"$CWD/out.ps", "/tmp/qv-transcript-ab12/work/out.ps"},
         {"$TMP/tmp", "/tmp/qv-transcript-ab12/tmp"},
         {"$SOURCE/resources", "/src/quorvane/resources"},
+        {"$QVHOME/resource", "/src/quorvane/build/quorvane-home/resource"},
+        {"$QVHOME", "/src/quorvane/build/quorvane-home"},
+        {"$SOURCE/build/quorvane-home2", "/src/quorvane/build/quorvane-home2"},
         {"$HOME:$CWD", "/tmp/qv-transcript-ab12/home:/tmp/qv-transcript-ab12/work"},
         {"no words", "no words"},
     };
@@ -193,7 +198,7 @@ TEST(TranscriptPlaces, SourceIsHiddenOnlyAsAWholePath)
         {"", "/usr/bin", "/usr/bin"},
     };
     for (const Case& c : cases) {
-        TranscriptPlaces p{"/tmp/qv-transcript-zz", std::string(c.source)};
+        TranscriptPlaces p{"/tmp/qv-transcript-zz", std::string(c.source), ""};
         std::string text(c.printed);
         hide_transcript_paths(text, p);
         EXPECT_EQ(text, c.shown) << "source \"" << c.source << "\" printed \"" << c.printed << "\"";
@@ -202,6 +207,7 @@ TEST(TranscriptPlaces, SourceIsHiddenOnlyAsAWholePath)
 
 TEST(TranscriptPlaces, UnknownSourceStaysAWord)
 {
-    TranscriptPlaces p{"/tmp/t", ""};
+    TranscriptPlaces p{"/tmp/t", "", ""};
     EXPECT_EQ(expand_transcript_words("$SOURCE/x", p), "$SOURCE/x");
+    EXPECT_EQ(expand_transcript_words("$QVHOME/x", p), "$QVHOME/x");
 }

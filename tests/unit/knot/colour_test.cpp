@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "knot/arena.h"
+#include "knot/drawing_styles.h"
 #include "render/component_colours.h"
 #include "render/surface.h"
 #include "runtime/command_words.h"
@@ -26,7 +27,7 @@
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/random.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 #include "command_line.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include <unistd.h>
 
@@ -20,17 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
 #include "knot/memory.h"
 #include "lattice/walk_strings.h"
 #include "render/draw.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/aliases.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "analysis/knot_changed.h"
@@ -130,11 +132,8 @@ const std::string three_beads_bytes =
 void make_link(const Link& link)
 {
     ncomps = nbeads = 0;
-    for (const Part& part : link) {
-        for (size_t i = 0; i < part.points.size(); ++i)
-            beads[nbeads + (int)i] = part.points[i];
-        append_component((int)part.points.size(), part.closed);
-    }
+    for (const Part& part : link)
+        add_link_component(part.points, part.closed);
 }
 
 void expect_link(const Link& link, const std::string& why)

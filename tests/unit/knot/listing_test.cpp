@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
 #include "knot/commands.h"
 #include "runtime/command_words.h"
@@ -19,7 +21,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 #include "command_line.h"
 
@@ -66,18 +68,10 @@ protected:
         set_parameter_defaults();
     }
 
-    static void add_component(const std::vector<Vector>& points, int closed)
-    {
-        for (size_t i = 0; i < points.size(); i++)
-            beads[nbeads + (int)i] = points[i];
-        append_component((int)points.size(), closed);
-    }
-
     // A closed unit square in z = 0 and an open bent chain of three beads.
     static void square_and_chain()
     {
-        add_component({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1);
-        add_component({{0, 0, 1}, {0, 0, 3}, {0, 2, 3}}, 0);
+        make_link({{square_beads(1), 1}, {{{0, 0, 1}, {0, 0, 3}, {0, 2, 3}}, 0}});
     }
 };
 
@@ -127,9 +121,7 @@ TEST_F(ListingTest, CoordsListsNeighboursLengthsAndBends)
          "\n"},
     };
     for (const Case& c : cases) {
-        nbeads = ncomps = 0;
-        for (const auto& points : c.components)
-            add_component(points, 1);
+        make_closed_link(c.components);
         EXPECT_EQ(run(cmd_coords, "coords", ""), c.output);
     }
 }
@@ -234,7 +226,7 @@ TEST_F(ListingTest, InformationForms)
 
 TEST_F(ListingTest, InformationCountsFollowTheSectionParameters)
 {
-    add_component({{-1, -2, -3}, {1, 2, 3}}, 1);
+    add_link_component({{-1, -2, -3}, {1, 2, 3}}, 1);
     params.nsegments = 5;
     params.ncurve = 4;
     EXPECT_EQ(run(cmd_information, "information", ""),

@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/test_folder.h"
 
 #include "knot/arena.h"
 #include "knot/knot_file.h"
@@ -24,7 +23,7 @@
 #include "knot/text_formats.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "ui/console.h"
 
@@ -32,7 +31,7 @@ namespace {
 
 class LoadSaveTest : public testing::Test {
 protected:
-    std::string folder;
+    TestFolder folder;
 
     void SetUp() override
     {
@@ -46,53 +45,28 @@ protected:
         set_string(&link_name, nullptr);
         set_string(&last_loaded_file, "/dev/null");
         set_string(&last_saved_file, nullptr);
-        char pattern[] = "/tmp/qv_load_save_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(folder.path().empty());
     }
 
     void TearDown() override
     {
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir))
-                if (e->d_name[0] != '.')
-                    unlink((folder + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder.c_str());
         memory_clear();
         nbeads = ncomps = 0;
         set_string(&link_name, nullptr);
         set_parameter_defaults();
     }
 
-    std::string path(const std::string& name) const { return folder + "/" + name; }
-
+    std::string path(const std::string& name) const { return folder.path(name); }
     std::string write(const std::string& name, const std::string& text) const
     {
-        std::ofstream(path(name), std::ios::binary) << text;
-        return path(name);
+        return folder.write(name, text);
     }
-
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir))
-                if (e->d_name[0] != '.')
-                    names.push_back(e->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
+    std::vector<std::string> entries() const { return folder.names(); }
 };
 
 std::string contents(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file(file);
 }
 
 // Runs f with standard output captured; the output.

@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/output_capture.h"
+
 #include "knot/arena.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "ui/console.h"
@@ -93,9 +95,7 @@ double link_tag()
 
 std::string run(const char* line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    return testing::internal::GetCapturedStdout();
+    return printed_by_line(line);
 }
 
 std::string load(const char* name, int mode, int* result = nullptr)

@@ -1,13 +1,11 @@
 // What the media tests share: export_file held in memory, quads recorded as
-// the generators emit them, small links, a private folder, and the lines
-// of an exported text.
+// the generators emit them, and the lines of an exported text; small links,
+// private folders and files read back come from tests/support.
 #pragma once
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +13,8 @@
 #include "knot/arena.h"
 #include "media/surface_writers.h"
 #include "render/surface.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_links.h"
 
 // export_file as a memory stream for the life of the object.
 class HeldExport {
@@ -65,24 +65,6 @@ inline SurfaceCallbacks quad_recording_callbacks()
     return s;
 }
 
-struct Piece {
-    std::vector<Vector> beads;
-    int closed;
-};
-
-inline void build_link(const std::vector<Piece>& pieces)
-{
-    nbeads = ncomps = 0;
-    for (const Piece& p : pieces) {
-        for (size_t i = 0; i < p.beads.size(); ++i) {
-            beads[nbeads + i] = p.beads[i];
-            velocities[nbeads + i] = Vector{0, 0, 0};
-            accelerations[nbeads + i] = Vector{0, 0, 0};
-        }
-        append_component((int)p.beads.size(), p.closed);
-    }
-}
-
 inline std::vector<std::string> text_lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -92,43 +74,10 @@ inline std::vector<std::string> text_lines(const std::string& text)
     return lines;
 }
 
-inline std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 inline bool file_exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
 }
-
-// A folder of its own, emptied and removed at the end.
-class TestFolder {
-public:
-    TestFolder()
-    {
-        char pattern[] = "/tmp/qv_media_XXXXXX";
-        if (mkdtemp(pattern))
-            folder = pattern;
-    }
-    ~TestFolder()
-    {
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir))
-                if (e->d_name[0] != '.')
-                    unlink((folder + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder.c_str());
-    }
-    std::string path(const std::string& name) const { return folder + "/" + name; }
-
-private:
-    std::string folder;
-};
 
 inline std::string fixed_text(const Vector& v)
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/output_capture.h"
+
 #include "export_helpers.h"
 #include "knot/arena.h"
 #include "knot/memory.h"
@@ -20,7 +22,7 @@
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -59,20 +61,15 @@ protected:
 
 std::string run(const std::string& line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line.c_str());
-    return testing::internal::GetCapturedStdout();
+    return printed_by_line(line);
 }
 
 std::vector<Vector> circle(int n, double r, double z = 0)
 {
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n), z});
-    return v;
+    return circle_beads(n, r, z);
 }
 
-const Piece square{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1};
+const Piece square{square_beads(2), 1};
 const Piece chain{{{0, 0, 0}, {2, 0, 0}, {4, 1, 0}, {6, 1, 1}, {8, 0, 1}}, 0};
 
 // ---- STL facets ----
@@ -142,7 +139,7 @@ TEST_F(MeshExportTest, BinaryFacetIsFiftyLittleEndianBytes)
         // 15.5 rounds away from zero to 16, 7.75 to 8.
         {STL_COLOUR, STL_CLOCKWISE, {0.5, 0.25, 1}, 0x8000 | 16 << 10 | 8 << 5 | 31},
     };
-    build_link({square});
+    make_link({square});
     current_component = 0;
     const Vector a{0, 0, 0}, b{2, 0, 0}, c{0, 0.5, 0};
     for (const Case& k : cases) {
@@ -238,7 +235,7 @@ TEST_F(MeshExportTest, BinaryStlOfAClosedTubeFacesOutward)
     };
     const Case cases[] = {{"ccw", true}, {"cw", false}};
     for (const Case& c : cases) {
-        build_link({{circle(24, 5), 1}});
+        make_link({{circle(24, 5), 1}});
         run(std::string("stlout ordering ") + c.ordering);
         run("stlout flavour binary");
         std::string out = run("stlout " + folder.path(c.ordering));
@@ -264,7 +261,7 @@ TEST_F(MeshExportTest, BinaryStlOfAClosedTubeFacesOutward)
 TEST_F(MeshExportTest, AsciiStlMessagesAndFacetCount)
 {
     TestFolder folder;
-    build_link({{circle(24, 5), 1}});
+    make_link({{circle(24, 5), 1}});
     params.smart = 0;
     std::string name = folder.path("ring");
     std::string out = run("stlout " + name + " 2 0.1");
@@ -313,7 +310,7 @@ TEST_F(MeshExportTest, StlRefusesBeforeDrawing)
     };
     for (const Case& c : cases) {
         unlink((x + ".stl").c_str());
-        build_link(c.link);
+        make_link(c.link);
         knot_drawing_mode = c.mode;
         EXPECT_EQ(run("stlout" + c.arguments), c.expected) << c.label;
         EXPECT_EQ(file_exists(x + ".stl"), c.file_made) << c.label;
@@ -440,7 +437,7 @@ TEST_F(MeshExportTest, ObjFacesNameTheCornersOfTheSweptQuads)
         {"open chain, twisted", chain, 70},
     };
     for (const Case& c : cases) {
-        build_link({c.piece});
+        make_link({c.piece});
         params.smart = 0;  // the sweep below must be the exported one
         params.twist = c.twist_milli / 1000.0;
         std::string name = folder.path("t");
@@ -456,7 +453,7 @@ TEST_F(MeshExportTest, ObjFacesNameTheCornersOfTheSweptQuads)
 TEST_F(MeshExportTest, ObjFileLayoutAndMessages)
 {
     TestFolder folder;
-    build_link({square});
+    make_link({square});
     int group = obj_group_counter;
     std::string name = folder.path("sq");
     std::string out = run("objout " + name);
@@ -496,7 +493,7 @@ TEST_F(MeshExportTest, ObjOfSeveralComponentsWritesOneFileEach)
 {
     TestFolder folder;
     Piece second{{{10, 0, 0}, {12, 0, 0}, {12, 2, 0}, {10, 2, 0}}, 1};
-    build_link({square, chain, second});
+    make_link({square, chain, second});
     std::vector<Vector> before(beads, beads + nbeads);
     std::string base = folder.path("part");
     std::string out = run("objout " + base);
@@ -557,7 +554,7 @@ TEST_F(MeshExportTest, ObjCommandForms)
                 v.x += 10 * i;
             link.push_back(p);
         }
-        build_link(link);
+        make_link(link);
         std::string out = run("objout" + c.arguments);
         if (c.expected.size() > 3 && c.expected.substr(c.expected.size() - 3) == "...") {
             EXPECT_EQ(out.rfind(c.expected.substr(0, c.expected.size() - 3), 0), 0u) << c.label;
@@ -615,7 +612,7 @@ std::vector<int> numbers(const std::string& s)
 TEST_F(MeshExportTest, JvxComponentsCountWhatTheyHold)
 {
     TestFolder folder;
-    build_link({square, chain});
+    make_link({square, chain});
     params.smart = 0;
     std::string name = folder.path("j");
     std::string out = run("jvxout " + name);
@@ -662,7 +659,7 @@ TEST_F(MeshExportTest, JvxCylindersAndBeads)
 {
     TestFolder folder;
     // Edges of length 2 and 4: 2 and 4 pieces of about 0.9.
-    build_link({{{{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, 0}});
+    make_link({{{{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, 0}});
     struct Case {
         int mode;
         std::vector<std::string> names;
@@ -721,7 +718,7 @@ TEST_F(MeshExportTest, JvxCylindersAndBeads)
 TEST_F(MeshExportTest, JvxTitleEscapesMarkup)
 {
     TestFolder folder;
-    build_link({square});
+    make_link({square});
     knot_drawing_mode = DRAW_LINES;  // an empty geometries element
     std::string name = folder.path("a&b<c>\"d");
     testing::internal::CaptureStdout();
@@ -737,7 +734,7 @@ TEST_F(MeshExportTest, JvxTitleEscapesMarkup)
 TEST_F(MeshExportTest, JvxAfterObjWithNormalsWritesPlainLines)
 {
     TestFolder folder;
-    build_link({square});
+    make_link({square});
     params.smart = 0;
     run("objout normals " + folder.path("n"));
     ASSERT_EQ(wavefront_normals, 1);

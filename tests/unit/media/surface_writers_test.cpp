@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/output_capture.h"
+
 #include "export_helpers.h"
 #include "knot/arena.h"
 #include "render/draw.h"
@@ -21,7 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -537,7 +539,7 @@ TEST_F(SurfaceWritersTest, TwistFixRunsOnlyWhenSmartAndGivesAtwBack)
     for (int i = 0; i < 24; ++i)
         circle.push_back({5 * std::cos(i * M_PI / 12), 5 * std::sin(i * M_PI / 12), 0});
     for (const Case& c : cases) {
-        build_link({{circle, 1}});
+        make_link({{circle, 1}});
         params.smart = c.smart;
         params.atw = c.atw;
         params.twist = 0.72;
@@ -555,19 +557,17 @@ TEST_F(SurfaceWritersTest, TwistFixRunsOnlyWhenSmartAndGivesAtwBack)
 
 // ---- the commands, on a closed square of 4 beads (144 quads) ----
 
-const Piece square{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1};
+const Piece square{square_beads(2), 1};
 
 std::string run(const std::string& line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line.c_str());
-    return testing::internal::GetCapturedStdout();
+    return printed_by_line(line);
 }
 
 TEST_F(SurfaceWritersTest, VertexCommandForms)
 {
     TestFolder folder;
-    build_link({square});
+    make_link({square});
     struct Case {
         std::string arguments;
         std::string file;
@@ -606,7 +606,7 @@ TEST_F(SurfaceWritersTest, VertexCommandForms)
 TEST_F(SurfaceWritersTest, VertexCommandWritesTheFirstCornerOfEveryQuad)
 {
     TestFolder folder;
-    build_link({square});
+    make_link({square});
     recorded_export_quads().clear();
     surface_callbacks = quad_recording_callbacks();
     draw_knot();
@@ -622,7 +622,7 @@ TEST_F(SurfaceWritersTest, VertexCommandWritesTheFirstCornerOfEveryQuad)
 TEST_F(SurfaceWritersTest, PsdlWritesDefinitionAndModel)
 {
     TestFolder folder;
-    build_link({square});
+    make_link({square});
     const std::string base = folder.path("m");
     const char* fixing = "Fixing the twist (set `smart = false' if you don't want this).\n";
     struct Case {
@@ -661,7 +661,7 @@ TEST_F(SurfaceWritersTest, PsdlWritesDefinitionAndModel)
 
 TEST_F(SurfaceWritersTest, PsdlWithoutItsDefinitionFileStops)
 {
-    build_link({square});
+    make_link({square});
     set_draw_function("cnormal");
     std::string out = run("psdl /nonexistent-folder/x");
     EXPECT_EQ(out, " *** Can't open file `/nonexistent-folder/xD.sdl'\n");

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
 #include "render/draw.h"
 #include "render/surface.h"
@@ -15,7 +17,7 @@
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "surface_recorder.h"
 
 namespace {
@@ -32,13 +34,7 @@ protected:
             set_max_nseg(40);
         set_nonprop_factors(1, 1, 1);
         knot_drawing_mode = DRAW_SMOOTH_TUBES;
-        nbeads = ncomps = 0;
-        const Vector square[] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
-        for (int i = 0; i < 4; ++i) {
-            beads[i] = square[i];
-            velocities[i] = accelerations[i] = Vector{0, 0, 0};
-        }
-        append_component(4, 1);
+        make_square_link(2);
         saved_callbacks = surface_callbacks;
         surface_callbacks = recording_callbacks();
         clear_recorded();

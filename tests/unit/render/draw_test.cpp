@@ -10,28 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_links.h"
+#include "tests/support/output_capture.h"
+
 #include "knot/arena.h"
 #include "render/surface.h"
 #include "render/tubes.h"
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "surface_recorder.h"
 
 namespace {
 
-struct Piece {
-    std::vector<Vector> beads;
-    int closed;
-};
-
+// A link and its name for the traces.
 struct Fixture {
     const char* name;
     std::vector<Piece> pieces;
 };
 
-const Piece square{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1};
+const Piece square{square_beads(2), 1};
 const Piece chain{{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 1}}, 0};
 const Piece lone{{{5, 5, 5}}, 0};
 const Piece hexagon{{{2, 0, 0}, {1, 1.7, 0}, {-1, 1.7, 0}, {-2, 0, 0}, {-1, -1.7, 0}, {1, -1.7, 0}},
@@ -45,15 +44,7 @@ const Fixture lone_bead{"lone bead", {lone}};
 
 void build(const Fixture& f)
 {
-    nbeads = ncomps = 0;
-    for (const Piece& p : f.pieces) {
-        for (size_t i = 0; i < p.beads.size(); ++i) {
-            beads[nbeads + i] = p.beads[i];
-            velocities[nbeads + i] = Vector{0, 0, 0};
-            accelerations[nbeads + i] = Vector{0, 0, 0};
-        }
-        append_component((int)p.beads.size(), p.closed);
-    }
+    make_link(f.pieces);
 }
 
 double distance_to_line(const Vector& x, const Vector& a, const Vector& b)
@@ -138,12 +129,7 @@ protected:
     }
 
     // Runs a command line and returns what it printed.
-    static std::string run(const char* line)
-    {
-        testing::internal::CaptureStdout();
-        execute_command_text(line);
-        return testing::internal::GetCapturedStdout();
-    }
+    static std::string run(const char* line) { return printed_by_line(line); }
 
     SurfaceCallbacks saved{}, saved_gl{};
 };

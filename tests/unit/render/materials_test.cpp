@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "tests/support/output_capture.h"
+
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -42,9 +44,7 @@ protected:
 // Runs a command line, returning what it printed.
 std::string run(const char* line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    return testing::internal::GetCapturedStdout();
+    return printed_by_line(line);
 }
 
 TEST_F(MaterialsTest, NamesCountByTheirFirstCharacter)

@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/test_folder.h"
+
 #include "knot/arena.h"
 #include "render/tube_styles.h"
 #include "runtime/executor.h"
@@ -20,7 +22,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "surface_recorder.h"
 
 namespace {
@@ -115,33 +117,30 @@ protected:
         clear_recorded();
         set_parameter_defaults();
         program_running = 0;
-        std::string command = "rm -rf '" + folder + "'";
-        if (!folder.empty() && system(command.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << folder;
         folders[RESOURCE_FOLDER] = saved_resource;
     }
 
     // A resource folder whose shadow scripts set k, so their running shows.
     void make_resource_folder()
     {
-        char pattern[] = "/tmp/surface_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(folder.path().empty());
         write_script("draw-shadow.qvs", "k = 77\n");
         write_script("draw-wshadow.qvs", "k = 78\n");
         saved_resource = folders[RESOURCE_FOLDER];
-        folders[RESOURCE_FOLDER] = folder.data();
+        resource = folder.path();
+        folders[RESOURCE_FOLDER] = resource.data();
     }
 
     void write_script(const char* name, const char* text)
     {
-        FILE* f = fopen((folder + "/" + name).c_str(), "w");
+        FILE* f = fopen(folder.path(name).c_str(), "w");
         ASSERT_NE(f, nullptr);
         fputs(text, f);
         fclose(f);
     }
 
-    std::string folder;
+    TestFolder folder;         // removed with the fixture
+    std::string resource;      // the text folders[RESOURCE_FOLDER] points to
     char* saved_resource = nullptr;
 };
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/output_capture.h"
+
 #include "knot/arena.h"
 #include "render/display.h"
 #include "render/view.h"
@@ -19,8 +21,9 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 namespace {
 
@@ -89,12 +92,7 @@ protected:
         windows[VIEW_WINDOW].height = windows[VIEW_WINDOW].reshape_height = height;
     }
 
-    static std::string run(const char* line)
-    {
-        testing::internal::CaptureStdout();
-        execute_command_text(line);
-        return testing::internal::GetCapturedStdout();
-    }
+    static std::string run(const char* line) { return printed_by_line(line); }
 
     // A notice that repeats the previous complaint's opening is not shown;
     // each case starts after a different one.

@@ -20,7 +20,7 @@
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "surface_recorder.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
 #include "render/draw.h"
 #include "render/materials.h"
@@ -20,38 +22,28 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "surface_recorder.h"
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// ---- shapes ----
+// ---- shapes, by the short names the cases use ----
 
 std::vector<Vector> square()
 {
-    return {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    return square_beads(4);
 }
 
 std::vector<Vector> circle(int n, double r)
 {
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({r * std::cos(2 * pi * i / n), r * std::sin(2 * pi * i / n), 0});
-    return v;
+    return circle_beads(n, r);
 }
 
-// The (p, q) torus knot on a torus of radii 6 and 3.
 std::vector<Vector> torus_knot(int n, int p, int q)
 {
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i) {
-        double s = 2 * pi * i / n;
-        double r = 6 + 3 * std::cos(q * s);
-        v.push_back({r * std::cos(p * s), r * std::sin(p * s), 3 * std::sin(q * s)});
-    }
-    return v;
+    return torus_knot_beads(n, p, q);
 }
 
 std::vector<Vector> zigzag(int n)
@@ -172,10 +164,7 @@ protected:
 
     static int add_component(const std::vector<Vector>& points, int closed)
     {
-        for (size_t i = 0; i < points.size(); ++i)
-            beads[nbeads + i] = points[i];
-        append_component((int)points.size(), closed);
-        return ncomps - 1;
+        return add_link_component(points, closed);
     }
 
     // One smooth tube as the per-frame drawing drives it.

@@ -11,27 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_links.h"
+#include "tests/support/output_capture.h"
+
 #include "knot/arena.h"
 #include "render/draw.h"
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/timed.h"
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 namespace {
-
-void build(const std::vector<std::vector<Vector>>& pieces)
-{
-    nbeads = ncomps = 0;
-    for (const auto& piece : pieces) {
-        for (size_t i = 0; i < piece.size(); ++i)
-            beads[nbeads + i] = piece[i];
-        append_component((int)piece.size(), 1);
-    }
-}
 
 Vector apply(const Matrix4& m, const Vector& p)
 {
@@ -80,12 +74,7 @@ protected:
         windows[VIEW_WINDOW].height = windows[VIEW_WINDOW].reshape_height = 0;
     }
 
-    static std::string run(const char* line)
-    {
-        testing::internal::CaptureStdout();
-        execute_command_text(line);
-        return testing::internal::GetCapturedStdout();
-    }
+    static std::string run(const char* line) { return printed_by_line(line); }
 };
 
 // ---- the camera composition ----
@@ -323,7 +312,7 @@ TEST_F(ViewTest, FlyFormsSetTheSourceAndSwitchFlying)
         {"fly 5", 3, "", 0, 1, 0, 1},  // without graphics flying stays off
     };
     for (const Case& c : cases) {
-        build(std::vector<std::vector<Vector>>(c.components, ring));
+        make_closed_link(std::vector<std::vector<Vector>>(c.components, ring));
         fly_on = 0;
         fly_source = 1;
         fly_component = 0;
@@ -338,7 +327,7 @@ TEST_F(ViewTest, FlyFormsSetTheSourceAndSwitchFlying)
 
 TEST_F(ViewTest, FollowingStepLooksBackFromBeyondTheComponent)
 {
-    build({{{0, 0, 0}}, {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}}});
+    make_closed_link({{{0, 0, 0}}, {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}}});
     run("fly follow 1");
     params.scale = 0.35;
     fly_camera_step();
@@ -358,10 +347,10 @@ TEST_F(ViewTest, FollowingStepLooksBackFromBeyondTheComponent)
 
 TEST_F(ViewTest, FollowingStepStopsWhenTheComponentIsGone)
 {
-    build({{{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}}});
+    make_closed_link({{{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}}});
     run("fly follow 1");
     Matrix4 before = look_at_matrix;
-    build({{{0, 0, 0}, {1, 0, 0}}});
+    make_closed_link({{{0, 0, 0}, {1, 0, 0}}});
     testing::internal::CaptureStdout();
     fly_camera_step();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " *** no component with that number (1)\n");
@@ -372,7 +361,7 @@ TEST_F(ViewTest, FollowingStepStopsWhenTheComponentIsGone)
 
 TEST_F(ViewTest, PathsStepPutsTheEyeOnTheFirstPathLookingAtTheSecond)
 {
-    build({{{0, 0, 10}, {10, 0, 0}, {0, 0, -10}},
+    make_closed_link({{{0, 0, 10}, {10, 0, 0}, {0, 0, -10}},
            {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
            {{0, 5, 0}, {1, 5, 0}, {0, 5, 1}}});
     run("fly paths");
@@ -419,13 +408,13 @@ TEST_F(ViewTest, ProjectTurnsTheChosenComponentsIntoTheNewFrame)
     const char* refused[] = {"project z", "project 1 2", "project", "project x 3", "project x -1 1",
                              "project x 0 1 2", "project 0 0 0"};
     for (const ProjectCase& c : cases) {
-        build({{{1, 2, 3}}, {{4, 5, 6}}, {{-1, 0, 2}}});
+        make_closed_link({{{1, 2, 3}}, {{4, 5, 6}}, {{-1, 0, 2}}});
         EXPECT_EQ(run(c.line), c.printed) << c.line;
         for (int b = 0; b < nbeads; ++b)
             expect_near(beads[b], c.expected[b], 1e-12, c.line);
     }
     for (const char* line : refused) {
-        build({{{1, 2, 3}}, {{4, 5, 6}}, {{-1, 0, 2}}});
+        make_closed_link({{{1, 2, 3}}, {{4, 5, 6}}, {{-1, 0, 2}}});
         EXPECT_EQ(run(line), usage) << line;
         expect_near(beads[0], Vector{1, 2, 3}, 0, line);
         expect_near(beads[2], Vector{-1, 0, 2}, 0, line);
@@ -437,7 +426,7 @@ TEST_F(ViewTest, ProjectAlongTwoBeadsPutsTheirDifferenceOnTheNewZAxis)
     const char* lines[] = {"project b 0 1", "project b 2 0", "project b -1 1", "project b -1 -1"};
     for (const char* line : lines) {
         for (int round = 0; round < 5; ++round) {
-            build({{{1, 2, 3}, {4, 5, 6}, {-1, 0, 2}, {0, 7, -2}}});
+            make_closed_link({{{1, 2, 3}, {4, 5, 6}, {-1, 0, 2}, {0, 7, -2}}});
             Vector before[4];
             for (int b = 0; b < 4; ++b)
                 before[b] = beads[b];
@@ -469,7 +458,7 @@ TEST_F(ViewTest, ProjectAlongTwoBeadsPutsTheirDifferenceOnTheNewZAxis)
 
 TEST_F(ViewTest, ProjectRefusesRandomBeadsOfALinkWithFewerThanTwo)
 {
-    build({{{1, 2, 3}}});
+    make_closed_link({{{1, 2, 3}}});
     EXPECT_EQ(run("project b -1 0"), " *** invalid or missing parameters\n");
     EXPECT_EQ(run("project b 0 -1"), " *** invalid or missing parameters\n");
     expect_near(beads[0], Vector{1, 2, 3}, 0, "untouched");
@@ -478,7 +467,7 @@ TEST_F(ViewTest, ProjectRefusesRandomBeadsOfALinkWithFewerThanTwo)
 TEST_F(ViewTest, RandomProjectionKeepsDistancesBetweenBeads)
 {
     for (int round = 0; round < 10; ++round) {
-        build({{{1, 2, 3}, {4, 5, 6}, {-1, 0, 2}}});
+        make_closed_link({{{1, 2, 3}, {4, 5, 6}, {-1, 0, 2}}});
         double d01 = distance_vector(beads[0], beads[1]), d12 = distance_vector(beads[1], beads[2]);
         double r0 = length_vector(beads[0]);
         EXPECT_EQ(run("project r"), "");
@@ -490,7 +479,7 @@ TEST_F(ViewTest, RandomProjectionKeepsDistancesBetweenBeads)
 
 TEST_F(ViewTest, FewestCrossingsTurnsTheLinkThroughAProjCommand)
 {
-    build({{{1, 0, 0}, {0, 1, 0.5}, {-1, 0, 0}, {0, -1, -0.5}}});
+    make_closed_link({{{1, 0, 0}, {0, 1, 0.5}, {-1, 0, 0}, {0, -1, -0.5}}});
     params.verbose = 1;
     std::string out = run("project minxings 0");
     params.verbose = 0;

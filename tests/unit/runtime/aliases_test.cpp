@@ -1,10 +1,11 @@
 // Aliases (definition, listing, lookup, expansion, nesting, "~" aliases),
 // the metadata list and its command, and the META sections of knot files.
+#include "knot/knot_file.h"
 #include "runtime/aliases.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

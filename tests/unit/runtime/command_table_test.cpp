@@ -1,6 +1,6 @@
 // The command-word table: which row a typed word selects, and the shape of
 // the table that the selection depends on.
-#include "runtime/command_table.h"
+#include "app/command_table.h"
 
 #include <gtest/gtest.h>
 

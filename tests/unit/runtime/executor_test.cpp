@@ -12,6 +12,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
+#include "runtime/strings.h"
 
 namespace {
 

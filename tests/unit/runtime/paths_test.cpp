@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include <cerrno>
 #include <climits>
@@ -18,31 +18,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class Folder {
 public:
-    Folder()
-    {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv-paths-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~Folder()
-    {
-        if (!path_.empty())
-            remove_all(path_);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return scratch.path(); }
+    std::string operator/(const std::string& name) const { return scratch.path(name); }
 
     void write(const std::string& name, const std::string& text) const
     {
@@ -60,7 +50,7 @@ public:
         struct stat st;
         return lstat((*this / name).c_str(), &st) == 0;
     }
-    std::set<std::string> names() const { return names_in(path_); }
+    std::set<std::string> names() const { return names_in(path()); }
     static std::set<std::string> names_in(const std::string& folder)
     {
         std::set<std::string> out;
@@ -83,26 +73,7 @@ private:
             mkdir(partial.c_str(), 0700);
         }
     }
-    static void remove_all(const std::string& path)
-    {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0)
-            return;
-        if (S_ISDIR(st.st_mode)) {
-            if (DIR* d = opendir(path.c_str())) {
-                std::vector<std::string> entries;
-                while (struct dirent* e = readdir(d))
-                    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                        entries.push_back(path + "/" + e->d_name);
-                closedir(d);
-                for (const std::string& entry : entries)
-                    remove_all(entry);
-            }
-            rmdir(path.c_str());
-        } else
-            unlink(path.c_str());
-    }
-    std::string path_;
+    TestFolder scratch;
 };
 
 std::string text_of_stream(FILE* f)

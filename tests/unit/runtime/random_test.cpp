@@ -12,7 +12,7 @@
 #include "runtime/command_words.h"
 #include "runtime/commands.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

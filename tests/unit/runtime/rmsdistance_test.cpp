@@ -4,26 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_links.h"
+
+#include "app/commands.h"
 #include "knot/arena.h"
 #include "runtime/commands.h"
 #include "runtime/command_words.h"
 #include "runtime/parameter_table.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
-
-void build_link(const std::vector<std::vector<Vector>>& components)
-{
-    init_knot_arena();
-    nbeads = 0;
-    ncomps = 0;
-    for (const auto& points : components) {
-        ASSERT_TRUE(reserve_construction((int)points.size(), 1, 0));
-        for (size_t k = 0; k < points.size(); ++k)
-            beads[nbeads + (int)k] = points[k];
-        append_component((int)points.size(), 1);
-    }
-}
 
 std::string run_rmsdistance()
 {
@@ -56,7 +46,7 @@ TEST(Rmsdistance, ComparesTheTwoComponentsBeadByBead)
          " *** components must be same size\n"},
     };
     for (const Case& c : cases) {
-        build_link(c.link);
+        make_closed_link(c.link);
         EXPECT_EQ(run_rmsdistance(), c.printed) << c.name;
     }
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

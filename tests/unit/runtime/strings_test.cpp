@@ -12,7 +12,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/unit/output_capture.h"
+#include "tests/support/output_capture.h"
 
 #include <climits>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

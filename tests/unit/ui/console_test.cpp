@@ -1,5 +1,6 @@
 // The console ring: wrapping at 128 columns, the control characters, the
 // packing of tab mode, and standard output while the console is off.
+#include "runtime/messages.h"
 #include "ui/console.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 

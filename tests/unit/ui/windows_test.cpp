@@ -1,15 +1,18 @@
 // The window table without a display: the table's first state, the
 // root-window division, and the cursor and pixel aspect commands.
 #include "ui/windows.h"
+#include "runtime/window_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tests/support/output_capture.h"
+
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -65,12 +68,7 @@ protected:
     }
     void TearDown() override { pixel_aspect_x = pixel_aspect_y = 1.0; }
 
-    static std::string printed(const char* line)
-    {
-        testing::internal::CaptureStdout();
-        execute_command_text(line);
-        return testing::internal::GetCapturedStdout();
-    }
+    static std::string printed(const char* line) { return printed_by_line(line); }
 };
 
 TEST_F(WindowCommands, SetsAndShowsTheRatio)

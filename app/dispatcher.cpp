@@ -1,25 +1,23 @@
 // The chain every tokenised line runs through: aliases, redirection, timing,
 // the command table, the redraw check.
-#include "runtime/dispatcher.h"
+#include "app/dispatcher.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "runtime/aliases.h"
-#include "runtime/command_table.h"
+#include "app/command_table.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/executor.h"
-#include "runtime/startup.h"
+#include "runtime/program.h"
 #include "runtime/util.h"
 #include "runtime/scripts.h"
 #include "render/draw.h"
-#include "ui/windows.h"
-
-int command_timing = 1;
+#include "runtime/window_table.h"
 
 static bool stop_requested = false;
 

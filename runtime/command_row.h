@@ -1,4 +1,5 @@
-// The command words of the whole program, in their comparison order.
+// A row of the command table: the shape the table's lookup hands out, which
+// lower floors also read through their hooks (leaf header).
 #pragma once
 
 struct CommandWords;
@@ -22,8 +23,3 @@ struct CommandRow {
     const char* replacement;  // of deprecated and obsolete words
     bool secure_ok;           // allowed while running securely
 };
-
-// The first row of the typed word's first character that it abbreviates.
-const CommandRow* find_command(const char* typed);
-int command_row_count();
-const CommandRow& command_row(int index);

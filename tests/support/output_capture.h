@@ -17,6 +17,12 @@ inline std::string printed_by_lines(const std::vector<std::string>& lines)
     return testing::internal::GetCapturedStdout();
 }
 
+// Standard output of one line.
+inline std::string printed_by_line(const std::string& line)
+{
+    return printed_by_lines({line});
+}
+
 // A complaint of other text, so that the next notice is not taken for a
 // repeat of the last one.
 inline void forget_previous_complaint()

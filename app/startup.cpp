@@ -1,6 +1,5 @@
-// Start-up in its fixed order, the command-line options, the main loops and
-// the orderly exit.
-#include "runtime/startup.h"
+// Start-up in its fixed order, the command-line options and the main loops.
+#include "app/startup.h"
 
 #include <climits>
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/commands.h"
+#include "app/hooks.h"
 #include "knot/arena.h"
 #include "knot/vector.h"
 #include "render/display.h"
@@ -23,49 +24,19 @@
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/preferences.h"
+#include "runtime/program.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
+#include "runtime/window_table.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
 #include <GL/freeglut.h>
 
-const char* platform_name = "Linux";
-const char* user_home = nullptr;
-const char* user_name = nullptr;
-char host_name[20];
-char domain_name[20];
-int graphics_enabled = 1;
-int stdin_mode = 0;
-unsigned char shm_child = 0;
-unsigned char cel_mode = 0;
-int exhibit_mode = 0;
-int program_running = 0;
-int main_loop_started = 0;
-double program_start_time = 0;
-
 static const char* const program_name = PROGRAM_NAME;
-static bool glut_initialised = false;
-static bool exiting = false;
-
-bool graphics_up()
-{
-    return graphics_enabled && glut_initialised;
-}
-
-void start_glut(int* argc, char** argv)
-{
-    if (glut_initialised)
-        return;
-    glutInit(argc, argv);
-    glut_initialised = true;
-    // freeglut closes the windows at exit; that is no request to exit again
-    // (registered after glutInit, so it runs before freeglut's own cleanup).
-    atexit([] { exiting = true; });
-}
 
 // ---- command-line options ----
 
@@ -128,8 +99,6 @@ constexpr FlagOption flag_options[] = {
     {"-log",          [](const char*) { options.open_log = 1; }},
 };
 // clang-format on
-
-void set_screen_size(int width, int height);
 
 // An option's number as the command language reads one.
 int option_number(const char* text)
@@ -198,59 +167,7 @@ void read_options(int argc, char** argv)
     }
 }
 
-int logical_width = 0, logical_height = 0;
-// Without graphics the screen is taken to be this size.
-constexpr int default_screen_width = 1280, default_screen_height = 1024;
-
-void set_screen_size(int width, int height)
-{
-    if (width)
-        logical_width = width;
-    if (height)
-        logical_height = height;
-}
-
 }  // namespace
-
-// ---- exit ----
-
-bool program_exiting()
-{
-    return exiting;
-}
-
-void exit_program()
-{
-    exiting = true;
-    if (params.verbose)
-        print_message("\n\nExiting %s\n\n", program_name);
-    remove_scratch_folder();
-    if (log_file) {
-        fclose(log_file);
-        log_file = nullptr;
-        fprintf(stderr, "\n\n *** Log file written to `QVput.log'\n\n");
-    }
-    fflush(stdout);
-    std::exit(0);
-}
-
-int run_system_command(const char* command)
-{
-    if (params.Debug) {
-        print_message_text("-->");
-        print_message_text(command);
-        print_message_text("<--\n");
-    }
-    fflush(stdout);
-    int status = system(command);
-    if (params.Debug)
-        print_message("system() returned %d\n", status);
-    if (status == -1) {
-        print_error("!system() returned error code");
-        return -1;
-    }
-    return status;
-}
 
 // exit|quit|stop [force]
 void cmd_exit(CommandWords& w)
@@ -418,6 +335,7 @@ static void start_graphics(int& argc, char** argv)
 
 int quorvane_main(int argc, char** argv)
 {
+    install_hooks();
     user_home = getenv("HOME");
 
     char host[256] = "";
@@ -560,34 +478,6 @@ void cmd_screensize(CommandWords& w)
         return;
     }
     set_screen_size(w.ints[0], w.ints[1]);
-}
-
-int screen_width(int value)
-{
-    if (value) {
-        logical_width = value;
-        return 0;
-    }
-    if (logical_width)
-        return logical_width;
-    return graphics_up() ? glutGet(GLUT_SCREEN_WIDTH) : default_screen_width;
-}
-
-void logical_screen_size(int* width, int* height)
-{
-    *width = logical_width;
-    *height = logical_height;
-}
-
-int screen_height(int value)
-{
-    if (value) {
-        logical_height = value;
-        return 0;
-    }
-    if (logical_height)
-        return logical_height;
-    return graphics_up() ? glutGet(GLUT_SCREEN_HEIGHT) : default_screen_height;
 }
 
 // gflush: wait until GL has drawn everything (the dispatcher runs it only with graphics)

@@ -4,22 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/geometry.h"
+#include "tests/support/test_links.h"
+
 #include "knot/arena.h"
+#include "knot/bounds.h"
 
 namespace {
-
-void build(const std::vector<std::vector<Vector>>& parts)
-{
-    init_knot_arena();
-    nbeads = ncomps = 0;
-    for (const auto& points : parts) {
-        ASSERT_TRUE(reserve_construction((int)points.size(), 1, 0));
-        for (size_t k = 0; k < points.size(); ++k)
-            beads[nbeads + (int)k] = points[k];
-        append_component((int)points.size(), 1);
-    }
-}
 
 void expect_vector(const Vector& v, const Vector& w, const char* what)
 {
@@ -30,7 +20,7 @@ void expect_vector(const Vector& v, const Vector& w, const char* what)
 
 TEST(Geometry, BoxesOfTheLinkAndOfItsComponents)
 {
-    build({{{0, 0, 0}, {2, -1, 0}, {1, 3, 4}}, {{-5, 0, 1}, {-4, 1, 1}}});
+    make_closed_link({{{0, 0, 0}, {2, -1, 0}, {1, 3, 4}}, {{-5, 0, 1}, {-4, 1, 1}}});
     Vector high, low, centre;
     double radius = -1;
     knot_bounding_box(high, low);
@@ -49,7 +39,7 @@ TEST(Geometry, BoxesOfTheLinkAndOfItsComponents)
 
 TEST(Geometry, AnEmptyLinkGivesZeros)
 {
-    build({});
+    make_closed_link({});
     Vector high{9, 9, 9}, low{9, 9, 9}, centre{9, 9, 9};
     double radius = 9;
     knot_bounds_and_centre(high, low, centre, &radius);

@@ -1,7 +1,6 @@
-// Start-up, the main loops and the orderly exit.
+// The program's identity, the run state start-up sets, the graphics guard,
+// the logical screen size and the orderly exit.
 #pragma once
-
-struct CommandWords;
 
 // The program's identity, as `version` and file headers show it.
 inline constexpr const char* PROGRAM_NAME = "Quorvane";
@@ -29,7 +28,6 @@ bool graphics_up();
 // tests that need real windows.
 void start_glut(int* argc, char** argv);
 
-int quorvane_main(int argc, char** argv);
 [[noreturn]] void exit_program();
 // True once exit_program has begun (windows closing during exit are not a request).
 bool program_exiting();
@@ -39,4 +37,6 @@ int screen_width(int value);
 int screen_height(int value);
 // The logical size set by `screensize` or "-sizescreen"; 0 where unset.
 void logical_screen_size(int* width, int* height);
+// Sets the non-zero ones of the two.
+void set_screen_size(int width, int height);
 

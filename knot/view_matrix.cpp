@@ -1,5 +1,5 @@
 // The view rotation and the double-precision matrix operations of the camera.
-#include "render/view_matrix.h"
+#include "knot/view_matrix.h"
 
 #include <cmath>
 #include <utility>

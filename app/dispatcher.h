@@ -3,8 +3,6 @@
 
 struct CommandWords;
 
-extern int command_timing;  // while 0 no command prints its duration
-
 // 1 normally; 0 after exit, quit, stop and a failed require.
 int execute_command_words(CommandWords& w);
 void check_if_redraw_needed();

@@ -1,5 +1,5 @@
 // Geometric measurements of the link.
-#include "analysis/geometry.h"
+#include "knot/bounds.h"
 
 #include <algorithm>
 

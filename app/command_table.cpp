@@ -1,18 +1,19 @@
 // The command-word table. Order is the language: a typed word runs the first
 // row of its first character of which it is a non-empty prefix (exact case).
 // Reorder nothing without a test.
-#include "runtime/command_table.h"
+#include "app/command_table.h"
 
 #include <iterator>
 
+#include "app/commands.h"
 #include "runtime/commands.h"
 #include "analysis/commands.h"
 #include "construct/commands.h"
 #include "knot/commands.h"
 #include "media/commands.h"
 #include "render/commands.h"
-#include "runtime/executor.h"
 #include "runtime/letter_groups.h"
+#include "runtime/strings.h"
 #include "ui/commands.h"
 
 namespace {

@@ -1,0 +1,63 @@
+// The one place that points every lower floor's hooks at the floors above.
+#include "app/hooks.h"
+
+#include "analysis/knot_changed.h"
+#include "app/command_table.h"
+#include "app/dispatcher.h"
+#include "construct/placing.h"
+#include "knot/arena.h"
+#include "knot/colour.h"
+#include "knot/knot_file.h"
+#include "knot/load_save.h"
+#include "lattice/walk_strings.h"
+#include "render/component_colours.h"
+#include "render/trackball.h"
+#include "render/tubes.h"
+#include "runtime/executor.h"
+#include "runtime/messages.h"
+#include "ui/console.h"
+#include "ui/windows.h"
+
+static int bead_count()
+{
+    return nbeads;
+}
+
+static int component_count()
+{
+    return ncomps;
+}
+
+static bool colour_word(const char* word, int* packed)
+{
+    PackedColour colour;
+    if (!parse_colour(word, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &colour))
+        return false;
+    *packed = (int)colour;
+    return true;
+}
+
+void install_hooks()
+{
+    // runtime: the dispatcher, the link's counts, colour words, the console
+    execute_words_hook = execute_command_words;
+    bead_count_hook = bead_count;
+    component_count_hook = component_count;
+    colour_word_hook = colour_word;
+    message_output_hook = console_append;
+
+    // knot: the change notification, placing, lattice sections, colours, tubes
+    knot_changed_hook = knot_changed;
+    centre_link_default_hook = centre_link_default;
+    fit_link_to_size_hook = fit_link_to_size;
+    snap_to_lattice_hook = snap_to_lattice;
+    handle_CUBE_section_hook = handle_CUBE_section;
+    write_CUBE_section_hook = write_CUBE_section;
+    colour_components_hook = colour_components;
+    twfix_hook = cmd_twfix;
+    find_command_hook = find_command;
+
+    // render: the pointer shape
+    cursor_hook = cmd_cursor;
+}
