@@ -21,6 +21,7 @@
 #include "render/draw.h"
 #include "render/materials.h"
 #include "render/surface.h"
+#include "render/tube_radius.h"
 #include "render/tubes.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -134,6 +135,7 @@ protected:
         set_draw_function("normal");
         surface_callbacks = gl_surface_callbacks;
         execute_command_text("head off");
+        free_radius_program();
     }
 };
 
@@ -263,6 +265,10 @@ void head()
 {
     execute_command_text("head 1");
 }
+void radius_program()
+{
+    execute_command_text("surface radfunction 0.4");  // reads the clock and any parameter
+}
 void no_caps()
 {
     params.drecaps = 0;  // the open chain has no corners: nothing of it is left
@@ -295,6 +301,7 @@ TEST_F(FrameCache, EveryChangeShowsInTheNextFrame)
         {"the hue of the components", hue_start, true},
         {"a drawing function of its own", spectrum, false},
         {"head", head, true},
+        {"a radius program", radius_program, false},
         {"the end caps", no_caps, true},
     };
     for (const Case& c : cases) {
