@@ -126,6 +126,10 @@ unsigned char* read_frame_buffer(int& width, int& height, unsigned buffer, unsig
 {
     if (!graphics_up())
         return nullptr;
+    int window = glutGetWindow();
+    draw_pending_frame();  // the pixels show what the lines before asked for
+    if (window)
+        glutSetWindow(window);
     int window_width = glutGet(GLUT_WINDOW_WIDTH), window_height = glutGet(GLUT_WINDOW_HEIGHT);
     if (width <= 0 || width > window_width)
         width = window_width;
@@ -347,6 +351,7 @@ void write_depth_image(const char* name)
     if (!graphics_for_images())
         return;
     bool floating = has_suffix(".fdm", name);
+    draw_pending_frame();
     make_view_window_current();
     int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
     view_matrices_state = 1;
@@ -655,7 +660,6 @@ void cmd_imtile(const char* word1, int n_columns, int n_rows, int tile_width, in
                     imtile_maxdimen, (long long)std::max(total_width, total_height));
         return;
     }
-    line_width_factor = std::min(n_columns, n_rows);
     if (has_suffix(".raw", name.c_str()))
         imtile_format = IMAGE_RAW;
     else if (has_suffix(".ppm", name.c_str()))
@@ -666,6 +670,8 @@ void cmd_imtile(const char* word1, int n_columns, int n_rows, int tile_width, in
         print_error("!Tile dimensions should not exceed viewport dimensions.");
         return;
     }
+    draw_pending_frame();  // the tiles start from the view the lines before set up
+    line_width_factor = std::min(n_columns, n_rows);
 
     int width = (int)total_width, height = (int)total_height;
     print_message("Rendering a tiled image with %lld tiles (%dx%d) of size %dx%d pixels (%dx%d "

@@ -31,7 +31,8 @@ extern int imtile_maxdimen;     // largest width and height of a tiled image
 // rows bottom-up, read from buffer (GL_FRONT, GL_BACK) of the current GLUT
 // window in format (GL_RGBA, or GL_RGB packed at the start). A width or
 // height of 0 or less, or beyond the window, is the window's; both are
-// written back. None when memory runs out, or without graphics.
+// written back. A pending frame of the view is drawn first. None when
+// memory runs out, or without graphics.
 unsigned char* read_frame_buffer(int& width, int& height, unsigned buffer, unsigned format);
 
 // The selected window's picture into name (given its format's extension),

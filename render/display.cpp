@@ -132,6 +132,7 @@ void display_scene()
     // The live Dowker and crossing texts (dowker_text_buffer,
     // xinginfo_text_buffer) are filled here; the knot-code module is not in this build.
     make_view_window_current();
+    view_redisplay_pending = 0;
     update_clear_colour((uint32_t)params.background);
     if (clear_once) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -174,6 +175,7 @@ void display_glowing()
     // The Vextrin input would update the drawing here; the device module is not in this build.
     bool gl = graphics_up();
     if (gl) {
+        view_redisplay_pending = 0;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPushMatrix();
         apply_view_transform();
@@ -264,6 +266,18 @@ void post_redisplay_if_dirty()
         make_view_window_current();
         post_redisplay();
     }
+}
+
+void draw_pending_frame()
+{
+    if (!graphics_up() || !windows[VIEW_WINDOW].open)
+        return;
+    check_for_dirt();
+    if (!params.dirty && !params.locdirty && !view_redisplay_pending)
+        return;
+    make_view_window_current();
+    display_function();
+    // GLUT still owes the window the posted frame; it draws the same picture.
 }
 
 void use_cylinders_for_lattice()

@@ -61,6 +61,12 @@ void update_clear_colour(uint32_t colour);
 void set_dowker_text_buffer(char* buffer);
 void set_xinginfo_text_buffer(char* buffer);
 
+// What every reader of the view's frame buffer calls first (pictures, depth
+// maps, tiles, textures and backgrounds taken from the screen): when the
+// view is dirty or a redisplay is pending, the frame is drawn now, so the
+// pixels show what the lines before asked for. With graphics only.
+void draw_pending_frame();
+
 // The change callback of sliders and buttons: redraws the view when the
 // redraw check finds the link or the view changed.
 void post_redisplay_if_dirty();

@@ -17,6 +17,7 @@
 
 #include "knot/arena.h"
 #include "render/commands.h"
+#include "render/frame_cache.h"
 #include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/surface.h"
@@ -388,6 +389,11 @@ void draw_centroid_sphere()
     mult_vector(sum, 1.0 / nbeads, sum);
     use_material(8);
     draw_sphere(sum, params.cluster_radius);
+}
+
+int drawn_head_count()
+{
+    return head_on ? head_count : -1;
 }
 
 void draw_component_beads(int c)
@@ -811,15 +817,18 @@ void draw_knot()
         return;
 
     int m = knot_drawing_mode;
-    if (m & DRAW_SMOOTH_TUBES)
-        draw_smooth_tubes();
-    else if (m & DRAW_STRIP_TUBES)
-        draw_strip_tubes();
+    if (start_link_geometry() != LINK_GEOMETRY_REPLAYED) {
+        if (m & DRAW_SMOOTH_TUBES)
+            draw_smooth_tubes();
+        else if (m & DRAW_STRIP_TUBES)
+            draw_strip_tubes();
 
-    if (m & (DRAW_CYLINDERS | DRAW_MITRED_CYLINDERS))
-        draw_cylinders();
-    else if (m & DRAW_BEAD_CHAIN)
-        draw_bead_chain();
+        if (m & (DRAW_CYLINDERS | DRAW_MITRED_CYLINDERS))
+            draw_cylinders();
+        else if (m & DRAW_BEAD_CHAIN)
+            draw_bead_chain();
+        finish_link_geometry();
+    }
 
     draw_overlays();
     params.locdirty = 0;

@@ -5,6 +5,7 @@
 
 #include "knot/colour.h"
 #include "render/commands.h"
+#include "render/frame_cache.h"
 #include "render/gl_state.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -69,19 +70,25 @@ const Material& material_record(int number)
     return materials[number];
 }
 
-static void build_material_list(int number)
+void apply_material_values(const Material& m)
 {
-    const Material& m = materials[number];
+    if (!graphics_up())
+        return;
     GLfloat ambient[4] = {m.ambient[0], m.ambient[1], m.ambient[2], m.alpha};
     GLfloat diffuse[4] = {m.diffuse[0], m.diffuse[1], m.diffuse[2], m.alpha};
     GLfloat specular[4] = {m.specular[0], m.specular[1], m.specular[2], m.alpha};
     GLfloat emission[4] = {m.emission[0], m.emission[1], m.emission[2], m.alpha};
-    glNewList(material_lists + number, GL_COMPILE);
     glMaterialfv(material_face, GL_AMBIENT, ambient);
     glMaterialfv(material_face, GL_DIFFUSE, diffuse);
     glMaterialfv(material_face, GL_SPECULAR, specular);
     glMaterialfv(material_face, GL_EMISSION, emission);
     glMaterialf(material_face, GL_SHININESS, m.shininess);
+}
+
+static void build_material_list(int number)
+{
+    glNewList(material_lists + number, GL_COMPILE);
+    apply_material_values(materials[number]);
     glEndList();
 }
 
@@ -103,6 +110,7 @@ void use_material(int number)
 {
     if (!graphics_up() || !material_lists || number < 0 || number >= MATERIAL_COUNT)
         return;
+    record_material_list(number);  // while the link's geometry is kept
     glCallList(material_lists + number);
 }
 
@@ -155,6 +163,7 @@ void set_material_colour(const char* name, char component, int count, double x, 
         build_material_list(number);
         glCallList(material_lists + number);
     }
+    record_material_values(m);  // while the link's geometry is kept
     params.dirty = 1;
 }
 

@@ -44,3 +44,6 @@ void set_part_materials();
 // Stores a material's alpha (0..1) and rebuilds its list without calling
 // it; false after the complaint for an unknown name or a value outside 0..1.
 bool set_material_alpha(const char* name, double alpha);
+// The material's colours and shininess given to GL at once, for the faces
+// the material lists are built for.
+void apply_material_values(const Material& m);

@@ -704,6 +704,10 @@ void read_stdin_commands()
 {
     std::string line;
     for (;;) {
+        // Between lines too, not only while waiting: timers and posted
+        // redisplays are served even when the next line is already there.
+        if (stdin_wait_hook)
+            stdin_wait_hook();
         print_message_text(prompt_text ? prompt_text : "");
         bool too_long = false;
         line.clear();

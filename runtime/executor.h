@@ -12,7 +12,8 @@ void execute_command_line_stub(const char* line);
 int execute_command_line_quietly(const char* line);  // with `silent` set
 void execute_formatted_int(const char* format, int value);  // value passed twice
 void read_stdin_commands();
-// Called while standard input has nothing to read (the windows stay live).
+// Called before each line and while standard input has nothing to read, so
+// the windows stay live (timers, posted redisplays, window events).
 extern void (*stdin_wait_hook)();
 
 // The floors above the language, reached through hooks that start-up sets:

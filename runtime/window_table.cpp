@@ -29,10 +29,15 @@ void make_view_window_current()
 
 // ---- redisplay ----
 
+int view_redisplay_pending = 0;
+
 void post_redisplay()
 {
-    if (graphics_up() && glutGetWindow())
-        glutPostRedisplay();
+    if (!graphics_up() || !glutGetWindow())
+        return;
+    if (windows[VIEW_WINDOW].open && glutGetWindow() == windows[VIEW_WINDOW].id)
+        view_redisplay_pending = 1;
+    glutPostRedisplay();
 }
 
 void post_window_redisplay(int index)
@@ -45,7 +50,9 @@ void post_window_redisplay(int index)
         return;
     glutSetWindow(windows[index].id);
     glutPostRedisplay();
-    if (index != VIEW_WINDOW)
+    if (index == VIEW_WINDOW)
+        view_redisplay_pending = 1;
+    else
         make_view_window_current();
 }
 
@@ -57,6 +64,7 @@ void redraw_view_window()
     if (windows[VIEW_WINDOW].open) {
         glutSetWindow(windows[VIEW_WINDOW].id);
         glutPostRedisplay();
+        view_redisplay_pending = 1;
     }
 }
 

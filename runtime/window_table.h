@@ -27,6 +27,11 @@ void init_window_table();
 // Makes the view window current when it is open.
 void make_view_window_current();
 
+// A redisplay of the view window was posted and no frame has been drawn
+// since (set here where redisplays of the view are posted, cleared by each
+// frame of the view).
+extern int view_redisplay_pending;
+
 void post_redisplay();
 void post_window_redisplay(int index);
 void redraw_view_window();

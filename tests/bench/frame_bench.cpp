@@ -2,6 +2,11 @@
 // transform, the knot as a smooth tube, swap) for a closed knot of 10,000
 // beads at the default section counts, under the GL the display offers
 // (Mesa's llvmpipe under Xvfb). Needs a display; without one it is skipped.
+// BM_frame/0 sweeps the tube on every frame (the kept geometry off),
+// BM_frame/1 draws an unchanged link from its kept buffer; BM_frame_changed
+// moves a bead before every frame, so each is the first frame after a
+// change, and BM_frame_kept is the frame that fills the buffer (the second
+// one with the same link).
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
@@ -14,6 +19,8 @@
 #include "knot/arena.h"
 #include "render/display.h"
 #include "render/draw.h"
+#include "render/frame_cache.h"
+#include "render/frame_cache.h"
 #include "render/surface.h"
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
@@ -79,13 +86,14 @@ void make_frame_knot()
     append_component(FRAME_KNOT_BEADS, 1);
 }
 
-void BM_frame(benchmark::State& state)
+// The view opened, the knot made and drawn once; false without a display.
+bool prepare_frames(benchmark::State& state, int keep_list)
 {
     // Another benchmark of this executable may have switched graphics off.
     graphics_enabled = 1;
     if (!open_frame_view()) {
         state.SkipWithError("no display to open the view window on");
-        return;
+        return false;
     }
     make_frame_knot();
     params.Drawing = 1;
@@ -93,18 +101,73 @@ void BM_frame(benchmark::State& state)
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     surface_callbacks = gl_surface_callbacks;
     set_draw_function("normal");
+    frame_cache_enabled = keep_list;
+    invalidate_link_geometry();
     display_scene();  // the tables are made on the first frame
     glFinish();
-    for (auto _ : state) {
-        display_scene();
-        glFinish();  // the frame is drawn, not only queued
-    }
+    return true;
+}
+
+void label_frames(benchmark::State& state, const FrameCacheCounts& before)
+{
     if (const GLubyte* renderer = glGetString(GL_RENDERER))
         state.SetLabel(reinterpret_cast<const char*>(renderer));
     state.counters["frames_per_second"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["from_buffer"] = (double)(frame_cache_counts.replayed - before.replayed);
+    frame_cache_enabled = 1;
+}
+
+void BM_frame(benchmark::State& state)
+{
+    if (!prepare_frames(state, (int)state.range(0)))
+        return;
+    display_scene();  // the buffer is filled on the second frame
+    glFinish();
+    FrameCacheCounts before = frame_cache_counts;
+    for (auto _ : state) {
+        display_scene();
+        glFinish();  // the frame is drawn, not only queued
+    }
+    label_frames(state, before);
+}
+
+void BM_frame_changed(benchmark::State& state)
+{
+    if (!prepare_frames(state, 1))
+        return;
+    FrameCacheCounts before = frame_cache_counts;
+    double step = 1e-6;
+    for (auto _ : state) {
+        beads[0].x += step;
+        step = -step;
+        display_scene();
+        glFinish();
+    }
+    label_frames(state, before);
+}
+
+void BM_frame_kept(benchmark::State& state)
+{
+    if (!prepare_frames(state, 1))
+        return;
+    FrameCacheCounts before = frame_cache_counts;
+    double step = 1e-6;
+    for (auto _ : state) {
+        state.PauseTiming();
+        beads[0].x += step;
+        step = -step;
+        display_scene();  // the first frame after the change
+        glFinish();
+        state.ResumeTiming();
+        display_scene();
+        glFinish();
+    }
+    label_frames(state, before);
 }
 
 }  // namespace
 
-BENCHMARK(BM_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_frame_changed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_frame_kept)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,7 +5,10 @@
 # the background exact where the format is lossless and the tube at the
 # centre; a squished copy; depth maps of both kinds; tiled images of twice
 # the window and of 3 x 3 small tiles, which must match the plain picture
-# and show no seams. Needs a display (label gl); without one it skips.
+# and show no seams. Pictures taken with no `display` before them draw the
+# frame the lines before asked for: right after `load`, after a move, and
+# after a change that only posts a redisplay; a depth map too. Needs a
+# display (label gl); without one it skips.
 set -u
 build=${1:?build folder}
 fixtures=$(cd "$(dirname "$0")/../fixtures/knots" && pwd)
@@ -171,6 +174,51 @@ convert v.ppm -resize '600x600!' "$top/v600.ppm"
   complain "t3.ppm strays from v.ppm at 600 x 600: $(rmse "$top/v600.ppm" t3.ppm)"
 [ "$(distance "$(pixel t3.ppm 300 300)" "$background")" -gt 40 ] ||
   complain "t3.ppm: no tube at the centre"
+
+# Fresh pictures: no `display` line, each picture shows the lines before it.
+mkdir "$top/fresh" && cd "$top/fresh" || exit 1
+# A trefoil of 60 beads around the origin, at most 3 from it.
+awk 'BEGIN { pi = atan2(0, -1)
+  for (i = 0; i < 60; i++) { s = 2 * pi * i / 60; r = 2 + cos(3 * s)
+    printf "%.6f %.6f %.6f\n", r * cos(2 * s), r * sin(2 * s), -sin(3 * s) } }' >tre.txt
+printf '%s\n' 'background = rgbi:16/48/96' 'load tre.txt' 'imgout f.ppm' 'imgout depth fd' \
+  'trx = 4' 'imgout g.ppm' 'dfunc symmetry 2' 'imgout h.ppm' |
+  env HOME="$top/home" "$build/Quorvane" -stdin -nomonitor >>"$top/out" 2>>"$top/err"
+status=$?
+[ "$status" -eq 0 ] || complain "fresh pictures: exit status $status"
+# The tube: not the background, and orange as the first component is (red
+# above green above blue), however the light falls on it.
+is_link() {
+  local r g b
+  read -r r g b <<<"$1"
+  [ -n "$r" ] && [ "$1" != "$background" ] && [ "$r" -gt "$b" ] && [ "$r" -ge "$g" ] && [ "$g" -ge "$b" ]
+}
+# Pixels of the picture that show the link.
+link_pixels() {
+  convert "$1" txt:- | awk -F'[ ,:()]+' 'NR > 1 && !($3 == 16 && $4 == 48 && $5 == 96) &&
+    $3 > $5 && $3 >= $4 && $4 >= $5 { n++ } END { print n + 0 }'
+}
+if [ -f f.ppm ] && [ -f g.ppm ] && [ -f h.ppm ] && [ -f fd.pgm ]; then
+  read -r FW FH <<<"$(size_of f.ppm)"
+  fx=$((FW / 2 - 10))
+  fy=$((FH / 2 - 10))
+  for f in f.ppm g.ppm h.ppm; do
+    [ "$(pixel $f 5 5)" = "$background" ] || complain "$f: background $(pixel $f 5 5), not $background"
+    [ "$(link_pixels $f)" -gt 2000 ] || complain "$f: the link shows in only $(link_pixels $f) pixels"
+  done
+  is_link "$(pixel f.ppm $fx $fy)" || complain "f.ppm: no link near the centre ($(pixel f.ppm $fx $fy))"
+  # trx = 4 moves the link right, clear of the centre.
+  [ "$(pixel g.ppm $fx $fy)" = "$background" ] ||
+    complain "g.ppm: the link did not move away from the centre ($(pixel g.ppm $fx $fy))"
+  n=$(differing g.ppm h.ppm)
+  [ "$n" -gt 1000 ] || complain "h.ppm: the symmetric copies do not show ($n pixels differ from g.ppm)"
+  read -r g _ <<<"$(pixel fd.pgm 5 5)"
+  [ "$g" = 0 ] || complain "fd.pgm: background $g, not 0"
+  read -r g _ <<<"$(pixel fd.pgm $fx $fy)"
+  [ "$g" -gt 0 ] && [ "$g" -lt 255 ] || complain "fd.pgm: $g near the centre, not the link's depth"
+else
+  complain "fresh pictures: not all of f.ppm g.ppm h.ppm fd.pgm written"
+fi
 
 if [ "$fail" -ne 0 ]; then
   echo "---- output ----"

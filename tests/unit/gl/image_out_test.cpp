@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "knot/arena.h"
 #include "render/display.h"
 #include "render/component_colours.h"
 #include "render/draw.h"
@@ -81,6 +82,89 @@ TEST(ReadFrameBuffer, RgbaAndPackedRgbFromTheLowerLeft)
             zeros += pixels[i] == 0;
         EXPECT_EQ(zeros, tail - (size_t)W * H * c.bytes_per_pixel);
         free(pixels);
+    }
+}
+
+// The frame as it was, then the buffers painted over with a colour no frame
+// draws, so that a read shows whether a new frame was drawn before it.
+static void paint_over_last_frame()
+{
+    display_scene();
+    check_for_dirt();  // the redraw check's copies as this frame saw them
+    params.dirty = params.locdirty = 0;
+    view_redisplay_pending = 0;
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    set_gl_clear_colour_packed((uint32_t)params.background);
+}
+
+static Rgb read_corner()
+{
+    int width = 0, height = 0;
+    unsigned char* pixels = read_frame_buffer(width, height, GL_BACK, GL_RGBA);
+    if (!pixels)
+        return {-1, -1, -1};
+    Rgb corner{pixels[0], pixels[1], pixels[2]};
+    free(pixels);
+    return corner;
+}
+
+void set_background_param()
+{
+    params.background = 0x204080;
+}
+void move_a_bead_locally()
+{
+    beads[0].x -= 0.25;
+    params.locdirty = 1;
+}
+void move_a_bead_and_post()
+{
+    beads[0].x -= 0.25;
+    make_view_window_current();
+    post_redisplay();
+}
+void redraw_the_view()
+{
+    redraw_view_window();
+}
+void change_nothing() {}
+
+// Whatever reads the frame buffer first draws the frame when the view is
+// dirty or a redisplay is pending, and only then.
+TEST(ReadFrameBuffer, DrawsAPendingFrameFirst)
+{
+    REQUIRE_VIEW();
+    struct Case {
+        const char* change;
+        void (*make)();
+        bool drawn;
+        bool bead_moved;
+    };
+    const Case cases[] = {
+        {"a watched parameter", set_background_param, true, false},
+        {"the link marked changed", move_a_bead_locally, true, true},
+        {"a posted redisplay", move_a_bead_and_post, true, true},
+        {"a redraw of the view window", redraw_the_view, true, false},
+        {"nothing", change_nothing, false, false},
+    };
+    const Rgb painted{255, 0, 255};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(load_view_square());
+        make_view_window_current();
+        paint_over_last_frame();
+        c.make();
+        Rgb corner = read_corner();
+        EXPECT_EQ(corner, c.drawn ? unpacked(params.background) : painted) << c.change;
+        if (c.drawn) {
+            EXPECT_EQ(params.dirty, 0) << c.change;
+            EXPECT_EQ(view_redisplay_pending, 0) << c.change;
+        }
+        // Bead 0 went from (0, 0) to (-0.25, 0): the left edge's middle
+        // moved out of the tube of radius 0.1 that was there, into the new one.
+        if (c.bead_moved) {
+            EXPECT_NE(model_pixel(-0.125, 0.5, 0), unpacked(params.background)) << c.change;
+        }
     }
 }
 
