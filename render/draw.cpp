@@ -864,7 +864,7 @@ struct WatchedValue {
 
 }  // namespace
 
-constexpr int WATCHED_COUNT = 27;
+constexpr int WATCHED_COUNT = 28;
 static double dirt_copies[WATCHED_COUNT];
 
 void check_for_dirt()
@@ -873,9 +873,12 @@ void check_for_dirt()
     int m = knot_drawing_mode;
     // In the order of the comparison. The four-dimensional display settings,
     // the specials' mode and the flash point join once their modules exist.
+    // trz is watched too: a script that only moves the camera along its axis
+    // must see the moved view in its next picture.
     const WatchedValue now[] = {
         {p.trx, true},
         {p.try_, true},
+        {p.trz, true},
         {p.scale, true},
         {(double)p.background, true},
         {p.twist, true},

@@ -113,6 +113,10 @@ void set_background_param()
 {
     params.background = 0x204080;
 }
+void move_the_camera_along_its_axis()
+{
+    params.trz += 0.5;
+}
 void move_a_bead_locally()
 {
     beads[0].x -= 0.25;
@@ -143,6 +147,7 @@ TEST(ReadFrameBuffer, DrawsAPendingFrameFirst)
     };
     const Case cases[] = {
         {"a watched parameter", set_background_param, true, false},
+        {"the camera's distance", move_the_camera_along_its_axis, true, false},
         {"the link marked changed", move_a_bead_locally, true, true},
         {"a posted redisplay", move_a_bead_and_post, true, true},
         {"a redraw of the view window", redraw_the_view, true, false},
