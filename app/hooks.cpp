@@ -1,11 +1,13 @@
 // The one place that points every lower floor's hooks at the floors above.
 #include "app/hooks.h"
 
+#include "analysis/crossings.h"
 #include "analysis/knot_changed.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "construct/placing.h"
 #include "knot/arena.h"
+#include "knot/bounds.h"
 #include "knot/colour.h"
 #include "knot/knot_file.h"
 #include "knot/load_save.h"
@@ -15,6 +17,7 @@
 #include "render/tubes.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
+#include "runtime/script_flow.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
@@ -38,6 +41,20 @@ static bool colour_word(const char* word, int* packed)
     return true;
 }
 
+static void knot_extent(double high[3], double low[3])
+{
+    Vector top, bottom;
+    knot_bounding_box(top, bottom);
+    high[0] = top.x, high[1] = top.y, high[2] = top.z;
+    low[0] = bottom.x, low[1] = bottom.y, low[2] = bottom.z;
+}
+
+// The crossing code's own projection is along z.
+static int projection_crossings()
+{
+    return count_projection_crossings(Vector{0, 0, 1});
+}
+
 void install_hooks()
 {
     // runtime: the dispatcher, the link's counts, colour words, the console
@@ -46,6 +63,11 @@ void install_hooks()
     component_count_hook = component_count;
     colour_word_hook = colour_word;
     message_output_hook = console_append;
+    // runtime: what `if' and `until' measure
+    knot_diameter_hook = knot_diameter;
+    knot_max_radius_hook = knot_max_radius;
+    knot_extent_hook = knot_extent;
+    projection_crossings_hook = projection_crossings;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
