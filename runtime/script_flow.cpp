@@ -697,6 +697,11 @@ void cmd_until(const char* word1, const char* word2, const char* word3, const ch
         print_error("!until already running");
         return;
     }
+    // As with repeat prefixes: a knot file's commands may not loop for ever.
+    if (comm_section) {
+        print_error("!not allowed when running securely: until %s", word1);
+        return;
+    }
     const UntilConditionRow* condition = nullptr;
     for (const UntilConditionRow& row : until_conditions)
         if (is_abbrev(word1, row.name)) {
