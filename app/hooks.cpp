@@ -68,6 +68,7 @@ void install_hooks()
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = projection_crossings;
+    stop_reading_hook = request_stop_reading;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;

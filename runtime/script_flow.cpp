@@ -37,6 +37,18 @@ int (*idling_hook)() = nullptr;
 int (*accum_buffer_on_hook)() = nullptr;
 int (*audio_started_hook)() = nullptr;
 void (*until_trial_hook)() = nullptr;
+void (*stop_reading_hook)() = nullptr;
+
+// Set when a command run by `if' or `until' asked to stop reading; the
+// handler passes it on once its own work is done.
+static bool stop_asked = false;
+
+static void pass_on_stop()
+{
+    if (stop_asked && stop_reading_hook)
+        stop_reading_hook();
+    stop_asked = false;
+}
 
 void duration_text(char* buffer, size_t size, double seconds)
 {
@@ -82,7 +94,8 @@ static void run_stored_command(const char* command, bool secure)
     int saved = secure_mode;
     if (secure)
         secure_mode = 1;
-    execute_command_text(command);
+    if (!execute_command_text(command))
+        stop_asked = true;
     secure_mode = saved;
 }
 
@@ -157,13 +170,16 @@ void report_badly_formed_if()
 
 }  // namespace
 
-void run_if_command(const char* command)
+int run_if_command(const char* command)
 {
     if (params.Debug) {
         printf("Executing `%s'.\n", command);
         fflush(stdout);
     }
-    execute_command_text(command);
+    int result = execute_command_text(command);
+    if (!result)
+        stop_asked = true;
+    return result;
 }
 
 int if_condition(const char* condition, const char* then_command, const char* else_command)
@@ -337,7 +353,9 @@ void cmd_if(CommandWords& w)
     const char* words[7];
     for (int k = 0; k < 7; ++k)
         words[k] = w.words[k + 1];
+    stop_asked = false;
     cmd_if(w.kinds[0], w.kinds[2], words, w.doubles[0], w.doubles[2], w.count);
+    pass_on_stop();
 }
 
 // ---- until ----
@@ -533,10 +551,15 @@ void run_stored(const StoredCommand& command)
     run_stored_command(copy.c_str(), command.secure);
 }
 
-void run_repeated_command()
+// False when the command asks to stop reading: the loop ends there.
+bool run_repeated_command()
 {
     run.scratch.assign(run.command);
-    execute_command_line(run.scratch.data());
+    if (execute_command_line(run.scratch.data()))
+        return true;
+    stop_asked = true;
+    run.failed = true;
+    return false;
 }
 
 enum UntilSetting { S_TIMELIMIT, S_TRIALSLIMIT, S_COMPLAINTSLIMIT, S_VERBOSE, S_ONCE, S_EXECUTE };
@@ -727,11 +750,12 @@ void cmd_until(const char* word1, const char* word2, const char* word3, const ch
     // The words are overwritten by the first repetition: keep what the loop needs.
     std::string condition_word = word1;
     until_start_loop(count == 3 ? word3 : word2);
+    bool go_on = true;
     if (settings.once) {
-        run_repeated_command();
+        go_on = run_repeated_command();
         run.trials = 1;
     }
-    while (!until_test_holds(test, int2, real2)) {
+    while (go_on && !until_test_holds(test, int2, real2)) {
         if (until_trial_hook)
             until_trial_hook();
         if (!program_running) {
@@ -740,7 +764,7 @@ void cmd_until(const char* word1, const char* word2, const char* word3, const ch
         }
         if (!until_check_limits())
             break;
-        run_repeated_command();
+        go_on = run_repeated_command();
     }
     if (!run.failed) {
         double elapsed = get_time() - run.start;
@@ -758,7 +782,9 @@ void cmd_until(const char* word1, const char* word2, const char* word3, const ch
 // until [SETTING [VALUE] | execute success|timeout|trialsout COMMAND | CONDITION [VALUE] COMMAND]
 void cmd_until(CommandWords& w)
 {
+    stop_asked = false;
     cmd_until(w.words[1], w.words[2], w.words[3], w.words[4], w.ints[1], w.count, w.doubles[1]);
+    pass_on_stop();
 }
 
 // ---- do, while ----

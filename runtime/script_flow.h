@@ -17,7 +17,8 @@ int if_condition(const char* condition, const char* then_command, const char* el
 // The number a word stands for in a comparison; false after the message
 // when it names nothing.
 bool if_keyword_value(const char* word, double* value);
-void run_if_command(const char* command);
+// 0 when the command asks the reader to stop.
+int run_if_command(const char* command);
 
 // ---- until ----
 
@@ -64,3 +65,6 @@ extern int (*accum_buffer_on_hook)();
 extern int (*audio_started_hook)();  // positional sound started
 // Called before each `until` trial (pending signal actions and the like).
 extern void (*until_trial_hook)();
+// Asks the reader of the line being run to stop, as the ending words do;
+// `if' and `until' pass on a stop from the commands they run.
+extern void (*stop_reading_hook)();
