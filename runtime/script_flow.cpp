@@ -83,6 +83,7 @@ static int state_of(int (*hook)())
     return hook && hook();
 }
 
+// exact: the words of the if forms and its operators are compared whole.
 static bool exact(const char* word, const char* keyword)
 {
     return strcmp(word, keyword) == 0;
@@ -114,15 +115,30 @@ struct IfConditionRow {
     IfTest test;
 };
 
-// Order picks abbreviations. The platform words tell the truth about this one.
+// Order picks abbreviations. The platform words tell the truth about the
+// system this runs on.
 constexpr IfConditionRow if_conditions[] = {
-    {"knotmode", 4, IF_KNOTMODE}, {"linux", 4, IF_ALWAYS},      {"macosx", 4, IF_NEVER},
-    {"win32", 4, IF_NEVER},       {"dcv", 3, IF_NEVER},         {"unix", 4, IF_ALWAYS},
-    {"isme", 4, IF_NEVER},        {"safe", 4, IF_SAFE},         {"unsafe", 4, IF_UNSAFE},
-    {"tight", 5, IF_TIGHT},       {"taut", 4, IF_TIGHT},        {"anaglyph", 4, IF_ANAGLYPH},
-    {"stereo", 4, IF_STEREO},     {"sstereo", 4, IF_SPLIT_STEREO}, {"exhibit", 4, IF_EXHIBIT},
-    {"relaxing", 4, IF_RELAXING}, {"idling", 4, IF_IDLING},     {"spenabled", 4, IF_ALWAYS},
-    {"composed", 4, IF_ALWAYS},   {"accbuffon", 4, IF_ACCUM},   {"oal", 3, IF_AUDIO},
+    {"knotmode", 4, IF_KNOTMODE},
+    {"linux", 4, IF_ALWAYS},
+    {"macosx", 4, IF_NEVER},
+    {"win32", 4, IF_NEVER},
+    {"dcv", 3, IF_NEVER},
+    {"unix", 4, IF_ALWAYS},
+    {"isme", 4, IF_NEVER},
+    {"safe", 4, IF_SAFE},
+    {"unsafe", 4, IF_UNSAFE},
+    {"tight", 5, IF_TIGHT},
+    {"taut", 4, IF_TIGHT},
+    {"anaglyph", 4, IF_ANAGLYPH},
+    {"stereo", 4, IF_STEREO},
+    {"sstereo", 4, IF_SPLIT_STEREO},
+    {"exhibit", 4, IF_EXHIBIT},
+    {"relaxing", 4, IF_RELAXING},
+    {"idling", 4, IF_IDLING},
+    {"spenabled", 4, IF_ALWAYS},
+    {"composed", 4, IF_ALWAYS},
+    {"accbuffon", 4, IF_ACCUM},
+    {"oal", 3, IF_AUDIO},  // positional sound started
 };
 
 // 1 when it holds, 0 when not, -1 when its owner is not in this build.
@@ -274,7 +290,7 @@ static void if_relation(int kind1, int kind3, const char* const words[7], double
     }
     // The alternative thickness of a link is never below 0: asked whether it
     // is, the answer comes without measuring.
-    bool alternative = kind1 == WORD_TEXT && strncmp(words[0], "athi", 4) == 0;
+    bool alternative = kind1 == WORD_TEXT && strncmp(words[0], "athi", 4) == 0;  // exact: a prefix
     if (!alternative && kind1 == WORD_TEXT && !if_keyword_value(words[0], &left))
         return;
     if (kind3 == WORD_TEXT && !if_keyword_value(words[2], &right))
