@@ -517,6 +517,11 @@ void cmd_dfunc(CommandWords& w)
     post_redisplay();
 }
 
+void reset_frame_period()
+{
+    frame_period = -1;
+}
+
 void reset_display_function()
 {
     if (!graphics_up())

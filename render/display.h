@@ -51,6 +51,8 @@ void init_gl_state();
 void install_display_function();
 // `dfunc reset`: the normal display function, installed.
 void reset_display_function();
+// `display` waits no more before a frame.
+void reset_frame_period();
 
 // Packed colours: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 void set_gl_colour_packed(uint32_t colour);
