@@ -24,6 +24,7 @@
 #include "runtime/parameters.h"
 #include "runtime/reset.h"
 #include "runtime/timed.h"
+#include "runtime/util.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
 
@@ -163,6 +164,16 @@ TEST(ColourMask, OnlyTheWritableChannelsChange)
         EXPECT_EQ(mask[2] == GL_TRUE, c.blue) << c.line;
         EXPECT_EQ(mask[3] == GL_TRUE, c.alpha) << c.line;
     }
+}
+
+TEST(PauseSeconds, WaitsWithGraphics)
+{
+    REQUIRE_VIEW();
+    double start = get_time();
+    pause_seconds(0.2);
+    double waited = get_time() - start;
+    EXPECT_GE(waited, 0.199);
+    EXPECT_LT(waited, 1.0);
 }
 
 int frames_drawn = 0;
