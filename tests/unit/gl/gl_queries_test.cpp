@@ -88,10 +88,33 @@ TEST(GlInfo, ReportsWhatTheContextHas)
     EXPECT_NE(figures.find("Point sizes from "), std::string::npos);
     EXPECT_NE(figures.find("Line widths from "), std::string::npos);
 
-    // The view has no accumulation buffer; a stale flag must not survive the report.
+    // As start-up left it; the view has no accumulation buffer, and a stale
+    // flag must not survive the report.
+    EXPECT_EQ(accum_hardware_ok, 0);
     accum_hardware_ok = 1;
     printed_by_line("GLinfo");
     EXPECT_EQ(accum_hardware_ok, gl_integer(GL_ACCUM_GREEN_BITS) > 7 ? 1 : 0);
+}
+
+// A view with an accumulation buffer of 16 bits a channel sets the flag
+// that the accumulation command and `require accbuff` read.
+TEST(GlInfo, AccumulationBufferOfMoreThan7GreenBitsSetsTheFlag)
+{
+    REQUIRE_VIEW();
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE))
+        GTEST_SKIP() << "no accumulation buffer on this display";
+    int accumulating = glutCreateWindow("accumulating view");
+    int view = windows[VIEW_WINDOW].id;
+    windows[VIEW_WINDOW].id = accumulating;
+    accum_hardware_ok = 0;
+    printed_by_line("GLinfo");
+    make_view_window_current();
+    int green_bits = gl_integer(GL_ACCUM_GREEN_BITS);
+    windows[VIEW_WINDOW].id = view;
+    glutDestroyWindow(accumulating);
+    EXPECT_GT(green_bits, 7);
+    EXPECT_EQ(accum_hardware_ok, 1);
 }
 
 TEST(GlMatrix, PrintsTheMatricesInForce)
