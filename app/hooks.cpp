@@ -12,6 +12,7 @@
 #include "knot/knot_file.h"
 #include "knot/load_save.h"
 #include "lattice/walk_strings.h"
+#include "media/stl_obj_jvx.h"
 #include "render/component_colours.h"
 #include "render/display.h"
 #include "render/draw.h"
@@ -69,11 +70,12 @@ static const ResetFill reset_fills[] = {
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
+    {"stl export",              reset_stl_settings},
     {"bead masses",             [] { bead_masses_enabled = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
-    {"cursor",                  [] { cmd_cursor(0, 0); }},
+    {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"surface colours",         [] { reset_surface_colours(true); }},
     {"tube-radius program",     free_radius_program},
     {"frame period",            reset_frame_period},

@@ -13,6 +13,7 @@
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/view_matrix.h"
+#include "media/stl_obj_jvx.h"
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/trackball.h"
@@ -122,6 +123,8 @@ TEST(ResetBatch, RestoresTheModulesState)
     bad_input_lines = 4;
     keep_going = 0;
     symmetry_order = 4;
+    stl_settings.scale = 7;
+    stl_settings.flavour = STL_BINARY;
     set_nonprop_factors(2, 3, 4);
     set_view_rotation("x", 2, 30);
     params.panic = 5;
@@ -142,6 +145,8 @@ TEST(ResetBatch, RestoresTheModulesState)
     EXPECT_EQ(bad_input_lines, 0);
     EXPECT_EQ(keep_going, 1);
     EXPECT_EQ(symmetry_order, 0);
+    EXPECT_EQ(stl_settings.scale, 1);
+    EXPECT_EQ(stl_settings.flavour, STL_ASCII);
     for (double f : nonprop_factors)
         EXPECT_EQ(f, 1);
     for (int i = 0; i < 16; ++i)
