@@ -95,7 +95,8 @@ static const ResetFill reset_fills[] = {
     {"tube circle table",       make_tube_circle_table},
     {"cylinder radii",          [] { last_tube_radius = params.cfat;
                                      last_cylinder_radius = params.cthin; }},
-    {"clear colour",            [] { set_gl_clear_colour_packed((uint32_t)params.background); }},
+    {"clear colour",            [] { make_view_window_current();
+                                     set_gl_clear_colour_packed((uint32_t)params.background); }},
     {"perspective and look-at", [] { make_view_window_current(); init_view_projection(); }},
     {"hue increment",           set_hue_increment},
     {"light reset",             reset_lights},

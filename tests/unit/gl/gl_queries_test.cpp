@@ -248,6 +248,7 @@ TEST(ResetWithGraphics, RestoresTheGlStateAndTheCamera)
 {
     REQUIRE_VIEW();
     ASSERT_TRUE(load_view_square());
+    startup_background = 0x203040;
     make_view_window_current();
     const WindowRecord& view = windows[VIEW_WINDOW];
     printed_by_lines({"blendfunction one one", "zbuffer 0", "perspective 20 3 40",
@@ -285,6 +286,12 @@ TEST(ResetWithGraphics, RestoresTheGlStateAndTheCamera)
     EXPECT_DOUBLE_EQ(view_matrix[0], 1);  // the view rotation is the identity
     EXPECT_DOUBLE_EQ(view_matrix[1], 0);
     EXPECT_EQ(params.background, startup_background);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    Rgb expected = unpacked(startup_background);
+    EXPECT_EQ((Rgb{(int)(clear[0] * 255 + 0.5), (int)(clear[1] * 255 + 0.5),
+                   (int)(clear[2] * 255 + 0.5)}),
+              expected);
     EXPECT_EQ(ncomps, 1);  // the link stays
     EXPECT_EQ(params.nbeads, 4);
 }
