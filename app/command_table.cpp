@@ -42,9 +42,9 @@ constexpr CommandRow obsolete(const char* word, const char* pattern)
     return {word, nullptr, WordKind::obsolete, pattern, true};
 }
 
-constexpr CommandRow graphics_only(const char* word, CommandHandler handler)
+constexpr CommandRow graphics_only(const char* word, CommandHandler handler, bool secure = false)
 {
-    return {word, handler, WordKind::needs_graphics, nullptr, false};
+    return {word, handler, WordKind::needs_graphics, nullptr, secure};
 }
 
 // Stopping is always allowed.
@@ -67,7 +67,7 @@ constexpr CommandRow rows[] = {
     // F
     row("Fun", not_built),
     // G
-    row("GLinfo", not_built),
+    safe("GLinfo", cmd_GLinfo),
     // Q
     safe("QVpid", cmd_QVpid),
     // V
@@ -130,11 +130,11 @@ constexpr CommandRow rows[] = {
     safe("cursor", cmd_cursor),
     row("cut", not_built),
     row("coords", cmd_coords),
-    graphics_only("chkmouse", not_built),
+    graphics_only("chkmouse", cmd_chkmouse, secure_ok),
     row("collision", not_built),
     row("cwd", cmd_cwd),
     row("cubic", not_built),
-    row("cmask", not_built),
+    safe("cmask", cmd_cmask),
     row("celtic", not_built),
     row("crossing", not_built),
     obsolete("charge", "charge = %s"),
@@ -188,7 +188,7 @@ constexpr CommandRow rows[] = {
     // g
     row("go", not_built),
     row("glue", not_built),
-    row("glmatrix", not_built),
+    safe("glmatrix", cmd_glmatrix),
     graphics_only("gflush", cmd_gflush),
     row("gentrace", cmd_gentrace),
     row("graph", not_built),
@@ -302,7 +302,7 @@ constexpr CommandRow rows[] = {
     row("pgdxf", not_built),
     row("psdl", cmd_psdl),
     row("povray", not_built),
-    row("profile", not_built),
+    safe("profile", cmd_profile),
     row("prompt", cmd_prompt),
     safe("pixaspect", cmd_pixaspect),
     row("plugin", not_built),
@@ -322,7 +322,7 @@ constexpr CommandRow rows[] = {
     row("revbeads", not_built),
     row("reflect", cmd_reflect),
     row("refine", not_built),
-    row("reset", not_built),
+    row("reset", cmd_reset),
     row("read", cmd_read),
     row("reap", not_built),
     row("require", not_built),

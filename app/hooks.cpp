@@ -5,21 +5,37 @@
 #include "analysis/knot_changed.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
+#include "app/startup.h"
 #include "construct/placing.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
 #include "knot/colour.h"
+#include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/load_save.h"
 #include "lattice/walk_strings.h"
+#include "media/stl_obj_jvx.h"
 #include "render/component_colours.h"
+#include "render/display.h"
+#include "render/draw.h"
+#include "render/gl_state.h"
+#include "render/surface.h"
+#include "render/tube_radius.h"
+#include "render/tube_styles.h"
 #include "render/trackball.h"
 #include "render/tubes.h"
+#include "render/view.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/script_flow.h"
+#include "runtime/parameters.h"
+#include "runtime/reset.h"
+#include "runtime/window_table.h"
 #include "ui/console.h"
 #include "ui/windows.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 static int bead_count()
 {
@@ -55,6 +71,68 @@ static int projection_crossings()
     return count_projection_crossings(Vector{0, 0, 1});
 }
 
+// The reset steps whose owners stand above the runtime floor. A step not
+// named here has no owner in this build and stays an empty slot.
+// clang-format off
+struct ResetFill {
+    const char* name;
+    void (*run)();
+};
+static const ResetFill reset_fills[] = {
+    {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
+    {"rotation angle unit",     [] { angle_unit = 1; }},
+    {"gloption reset",          reset_gl_options},
+    {"delete all components",   delete_all_components},
+    {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
+    {"drawing mode",            [] { knot_drawing_mode = 1; }},
+    {"cmode",                   set_cmode_defaults},
+    {"per-component drawing",   clear_per_component_drawing},
+    {"stl export",              reset_stl_settings},
+    {"bead masses",             [] { bead_masses_enabled = 0; }},
+    {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
+    {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
+    {"mouse view tracking",     enable_trackmouse},
+    {"cursor",                  [] { cmd_cursor(0, 1); }},
+    {"surface colours",         [] { reset_surface_colours(true); }},
+    {"tube-radius program",     free_radius_program},
+    {"frame period",            reset_frame_period},
+    {"dfunc reset",             reset_display_function},
+    {"view window callbacks",   reset_view_window_state},
+    {"viewport and stereo eyes", reset_view_viewport},
+    {"drawing function",        [] { set_draw_function("normal"); }},
+    {"gl switches",             reset_gl_switches},
+    {"materials",               reset_materials},
+    {"no drawing function",     [] { set_draw_function("nothing"); }},
+    {"broken offset function",  [] { set_broken_offset_function(1); }},
+    {"arrows",                  reset_arrow_parameters},
+    {"nonprop",                 [] { set_nonprop_factors(1, 1, 1); }},
+    {"frame actions",           reset_frame_actions},
+    {"colour init",             colour_init},
+    {"shade model",             [] { set_shade_model(nullptr, 0); }},
+    {"tube circle table",       make_tube_circle_table},
+    {"cylinder radii",          [] { last_tube_radius = params.cfat;
+                                     last_cylinder_radius = params.cthin; }},
+    {"clear colour",            [] { make_view_window_current();
+                                     set_gl_clear_colour_packed((uint32_t)params.background); }},
+    {"perspective and look-at", [] { make_view_window_current(); init_view_projection(); }},
+    {"hue increment",           set_hue_increment},
+    {"light reset",             reset_lights},
+    {"lighting texturing fog",  reset_lighting_switches},
+    {"redraw check",            check_if_redraw_needed},
+    {"start-up scripts",        run_startup_scripts},
+};
+// clang-format on
+
+static void fill_reset_steps()
+{
+    for (const ResetFill& fill : reset_fills)
+        if (!set_reset_step(fill.name, fill.run)) {
+            fprintf(stderr, "no reset step named `%s'\n", fill.name);
+            abort();
+        }
+    reset_background_black_hook = reset_background_black;
+}
+
 void install_hooks()
 {
     // runtime: the dispatcher, the link's counts, colour words, the console
@@ -83,4 +161,6 @@ void install_hooks()
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;
+
+    fill_reset_steps();
 }

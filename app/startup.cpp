@@ -26,6 +26,7 @@
 #include "runtime/preferences.h"
 #include "runtime/program.h"
 #include "runtime/random.h"
+#include "runtime/reset.h"
 #include "runtime/scripts.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
@@ -190,7 +191,6 @@ static const double version_number = VERSION_NUMBER;
 static const int build_number = BUILD_NUMBER;
 static const char* const build_tag = BUILD_TAG;
 static std::string initial_folder;
-static int startup_background = 0;
 
 static void open_log_file()
 {
@@ -237,7 +237,26 @@ static void write_preferences_template(const char* folder)
     fclose(file);
 }
 
-static void run_startup_scripts()
+static void run_rc_scripts();
+
+// Start-up's own lines are neither drawn nor echoed.
+void run_startup_scripts()
+{
+    int saved_drawing = params.Drawing, saved_echo = echo_commands;
+    params.Drawing = 0;
+    echo_commands = 0;
+    run_rc_scripts();
+    params.Drawing = saved_drawing;
+    echo_commands = saved_echo;
+}
+
+int reset_background_black()
+{
+    // Anaglyph stereo joins these once it is built.
+    return options.hardware_stereo || window_options.vj_mode;
+}
+
+static void run_rc_scripts()
 {
     if (params.Debug)
         printf("\nLooking for `quorvanerc.qvs' files...\n");
@@ -426,14 +445,7 @@ int quorvane_main(int argc, char** argv)
     program_running = 1;
     load_preferences();
 
-    {
-        int saved_drawing = params.Drawing, saved_echo = echo_commands;
-        params.Drawing = 0;
-        echo_commands = 0;
-        run_startup_scripts();
-        params.Drawing = saved_drawing;
-        echo_commands = saved_echo;
-    }
+    run_startup_scripts();
 
     if (graphics_up() && !exhibit_mode)
         open_other_windows();

@@ -408,6 +408,24 @@ void append_component(int n, int closed)
     knot_changed_hook();
 }
 
+void delete_all_components()
+{
+    if (!comps)
+        return;
+    undo_save();
+    for (int c = 0; c < maxcomps; ++c) {
+        comps[c].flags = 0;
+        comps[c].spare = 0;
+    }
+    nbeads = ncomps = 0;
+    // The tangle holders are emptied here once the tangle module exists.
+    nclusters = 0;
+    set_string(&link_name, nullptr);
+    knot_changed_hook();
+    params.nbeads = nbeads;
+    params.ncomps = ncomps;
+}
+
 int component_of_bead(int b)
 {
     for (int c = 0; c < ncomps; ++c)

@@ -43,3 +43,8 @@ void cmd_smat(CommandWords& w);
 void cmd_lmcolour(CommandWords& w);
 void cmd_alpha(CommandWords& w);
 void cmd_mathsv(CommandWords& w);
+void cmd_GLinfo(CommandWords& w);
+void cmd_glmatrix(CommandWords& w);
+void cmd_chkmouse(CommandWords& w);
+void cmd_cmask(CommandWords& w);
+void cmd_profile(CommandWords& w);

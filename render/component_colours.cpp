@@ -62,6 +62,16 @@ static void print_component_colour(int i)
     print_message("%d: %f %f %f\n", i, c[0], c[1], c[2]);
 }
 
+void colour_init()
+{
+    if (!comps)
+        return;
+    colour_components(1);
+    int mode = (knot_drawing_mode & DRAW_CYLINDERS) ? params.ccmode : params.scmode;
+    if (mode == 4)
+        params.dirty = 1;
+}
+
 // No argument or one: the switches, else the listing of one or all colours.
 static void colour_switch_or_listing(CommandWords& w, int* mode, int n)
 {
@@ -72,9 +82,7 @@ static void colour_switch_or_listing(CommandWords& w, int* mode, int n)
             which = k;
     switch (which) {
     case 0:
-        colour_components(1);
-        if (*mode == 4)
-            params.dirty = 1;
+        colour_init();
         return;
     case 1:
         *mode = 2;

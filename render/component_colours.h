@@ -12,6 +12,8 @@
 // and value: always when force is set, otherwise only while neither the
 // tubes nor the cylinders in use take stored colours.
 void colour_components(int force);
+// `colour init`: every component coloured afresh from the hue mapping.
+void colour_init();
 
 // 0 keeps the display parameters (and, with graphics, the drawing function's
 // name); 1 puts them back. A restore before any save restores zeros and

@@ -2,6 +2,7 @@
 // call, clearing, single or double buffering, `display`, `dfunc` and the
 // frame sequencer.
 #include "render/display.h"
+#include "render/gl_queries.h"
 
 #include <GL/freeglut.h>
 #include <cmath>
@@ -304,8 +305,7 @@ void init_gl_state()
     cmd_zbuffer(1);
     cmd_clrfun("zf", 0, 1);
     glEnable(GL_NORMALIZE);
-    // The OpenGL information report of GLinfo comes here; the GL queries
-    // module is not in this build.
+    cmd_GLinfo(0, "");
     init_view_projection();
     init_materials();
     set_draw_function("normal");
@@ -513,6 +513,21 @@ void cmd_dfunc(CommandWords& w)
         print_error("!Unknown option.");
         return;
     }
+    install_display_function();
+    post_redisplay();
+}
+
+void reset_frame_period()
+{
+    frame_period = -1;
+}
+
+void reset_display_function()
+{
+    if (!graphics_up())
+        return;
+    make_view_window_current();
+    display_function_mode = DISPLAY_NORMAL;
     install_display_function();
     post_redisplay();
 }

@@ -49,6 +49,10 @@ void wind_front_faces(bool mirrored);
 void init_gl_state();
 // The display callback and scene drawer of display_function_mode, on the view window.
 void install_display_function();
+// `dfunc reset`: the normal display function, installed.
+void reset_display_function();
+// `display` waits no more before a frame.
+void reset_frame_period();
 
 // Packed colours: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 void set_gl_colour_packed(uint32_t colour);

@@ -11,7 +11,9 @@
 #include "knot/colour.h"
 #include "render/commands.h"
 #include "render/display.h"
+#include "render/materials.h"
 #include "render/render_local.h"
+#include "render/view.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -462,9 +464,7 @@ void cmd_gloption(CommandWords& w)
         set_shade_model(w.words[2], w.count - 1);
         break;
     case 2:
-        // flat_shading stays as it was, as the shading menus expect
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glShadeModel(GL_SMOOTH);
+        reset_gl_options();
         break;
     case 3:
         cmd_backface(w.ints[1]);
@@ -616,4 +616,70 @@ void draw_outline_pass()
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     scene_draw_function();
     glPopAttrib();
+}
+
+// ---- reset ----
+
+void reset_gl_options()
+{
+    if (!graphics_up())
+        return;
+    make_view_window_current();
+    // flat_shading stays as it was, as the shading menus expect
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+}
+
+void reset_view_window_state()
+{
+    if (!graphics_up())
+        return;
+    make_view_window_current();
+    glutPassiveMotionFunc(nullptr);
+    glEnable(GL_LIGHTING);
+    glutIdleFunc(nullptr);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void reset_view_viewport()
+{
+    if (!graphics_up() || !windows[VIEW_WINDOW].open)
+        return;
+    make_view_window_current();
+    glViewport(0, 0, windows[VIEW_WINDOW].width, windows[VIEW_WINDOW].height);
+    view_matrices_state = 1;
+}
+
+void reset_gl_switches()
+{
+    if (!graphics_up())
+        return;
+    cmd_blendfunction("off", "", 1);
+    // Surfaces are wound so that culling is always right: it stays on, as
+    // start-up leaves it.
+    cmd_backface(1);
+    cmd_zbuffer(1);
+    cmd_clrfun("zf", 0, 1);
+    set_double_buffering(1);
+}
+
+void reset_materials()
+{
+    if (!graphics_up())
+        return;
+    set_part_materials();
+    set_material_colour("bead", 's', 5, 1, 1, 1);
+    set_material_colour("knot", 'e', 5, 0, 0, 0);
+    set_material_colour("s", 'e', 5, 0, 0, 0);
+}
+
+void reset_lighting_switches()
+{
+    if (!graphics_up())
+        return;
+    make_view_window_current();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    if (glIsEnabled(GL_FOG))
+        glDisable(GL_FOG);
 }

@@ -48,3 +48,17 @@ void enable_alpha_blending();
 // The file that keeps the two-sided lighting preference, under the
 // preferences folder; empty while that folder is not known.
 const char* twosided_preference_path();
+
+// ---- what `reset` restores; each does nothing without graphics ----
+
+void reset_gl_options();  // polygons filled, smooth shading (`gloption reset`)
+// The view window current, without passive-motion and idle callbacks, lit,
+// no scissor test.
+void reset_view_window_state();
+void reset_view_viewport();  // the whole view window
+// Blending off, depth test and culling as at start-up, colour and depth
+// cleared each frame, double buffering.
+void reset_gl_switches();
+// The knot's part materials, a white bead highlight, no glow of knot and tubes.
+void reset_materials();
+void reset_lighting_switches();  // lighting on, texturing and fog off

@@ -20,6 +20,7 @@ void cmd_path(CommandWords& w);
 void cmd_prompt(CommandWords& w);
 void cmd_read(CommandWords& w);
 void cmd_record(CommandWords& w);
+void cmd_reset(CommandWords& w);
 void cmd_seed(CommandWords& w);
 void cmd_tfunction(CommandWords& w);
 void cmd_timer(CommandWords& w);

@@ -526,4 +526,7 @@ void cmd_initialize(CommandWords&)
         return;
     }
     set_parameter_defaults();
+    // The link's counts mirror the arena, which the defaults know nothing of.
+    params.nbeads = bead_count_hook();
+    params.ncomps = component_count_hook();
 }

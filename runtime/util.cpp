@@ -12,6 +12,7 @@
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "runtime/program.h"
 #include "runtime/strings.h"
 
 char format_buffer[FORMAT_BUFFER_SIZE];
@@ -237,6 +238,19 @@ double wait_seconds(double seconds)
         now = elapsed_seconds(nullptr);
     }
     return now;
+}
+
+void pause_seconds(double seconds)
+{
+    if (!graphics_up())
+        return;
+    wait_seconds(seconds);
+}
+
+void print_percent(double a, double b)
+{
+    if (b > 0)
+        print_message("- %.0f%% \t", 100 * a / b);
 }
 
 void cmd_nap(CommandWords& w)

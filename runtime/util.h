@@ -32,5 +32,9 @@ bool is_blank_char(int c);
 
 double elapsed_seconds(double* result);  // wall clock since the first call
 double wait_seconds(double seconds);     // busy-waits; returns the time reached
+// Busy-waits on the program's clock; nothing without graphics.
+void pause_seconds(double seconds);
+// A progress mark "- 42% \t" of a out of b; nothing when b is not positive.
+void print_percent(double a, double b);
 void date_text(char* buffer, size_t size);
 void strip_newlines(char* text);

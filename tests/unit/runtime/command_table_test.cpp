@@ -291,4 +291,20 @@ TEST(CommandTable, SecureModeAllowsOnlyHarmlessWords)
     }
 }
 
+// The GL reports and the colour mask only print or change drawing state;
+// reset would run the start-up scripts and delete the link.
+TEST(CommandTable, SecureModeAllowsTheGlReportsButNotReset)
+{
+    for (const char* word : {"GLinfo", "glmatrix", "chkmouse", "cmask", "profile"}) {
+        const CommandRow* row = find_command(word);
+        ASSERT_NE(row, nullptr) << word;
+        EXPECT_TRUE(row->secure_ok) << word;
+        EXPECT_NE(row->handler, not_built) << word;
+    }
+    const CommandRow* reset = find_command("reset");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->secure_ok);
+    EXPECT_NE(reset->handler, not_built);
+}
+
 }  // namespace

@@ -511,4 +511,30 @@ TEST_F(UtilTest, StripNewlines)
     }
 }
 
+TEST_F(UtilTest, PrintPercentMarksProgressOnlyForAPositiveWhole)
+{
+    struct Case {
+        double a, b;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 2, "- 50% \t"}, {2, 3, "- 67% \t"}, {0, 5, "- 0% \t"}, {7, 7, "- 100% \t"},
+        {1, 0, ""},          {1, -4, ""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        print_percent(c.a, c.b);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.a << " of " << c.b;
+    }
+}
+
+// Without graphics there is no clock to wait on: the pause returns at once.
+TEST_F(UtilTest, PauseSecondsWithoutGraphicsReturnsAtOnce)
+{
+    ASSERT_FALSE(graphics_up());
+    double start = elapsed_seconds(nullptr);
+    pause_seconds(5);
+    EXPECT_LT(elapsed_seconds(nullptr) - start, 0.5);
+}
+
 }  // namespace
