@@ -15,6 +15,7 @@
 #include "render/tubes.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
+#include "runtime/preferences.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
@@ -40,12 +41,14 @@ static bool colour_word(const char* word, int* packed)
 
 void install_hooks()
 {
-    // runtime: the dispatcher, the link's counts, colour words, the console
+    // runtime: the dispatcher, the link's counts, colour words, the console,
+    // a failed require stopping its script
     execute_words_hook = execute_command_words;
     bead_count_hook = bead_count;
     component_count_hook = component_count;
     colour_word_hook = colour_word;
     message_output_hook = console_append;
+    require_failed_hook = request_stop_reading;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
