@@ -12,7 +12,6 @@
 #include <cstring>
 #include <numbers>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "knot/arena.h"
@@ -22,7 +21,6 @@
 #include "runtime/paths.h"
 #include "runtime/preferences.h"
 #include "runtime/random.h"
-#include "runtime/program.h"
 #include "runtime/util.h"
 
 double saturation_scale = 1.0;

@@ -33,6 +33,8 @@ extern char** environ;
 
 static char* preferences_path = nullptr;
 static int prefs_trace = 0;
+// The GUI preferences memo is not replayed in this run: writing it would lose it.
+static bool gui_memo_skipped = false;
 int panel_memo_found = 0;
 GuiPreferences gui_preferences = {};
 
@@ -124,14 +126,32 @@ std::string window_layout_memo_name()
     return name;
 }
 
-// A timed command a little later, when the windows exist.
-static void replay_later(const std::string& name)
+// The slot of the GUI preferences' replay while it may still wait.
+static int gui_memo_slot = -1;
+static const char* const gui_memo_command = "<&guipref.qvs";
+
+// As "tfunc .02 <&NAME": a timed command a little later, when the windows
+// exist. The slot index, -1 when nothing was scheduled.
+static int replay_later(const std::string& name)
 {
-    std::string line = "tfunc .02 <&" + name;
-    int saved_echo = echo_commands;  // start-up's own line, not the user's
-    echo_commands = 0;
-    execute_command_text(line.c_str());
-    echo_commands = saved_echo;
+    std::string command = "<&" + name;
+    return tfunction_request(".02", command.c_str(), 0, 0, "", 2, 0.02, 0, 0);
+}
+
+// Until its replay has run, the stored GUI preferences are not those held:
+// a run that ends sooner (or whose replay was cancelled) keeps the file.
+static bool gui_memo_waiting()
+{
+    if (gui_memo_skipped)
+        return true;
+    if (gui_memo_slot < 0)
+        return false;
+    const TimedCommand* slot = timed_command_slot(gui_memo_slot);
+    if (slot && (slot->flags & TFUNC_IN_USE) && slot->command &&
+        strcmp(slot->command, gui_memo_command) == 0)  // exact: our own text
+        return true;
+    gui_memo_slot = -1;  // it ran: from now on what is held is what counts
+    return false;
 }
 
 void load_preferences()
@@ -154,17 +174,21 @@ void load_preferences()
             run_script_in_folder(preferences_path, "pref.qvs");
     } else
         pref_trace_print("Preferences file `%s' not found.", "pref.qvs");
-    if (!later)
+    if (!later) {
+        gui_memo_skipped = graphics_up() && exists_in(path, "guipref.qvs");
         return;
+    }
     const std::string memos[] = {window_layout_memo_name(), "cpanel.qvs", "guipref.qvs"};
     for (const std::string& name : memos) {
         if (!exists_in(path, name)) {
             pref_trace_print("Memo file `%s' not found.", name.c_str());
             continue;
         }
-        replay_later(name);
+        int slot = replay_later(name);
         if (name == "cpanel.qvs")
             panel_memo_found = 1;
+        if (name == "guipref.qvs")
+            gui_memo_slot = slot;
     }
 }
 
@@ -208,7 +232,7 @@ void cmd_guipref(const char* word1, const char* word2, const int32_t* ints, cons
 void write_gui_preferences()
 {
     const char* folder = preferences_folder();
-    if (!folder)
+    if (!folder || gui_memo_waiting())
         return;
     std::string target = std::string(folder) + "/guipref.qvs";
     std::string temporary = target + ".XXXXXX";

@@ -1,6 +1,7 @@
 // With windows up the document opener starts xdg-open in the background,
 // the address its one argument, and reaps it; `require winsize` compares
-// both sides of the view window.
+// both sides of the view window; the GUI preferences memo, replayed a
+// moment after start-up, is kept as it is by an exit before its replay.
 #include "runtime/preferences.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "tests/support/output_capture.h"
 #include "tests/support/test_folder.h"
 #include "view_context.h"
+
+#include <GL/freeglut.h>
 
 #include "runtime/command_words.h"
 #include "runtime/program.h"
@@ -125,6 +128,33 @@ TEST(Require, WinsizeNeedsBothSidesOfTheViewWindow)
     }
     view.width = width;
     view.height = height;
+}
+
+TEST(GuiPreferences, AnExitBeforeTheReplayKeepsTheStoredFile)
+{
+    REQUIRE_VIEW();
+    std::string file = view_home() + "/.Quorvane/guipref.qvs";
+    const std::string stored = "guipref zoo 1\nguipref edit 4 5\n";
+    FILE* out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fputs(stored.c_str(), out);
+    fclose(out);
+    gui_preferences = {};
+    load_preferences();
+    write_gui_preferences();  // before the replay: the defaults held are not written
+    EXPECT_EQ(read_file(file), stored);
+
+    for (int i = 0; i < 100 && gui_preferences.edit_flags != 4; ++i) {
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+    EXPECT_EQ(gui_preferences.zoo_flag_a, 1);
+    EXPECT_EQ(gui_preferences.edit_flags, 4);
+    EXPECT_EQ(gui_preferences.edit_value, 5);
+    printed_by_line("guipref zoo 2");
+    write_gui_preferences();  // after it, what is held
+    EXPECT_EQ(read_file(file), "guipref zoo 2\nguipref edit 4 5\n");
+    unlink(file.c_str());
 }
 
 }  // namespace
