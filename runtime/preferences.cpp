@@ -139,7 +139,7 @@ static int replay_later(const std::string& name)
 }
 
 // Until its replay has run, the stored GUI preferences are not those held:
-// a run that ends sooner (or whose replay was cancelled) keeps the file.
+// a run that ends before the replay's moment keeps the file as it is.
 static bool gui_memo_waiting()
 {
     if (gui_memo_skipped)
