@@ -31,6 +31,7 @@
 #include "runtime/parameters.h"
 #include "runtime/reset.h"
 #include "runtime/window_table.h"
+#include "runtime/preferences.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
@@ -135,7 +136,8 @@ static void fill_reset_steps()
 
 void install_hooks()
 {
-    // runtime: the dispatcher, the link's counts, colour words, the console
+    // runtime: the dispatcher, the link's counts, colour words, the console,
+    // a failed require stopping its script
     execute_words_hook = execute_command_words;
     bead_count_hook = bead_count;
     component_count_hook = component_count;

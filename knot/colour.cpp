@@ -11,11 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
-#include <spawn.h>
 #include <string>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "knot/arena.h"
@@ -23,8 +19,8 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
+#include "runtime/preferences.h"
 #include "runtime/random.h"
-#include "runtime/program.h"
 #include "runtime/util.h"
 
 double saturation_scale = 1.0;
@@ -182,7 +178,6 @@ enum class DatabaseState : unsigned char { untried, available, missing };
 static DatabaseState database_state = DatabaseState::untried;
 static std::vector<NamedColour> named_colours;
 static std::string database_path;
-static std::vector<pid_t> opener_pids;
 
 constexpr size_t DATABASE_LINE_LIMIT = 107;
 
@@ -292,29 +287,6 @@ static void load_colour_database()
     database_state = DatabaseState::available;
 }
 
-static void reap_openers()
-{
-    std::erase_if(opener_pids, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
-// In the background, the path one argument; in batch mode or without an
-// opener only say what would have been opened.
-static void open_in_text_editor(const char* path)
-{
-    reap_openers();
-    if (graphics_enabled) {
-        char opener[] = "xdg-open";
-        std::string argument = path;
-        char* argv[] = {opener, argument.data(), nullptr};
-        pid_t pid;
-        if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) == 0) {
-            opener_pids.push_back(pid);
-            return;
-        }
-    }
-    print_message("would open `%s'\n", path);
-}
-
 static bool is_name_blank(char c)
 {
     return c == ' ' || c == '\t';
@@ -362,7 +334,7 @@ int lookup_named_colour(char* name, size_t name_size, int* red, int* green, int*
     }
     const char* request = name ? name : "";
     if (strcmp(request, "?") == 0) {
-        open_in_text_editor(database_path.c_str());
+        open_document(database_path.c_str());
         return 0;
     }
     if (params.verbose)

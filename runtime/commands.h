@@ -10,6 +10,7 @@ void cmd_do_while(CommandWords& w);  // do, while
 void cmd_echo(CommandWords& w);
 void cmd_function(CommandWords& w);
 void cmd_if(CommandWords& w);
+void cmd_guipref(CommandWords& w);
 void cmd_initialize(CommandWords& w);
 void cmd_macro(CommandWords& w);
 void cmd_meta(CommandWords& w);
@@ -21,8 +22,10 @@ void cmd_prompt(CommandWords& w);
 void cmd_read(CommandWords& w);
 void cmd_record(CommandWords& w);
 void cmd_reset(CommandWords& w);
+void cmd_require(CommandWords& w);
 void cmd_seed(CommandWords& w);
 void cmd_tfunction(CommandWords& w);
 void cmd_timer(CommandWords& w);
 void cmd_tmax(CommandWords& w);
 void cmd_until(CommandWords& w);
+void cmd_www(CommandWords& w);

@@ -52,6 +52,7 @@ static bool no_colour(const char*, int*)
 }
 
 int (*execute_words_hook)(CommandWords& w) = unknown_command;
+void (*stop_reading_hook)() = nullptr;
 int (*bead_count_hook)() = no_link;
 int (*component_count_hook)() = no_link;
 bool (*colour_word_hook)(const char* word, int* packed) = no_colour;

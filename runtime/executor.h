@@ -22,6 +22,10 @@ extern void (*stdin_wait_hook)();
 // colour words of "b = COLOUR" (none until then).
 struct CommandWords;
 extern int (*execute_words_hook)(CommandWords& w);
+// Asks the reader of the line being run to stop, as the ending words do:
+// `if' and `until' pass on a stop from the commands they run, and a failed
+// `require' stops its script. Set by start-up.
+extern void (*stop_reading_hook)();
 extern int (*bead_count_hook)();
 extern int (*component_count_hook)();
 extern bool (*colour_word_hook)(const char* word, int* packed);

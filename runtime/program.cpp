@@ -8,6 +8,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
+#include "runtime/preferences.h"
 
 #include <GL/freeglut.h>
 
@@ -79,6 +80,8 @@ void exit_program()
         log_file = nullptr;
         fprintf(stderr, "\n\n *** Log file written to `QVput.log'\n\n");
     }
+    if (graphics_up())
+        write_gui_preferences();
     fflush(stdout);
     std::exit(0);
 }

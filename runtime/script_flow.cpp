@@ -36,8 +36,8 @@ int (*relaxing_hook)() = nullptr;
 int (*idling_hook)() = nullptr;
 int (*accum_buffer_on_hook)() = nullptr;
 int (*audio_started_hook)() = nullptr;
+int (*midi_started_hook)() = nullptr;
 void (*until_trial_hook)() = nullptr;
-void (*stop_reading_hook)() = nullptr;
 
 // Set when a command run by `if' or `until' asked to stop reading; the
 // handler passes it on once its own work is done.

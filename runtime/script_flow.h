@@ -63,8 +63,6 @@ extern int (*relaxing_hook)();
 extern int (*idling_hook)();  // an idle command is installed
 extern int (*accum_buffer_on_hook)();
 extern int (*audio_started_hook)();  // positional sound started
+extern int (*midi_started_hook)();   // the MIDI layer started
 // Called before each `until` trial (pending signal actions and the like).
 extern void (*until_trial_hook)();
-// Asks the reader of the line being run to stop, as the ending words do;
-// `if' and `until' pass on a stop from the commands they run.
-extern void (*stop_reading_hook)();
