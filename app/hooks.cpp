@@ -13,9 +13,12 @@
 #include "render/component_colours.h"
 #include "render/trackball.h"
 #include "render/tubes.h"
+#include "runtime/demo.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
+#include "runtime/timed.h"
 #include "ui/console.h"
+#include "ui/exhibit.h"
 #include "ui/windows.h"
 
 static int bead_count()
@@ -46,6 +49,11 @@ void install_hooks()
     component_count_hook = component_count;
     colour_word_hook = colour_word;
     message_output_hook = console_append;
+
+    // runtime: the exhibit's part in timed commands and demos
+    tfunc_exhibit_clear_activity = exhibit_clear_activity;
+    tfunc_exhibit_step = exhibit_step_hook;
+    close_control_windows_hook = close_control_windows;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;

@@ -6,11 +6,13 @@ struct CommandWords;
 void cmd_alias(CommandWords& w);
 void cmd_cd(CommandWords& w);
 void cmd_cwd(CommandWords& w);
+void cmd_demo(CommandWords& w);
 void cmd_echo(CommandWords& w);
 void cmd_function(CommandWords& w);
 void cmd_initialize(CommandWords& w);
 void cmd_macro(CommandWords& w);
 void cmd_meta(CommandWords& w);
+void cmd_minterrupt(CommandWords& w);
 void cmd_nap(CommandWords& w);  // nap, pause
 void cmd_nop(CommandWords& w);
 void cmd_parameters(CommandWords& w);

@@ -130,8 +130,8 @@ TEST_F(TimedCommands, SchedulingFillsTheSlot)
         EXPECT_EQ(slot->priority, c.priority) << c.words[0];
         EXPECT_NEAR(slot->delay, c.delay, 1e-6) << c.words[0];
         EXPECT_EQ(slot->skip_first, c.skip_first) << c.words[0];
-        EXPECT_GE(slot->due, (float)(before + c.delay) - 1e-3) << c.words[0];
-        EXPECT_LE(slot->due, (float)(after + c.delay) + 1e-3) << c.words[0];
+        EXPECT_GE(slot->due, before + c.delay - 1e-6) << c.words[0];
+        EXPECT_LE(slot->due, after + c.delay + 1e-6) << c.words[0];
         if (c.repeat) {
             EXPECT_NEAR(slot->repeat_min, c.repeat_min, 1e-6) << c.words[0];
             EXPECT_NEAR(slot->repeat_max, c.repeat_max, 1e-6) << c.words[0];
@@ -413,7 +413,7 @@ TEST_F(TimedCommands, StickyRepetitionInherits)
 {
     printed_by({"sticky", "30"});
     int index = request({"1", "echo r", "60", "repeat", "0.5", "2"});
-    float until = timed_command_slot(index)->sticky_until;
+    double until = timed_command_slot(index)->sticky_until;
     printed_by({"sticky", "500"});  // the inherited time wins over the mode's
     fire(index);
     const TimedCommand* next = timed_command_slot(1);
@@ -650,11 +650,11 @@ TEST_F(Stopwatch, Tmax)
 TEST_F(Stopwatch, ClockWithoutGraphics)
 {
     double a = get_time();
-    int ms = get_elapsed_ms();
+    int64_t ms = get_elapsed_ms();
     double b = get_time();
     EXPECT_LE(a, b);
-    EXPECT_GE(ms, (int)(a * 1000) - 1);
-    EXPECT_LE(ms, (int)(b * 1000) + 1);
+    EXPECT_GE(ms, (int64_t)(a * 1000) - 1);
+    EXPECT_LE(ms, (int64_t)(b * 1000) + 1);
 }
 
 TEST_F(Stopwatch, ExhibitActions)
