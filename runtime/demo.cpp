@@ -4,7 +4,6 @@
 
 #include <GL/freeglut.h>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -341,20 +340,18 @@ void mild_interrupt_hup()
     print_message_text("\n\n*** Caught HUP, ");
     char name[INTERRUPT_BASE_LIMIT + 8];
     interrupt_script_name(name, sizeof name);
-    // By its full name: the script may change the folder before it is removed.
-    char folder[PATH_MAX];
-    std::string path = getcwd(folder, sizeof folder) ? std::string(folder) + "/" + name : name;
-    if (FILE* file = fopen(path.c_str(), "r")) {
-        fclose(file);
+    if (FILE* file = fopen(name, "r")) {
+        // Removed before it runs (the open file still reads): a script that
+        // ends the program must not stay to run again at the next hang-up.
+        unlink(name);
         interrupt_busy = true;
         print_message("(<%s), ", name);
         // It runs even after an earlier interrupt stopped the scripts; that
         // stop holds again afterwards.
         int saved_keep_going = keep_going;
         keep_going = 1;
-        cmd_read(path.c_str());
+        run_open_script(file, name);
         keep_going = saved_keep_going;
-        unlink(path.c_str());
         interrupt_number = (interrupt_number + 1) % 100;
         interrupt_busy = false;
     } else

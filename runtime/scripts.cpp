@@ -98,6 +98,12 @@ int cmd_read(const char* name)
     FILE* file;
     if (!open_in_path(name, "r", &file))
         return 0;
+    run_open_script(file, name);
+    return 1;
+}
+
+void run_open_script(FILE* file, const char* name)
+{
     set_string(&current_script_name, name);
     if (params.Debug) {
         print_message_text("Reading input from file `");
@@ -126,7 +132,6 @@ int cmd_read(const char* name)
     }
     fclose(file);
     reading_script = saved_reading;  // the calling script keeps its redraw check
-    return 1;
 }
 
 // read FILE
