@@ -49,6 +49,7 @@ void install_hooks()
     component_count_hook = component_count;
     colour_word_hook = colour_word;
     message_output_hook = console_append;
+    messages_on_stdout_hook = [] { return !console_enabled; };
 
     // runtime: the exhibit's part in timed commands and demos
     tfunc_exhibit_clear_activity = exhibit_clear_activity;

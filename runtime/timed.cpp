@@ -84,11 +84,12 @@ void timed_command_counts(int* fired, int* late)
         *late = late_count;
 }
 
-// A piece of the listing: in exhibit mode the console is not watched.
+// A piece of the listing: in exhibit mode the console is not watched, so
+// the piece goes to standard output too, unless messages go there already.
 static void list_piece(const char* text)
 {
     print_message_text(text);
-    if (exhibit_mode) {
+    if (exhibit_mode && graphics_enabled && !messages_on_stdout_hook()) {
         fputs(text, stdout);
         fflush(stdout);
     }
