@@ -9,6 +9,8 @@
 #include "tests/support/output_capture.h"
 
 #include <climits>
+#include <cstdint>
+#include <type_traits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -419,6 +421,36 @@ TEST_F(TimedCommands, StickyRepetitionInherits)
     const TimedCommand* next = timed_command_slot(1);
     EXPECT_TRUE(next->flags & TFUNC_STICKY);
     EXPECT_EQ(next->sticky_until, until);
+}
+
+// Times far out keep their precision: a float due time would be a quarter
+// second off 35 days from now, and GLUT's int milliseconds wrap at 24.8 days.
+static_assert(std::is_same_v<decltype(get_elapsed_ms()), int64_t>);
+static_assert(std::is_same_v<decltype(TimedCommand::due), double>);
+
+TEST_F(TimedCommands, FarTimesKeepTheirPrecisionAndWaitInPieces)
+{
+    double before = get_time();
+    int index = request({"3000000", "echo much later"});
+    double after = get_time();
+    const TimedCommand* slot = timed_command_slot(index);
+    EXPECT_EQ(slot->delay, 3e6);
+    EXPECT_GE(slot->due - before, 3e6 - 1e-6);
+    EXPECT_LE(slot->due - after, 3e6 + 1e-6);
+    // A timer that fires long before the due time (the longest GLUT timer is
+    // shorter than this wait) only waits again: nothing runs, the slot stays.
+    EXPECT_EQ(fire(index), "");
+    EXPECT_TRUE(slot->flags & TFUNC_IN_USE);
+    EXPECT_STREQ(slot->command, "echo much later");
+    EXPECT_EQ(pending_tfuncs, 1);
+    int fired = 0;
+    timed_command_counts(&fired, nullptr);
+    cancel_timed_commands(0, 0);
+    fire(index);  // cancelled: freed at once, whatever its due time
+    EXPECT_EQ(pending_tfuncs, 0);
+    int fired_after = 0;
+    timed_command_counts(&fired_after, nullptr);
+    EXPECT_EQ(fired_after, fired);
 }
 
 TEST_F(TimedCommands, LateCountAndBadReport)
