@@ -203,7 +203,7 @@ constexpr CommandRow rows[] = {
     row("hopf", not_built),
     row("hausdorff", not_built),
     obsolete("hooke", "hooke = %s"),
-    row("history", not_built),
+    row("history", cmd_history),
     row("hedgehog", not_built),
     safe("head", cmd_head),
     // i

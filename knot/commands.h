@@ -7,6 +7,7 @@ void cmd_allocate(CommandWords& w);
 void cmd_cmode(CommandWords& w);
 void cmd_colour(CommandWords& w);
 void cmd_coords(CommandWords& w);
+void cmd_history(CommandWords& w);
 void cmd_information(CommandWords& w);
 void cmd_laod(CommandWords& w);
 void cmd_load(CommandWords& w);

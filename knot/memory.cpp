@@ -276,6 +276,12 @@ void memory_clear()
     undo_levels = 0;
 }
 
+void memory_free(const char* name)
+{
+    if (KnotMemorySlot* slot = name ? slot_named(name) : nullptr)
+        empty_slot(*slot);
+}
+
 void undo_save()
 {
     if (!undo_armed || nbeads <= 0)

@@ -37,6 +37,8 @@ int memory_save(const char* name);
 int memory_load(const char* name, int mode);
 int memory_load_replace(const char* name);
 void memory_clear();
+// Empties the slot of that exact name, when there is one.
+void memory_free(const char* name);
 // The slot of that exact name, or none.
 const KnotMemorySlot* find_memory_slot(const char* name);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "knot/arena.h"
+#include "knot/history.h"
 #include "render/commands.h"
 #include "render/display.h"
 #include "render/view.h"
@@ -400,6 +401,7 @@ static void begin_drag(int button, int state, int x, int y, bool check_switches)
     t.constrained_axis = Vector{1, 0, 0};
     if (state == GLUT_UP) {
         cursor_hook(0, 1);
+        history_update_view();
         t.drag_kind = DRAG_NONE;
         return;
     }

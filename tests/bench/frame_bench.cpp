@@ -86,6 +86,21 @@ void make_frame_knot()
     append_component(FRAME_KNOT_BEADS, 1);
 }
 
+// One whole frame, drawn and not only queued.
+void finish_frame()
+{
+    display_scene();
+    glFinish();
+}
+
+// Moves the first bead by `step` and turns the step round: the link changes
+// every frame and stays in place.
+void nudge_link(double& step)
+{
+    beads[0].x += step;
+    step = -step;
+}
+
 // The view opened, the knot made and drawn once; false without a display.
 bool prepare_frames(benchmark::State& state, int keep_list)
 {
@@ -103,8 +118,7 @@ bool prepare_frames(benchmark::State& state, int keep_list)
     set_draw_function("normal");
     frame_cache_enabled = keep_list;
     invalidate_link_geometry();
-    display_scene();  // the tables are made on the first frame
-    glFinish();
+    finish_frame();  // the tables are made on the first frame
     return true;
 }
 
@@ -122,13 +136,10 @@ void BM_frame(benchmark::State& state)
 {
     if (!prepare_frames(state, (int)state.range(0)))
         return;
-    display_scene();  // the buffer is filled on the second frame
-    glFinish();
+    finish_frame();  // the buffer is filled on the second frame
     FrameCacheCounts before = frame_cache_counts;
-    for (auto _ : state) {
-        display_scene();
-        glFinish();  // the frame is drawn, not only queued
-    }
+    for (auto _ : state)
+        finish_frame();
     label_frames(state, before);
 }
 
@@ -139,10 +150,8 @@ void BM_frame_changed(benchmark::State& state)
     FrameCacheCounts before = frame_cache_counts;
     double step = 1e-6;
     for (auto _ : state) {
-        beads[0].x += step;
-        step = -step;
-        display_scene();
-        glFinish();
+        nudge_link(step);
+        finish_frame();
     }
     label_frames(state, before);
 }
@@ -155,13 +164,10 @@ void BM_frame_kept(benchmark::State& state)
     double step = 1e-6;
     for (auto _ : state) {
         state.PauseTiming();
-        beads[0].x += step;
-        step = -step;
-        display_scene();  // the first frame after the change
-        glFinish();
+        nudge_link(step);
+        finish_frame();  // the first frame after the change
         state.ResumeTiming();
-        display_scene();
-        glFinish();
+        finish_frame();
     }
     label_frames(state, before);
 }

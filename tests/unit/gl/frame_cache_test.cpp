@@ -43,16 +43,8 @@ void load_pair()
 {
     ASSERT_EQ(load_link(fixture("components.txt").c_str(), nullptr, 1), 1);
     ASSERT_EQ(ncomps, 2);
-    params.trx = params.try_ = params.trz = 0;
-    params.scale = 1.2;
-    params.cyl_rad = 0.25;
-    params.Drawing = 1;
-    params.background = 0x603010;
-    knot_drawing_mode = DRAW_SMOOTH_TUBES;
-    display_function_mode = DISPLAY_NORMAL;
-    install_display_function();
+    show_in_view(1.2, 0.25);
     set_draw_function("normal");
-    set_double_buffering(1);
     make_view_window_current();
     execute_command_text("rotate x 30");
 }

@@ -113,21 +113,26 @@ static std::string fixture_path(const char* name)
     return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
 }
 
-bool load_view_square()
+void show_in_view(double scale, double radius)
 {
-    if (load_link(fixture_path("square.txt").c_str(), nullptr, 1) != 1 || ncomps != 1 ||
-        nbeads != 4)
-        return false;
     params.trx = params.try_ = params.trz = 0;
-    set_view_rotation_identity();
-    params.scale = 3;
-    params.cyl_rad = 0.1;
+    params.scale = scale;
+    params.cyl_rad = radius;
     params.Drawing = 1;
     params.background = 0x603010;
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     display_function_mode = DISPLAY_NORMAL;
     install_display_function();
     set_double_buffering(1);
+}
+
+bool load_view_square()
+{
+    if (load_link(fixture_path("square.txt").c_str(), nullptr, 1) != 1 || ncomps != 1 ||
+        nbeads != 4)
+        return false;
+    set_view_rotation_identity();
+    show_in_view(3, 0.1);
     cmd_clrfun("zf", 0, 1);
     make_view_window_current();
     return true;

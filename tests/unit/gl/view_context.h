@@ -27,6 +27,10 @@ struct Rgb {
 std::ostream& operator<<(std::ostream& out, const Rgb& c);
 Rgb unpacked(int packed);
 
+// The loaded link straight ahead (no translation) at this scale, tubes of
+// this radius drawn smooth by the normal display function into the back
+// buffer, on the background 0x603010.
+void show_in_view(double scale, double radius);
 // The square of tests/fixtures/knots/square.txt loaded, fully in view
 // (scale 3) with a thin tube (cyl-rad 0.1), smooth tubes, the normal display
 // function, double buffering, colour and depth cleared, background 0x603010.

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
+#include "tests/support/test_vectors.h"
 
 #include "export_helpers.h"
 #include "knot/arena.h"
@@ -31,21 +33,6 @@ struct Face {
     std::vector<Vector> corners;
     std::vector<Vector> normals;  // none when the format writes none
 };
-
-Vector minus(const Vector& a, const Vector& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector cross(const Vector& a, const Vector& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot(const Vector& a, const Vector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 
 // Eight vectors a quad: C0, N0, C1, N1, C2, N2, C3, N3.
 std::vector<Face> raw_faces(const std::string& bytes)
@@ -148,17 +135,8 @@ protected:
 
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
+        start_batch_drawing();
         params.silent = 1;
-        init_knot_arena();
-        if (!tube_rings.cos_table)
-            set_max_nseg(40);
-        nbeads = ncomps = 0;
-        knot_drawing_mode = 1;
-        first_drawn_component = 0;
-        last_drawn_component = 1000000000;
         saved = surface_callbacks;
         broken_offset_function = normal_broken_offset;
         set_string(&sdl_shader_name, "KS");

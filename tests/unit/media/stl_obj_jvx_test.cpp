@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_drawing.h"
 
 #include "export_helpers.h"
 #include "knot/arena.h"
@@ -30,17 +31,8 @@ class MeshExportTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
+        start_batch_drawing();
         memory_clear();
-        if (!tube_rings.cos_table)
-            set_max_nseg(40);
-        nbeads = ncomps = 0;
-        knot_drawing_mode = DRAW_SMOOTH_TUBES;
-        first_drawn_component = 0;
-        last_drawn_component = 1000000000;
         set_draw_function("nothing");
         reset_stl_settings();
         stl_state.facet_count = 0;

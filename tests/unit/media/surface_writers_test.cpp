@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_drawing.h"
 
 #include "export_helpers.h"
 #include "knot/arena.h"
@@ -34,16 +35,7 @@ protected:
 
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
-        if (!tube_rings.cos_table)
-            set_max_nseg(40);
-        nbeads = ncomps = 0;
-        knot_drawing_mode = 1;
-        first_drawn_component = 0;
-        last_drawn_component = 1000000000;
+        start_batch_drawing();
         saved = surface_callbacks;
         set_draw_function("nothing");
         set_wavefront_affixes("v ", "", "f ", "");

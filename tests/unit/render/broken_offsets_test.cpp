@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_vectors.h"
+
 #include "knot/arena.h"
 #include "render/draw.h"
 #include "render/surface.h"
@@ -47,36 +49,6 @@ std::vector<DrawnQuad> drawn_quads()
         quads[k / 4].n[k % 4] = normals[k];
     }
     return quads;
-}
-
-Vector plus(const Vector& a, const Vector& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Vector minus(const Vector& a, const Vector& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector times(double s, const Vector& a)
-{
-    return {s * a.x, s * a.y, s * a.z};
-}
-
-double dot(const Vector& a, const Vector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector cross(const Vector& a, const Vector& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vector unit(const Vector& a)
-{
-    return times(1 / std::sqrt(dot(a, a)), a);
 }
 
 // The quad's own orthonormal frame: e1 along its first edge, e3 across it.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 
 #include "knot/arena.h"
@@ -26,14 +27,8 @@ class DisplayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
-        if (!tube_rings.cos_table)
-            set_max_nseg(40);
+        start_batch_drawing();
         set_nonprop_factors(1, 1, 1);
-        knot_drawing_mode = DRAW_SMOOTH_TUBES;
         make_square_link(2);
         saved_callbacks = surface_callbacks;
         surface_callbacks = recording_callbacks();

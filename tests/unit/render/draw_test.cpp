@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 #include "tests/support/output_capture.h"
 
@@ -98,18 +99,9 @@ class DrawTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
-        if (!tube_rings.cos_table)
-            set_max_nseg(40);
-        nbeads = ncomps = 0;
-        knot_drawing_mode = 1;
+        start_batch_drawing();
         clear_per_component_drawing();
         set_head_drawing("off", 0, 0, 0, 0, "", 1);
-        first_drawn_component = 0;
-        last_drawn_component = 1000000000;
         saved = surface_callbacks;
         saved_gl = gl_surface_callbacks;
         surface_callbacks = recording_callbacks();

@@ -15,6 +15,7 @@
 #include "tests/support/output_capture.h"
 
 #include "knot/arena.h"
+#include "knot/history.h"
 #include "render/display.h"
 #include "render/view.h"
 #include "runtime/executor.h"
@@ -697,6 +698,23 @@ TEST_F(TrackballTest, MatrixDragTurnsAnotherMatrixOnly)
     trackball_drag_matrix(300, 300);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(plane[i], released[i]) << i;
+}
+
+TEST_F(TrackballTest, ReleaseKeepsTheViewInTheCurrentHistoryEntry)
+{
+    history_clear();
+    params.scale = 0.5;
+    params.trx = 1;
+    params.try_ = 0.5;
+    history_save_command("echo a");
+    drag(GLUT_RIGHT_BUTTON, 100, 100, 400, 100);
+    drag(GLUT_MIDDLE_BUTTON, 200, 200, 300, 200);
+    ASSERT_NE(history_current(), nullptr);
+    EXPECT_EQ(history_current()->scale, params.scale);
+    EXPECT_EQ(history_current()->trx, params.trx);
+    EXPECT_EQ(history_current()->try_, params.try_);
+    EXPECT_NE(history_current()->scale, 0.5);
+    history_clear();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/test_links.h"
+#include "tests/support/test_vectors.h"
 
 #include "knot/arena.h"
 #include "render/draw.h"
@@ -66,25 +67,10 @@ double length(const Vector& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-Vector minus(const Vector& a, const Vector& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double dot3(const Vector& a, const Vector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector cross3(const Vector& a, const Vector& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // Accurate near 0 and pi, unlike acos of the dot product.
 double angle_between(const Vector& a, const Vector& b)
 {
-    return std::atan2(length(cross3(a, b)), dot3(a, b));
+    return std::atan2(length(cross(a, b)), dot(a, b));
 }
 
 bool same(const Vector& a, const Vector& b, double tolerance = 0)
@@ -291,8 +277,8 @@ TEST_F(TubeTest, NormalsAreUnitAndAcrossThePath)
             tangent = Vector{tangent.x / l, tangent.y / l, tangent.z / l};
             for (int i = 0; i < nseg; ++i) {
                 const RecordedQuad& q = quads[b * nseg + i];
-                EXPECT_NEAR(dot3(q.normal[3], tangent), 0, 1e-9) << "band " << b;
-                EXPECT_NEAR(dot3(q.normal[2], tangent), 0, 1e-9) << "band " << b;
+                EXPECT_NEAR(dot(q.normal[3], tangent), 0, 1e-9) << "band " << b;
+                EXPECT_NEAR(dot(q.normal[2], tangent), 0, 1e-9) << "band " << b;
                 // Each corner lies on its normal at the tube radius.
                 Vector off = minus(q.corner[3], to);
                 EXPECT_TRUE(same(off, Vector{0.9 * q.normal[3].x, 0.9 * q.normal[3].y,
@@ -454,7 +440,7 @@ TEST_F(TubeTest, TwistCorrectionClosesWithoutASeam)
         for (int i = 0; i < nseg; ++i) {
             const RecordedQuad& q = quads[closing * nseg + i];
             Vector a = minus(q.corner[0], from), b = minus(q.corner[3], to);
-            double pa = dot3(a, axis), pb = dot3(b, axis);
+            double pa = dot(a, axis), pb = dot(b, axis);
             a = Vector{a.x - pa * axis.x, a.y - pa * axis.y, a.z - pa * axis.z};
             b = Vector{b.x - pb * axis.x, b.y - pb * axis.y, b.z - pb * axis.z};
             EXPECT_LT(angle_between(a, b), 0.01) << "side " << i;

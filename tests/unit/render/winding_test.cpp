@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
+#include "tests/support/test_vectors.h"
 
 #include "knot/arena.h"
 #include "render/draw.h"
@@ -23,26 +25,6 @@
 #include "surface_recorder.h"
 
 namespace {
-
-Vector minus(const Vector& a, const Vector& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector plus(const Vector& a, const Vector& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Vector cross(const Vector& a, const Vector& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot(const Vector& a, const Vector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 
 const std::vector<Vector> chain = {{0, 0, 20}, {2, 0, 20}, {4, 1, 20}, {6, 1, 21}, {8, 0, 21}};
 const std::vector<Vector> hexagon = {{2, 0, -20}, {1, 1.7, -20},  {-1, 1.7, -20},
@@ -282,13 +264,8 @@ class WindingTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
+        start_batch_drawing();
         params.silent = 1;
-        init_knot_arena();
-        if (!tube_rings.cos_table)
-            set_max_nseg(40);
         saved = surface_callbacks;
         saved_gl = gl_surface_callbacks;
         // The plain set records too, for the functions that draw through it.

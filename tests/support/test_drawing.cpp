@@ -1,0 +1,23 @@
+#include "tests/support/test_drawing.h"
+
+#include "knot/arena.h"
+#include "knot/drawing_styles.h"
+#include "render/draw.h"
+#include "render/tubes.h"
+#include "runtime/parameter_table.h"
+#include "runtime/parameters.h"
+#include "runtime/program.h"
+
+void start_batch_drawing()
+{
+    graphics_enabled = 0;
+    set_parameter_defaults();
+    params.verbose = 0;
+    init_knot_arena();
+    if (!tube_rings.cos_table)
+        set_max_nseg(40);
+    nbeads = ncomps = 0;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
+    first_drawn_component = 0;
+    last_drawn_component = 1000000000;
+}

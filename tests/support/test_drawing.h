@@ -1,0 +1,8 @@
+// The set-up the drawing and export tests share before they draw a link
+// with no window.
+#pragma once
+
+// No graphics, the parameters at their defaults and not verbose, the arena
+// and the tube tables ready (40 sides at most, made once), no link, smooth
+// tubes, every component drawn.
+void start_batch_drawing();
