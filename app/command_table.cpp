@@ -147,7 +147,7 @@ constexpr CommandRow rows[] = {
     safe("dbuffer", cmd_dbuffer),
     safe("display", cmd_display),
     safe("draw", cmd_draw),
-    row("do", not_built),
+    safe("do", cmd_do_while),
     row("double", not_built),
     row("dowker", not_built),
     row("drop", not_built),
@@ -210,7 +210,7 @@ constexpr CommandRow rows[] = {
     safe("information", cmd_information),
     safe("initialize", cmd_initialize),
     row("imgout", cmd_imgout),
-    row("if", not_built),
+    safe("if", cmd_if),
     row("identify", not_built),
     row("idlefunc", not_built),
     row("imtile", cmd_imtile),
@@ -411,7 +411,7 @@ constexpr CommandRow rows[] = {
     // u
     row("unknot", not_built),
     safe("untran", cmd_untran),
-    row("until", not_built),
+    safe("until", cmd_until),
     row("undo", cmd_undo),
     // v
     row("voxel", not_built),
@@ -422,7 +422,7 @@ constexpr CommandRow rows[] = {
     row("velocity", not_built),
     row("video", not_built),
     // w
-    row("while", not_built),
+    safe("while", cmd_do_while),
     row("writhe", not_built),
     row("winfo", not_built),
     row("warp", not_built),

@@ -39,6 +39,22 @@ void knot_bounds_and_centre(Vector& high, Vector& low, Vector& centre, double* r
             *radius = std::max(*radius, distance_vector(beads[b], centre));
 }
 
+double knot_diameter()
+{
+    Vector high, low, centre;
+    double radius;
+    knot_bounds_and_centre(high, low, centre, &radius);
+    return 2 * radius;
+}
+
+double knot_max_radius()
+{
+    double radius = 0;
+    for (int b = 0; b < nbeads; ++b)
+        radius = std::max(radius, length_vector(beads[b]));
+    return radius;
+}
+
 void component_bounding_box(Vector& high, Vector& low, int component)
 {
     if (component < 0 || component >= ncomps) {

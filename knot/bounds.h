@@ -10,3 +10,7 @@ void knot_bounds_and_centre(Vector& high, Vector& low, Vector& centre, double* r
 void component_bounding_box(Vector& high, Vector& low, int component);
 // Over the beads first .. last.
 void bead_range_bounding_box(Vector& high, Vector& low, int first, int last);
+// Twice the largest distance of a bead from the mean of the beads.
+double knot_diameter();
+// The largest distance of a bead from the origin.
+double knot_max_radius();

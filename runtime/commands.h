@@ -7,8 +7,10 @@ void cmd_alias(CommandWords& w);
 void cmd_cd(CommandWords& w);
 void cmd_cwd(CommandWords& w);
 void cmd_demo(CommandWords& w);
+void cmd_do_while(CommandWords& w);  // do, while
 void cmd_echo(CommandWords& w);
 void cmd_function(CommandWords& w);
+void cmd_if(CommandWords& w);
 void cmd_initialize(CommandWords& w);
 void cmd_macro(CommandWords& w);
 void cmd_meta(CommandWords& w);
@@ -24,3 +26,4 @@ void cmd_seed(CommandWords& w);
 void cmd_tfunction(CommandWords& w);
 void cmd_timer(CommandWords& w);
 void cmd_tmax(CommandWords& w);
+void cmd_until(CommandWords& w);

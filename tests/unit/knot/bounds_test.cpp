@@ -49,4 +49,19 @@ TEST(Geometry, AnEmptyLinkGivesZeros)
     EXPECT_EQ(radius, 0);
 }
 
+TEST(Geometry, DiameterAboutTheCentroidAndRadiusAboutTheOrigin)
+{
+    // A unit square with a corner at the origin: centroid (0.5, 0.5, 0).
+    make_closed_link({square_beads(1)});
+    EXPECT_DOUBLE_EQ(knot_diameter(), 2 * std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(knot_max_radius(), std::sqrt(2.0));
+    // Far from the origin the diameter stays, the radius grows.
+    make_closed_link({{{10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 1, 0}}});
+    EXPECT_DOUBLE_EQ(knot_diameter(), 2 * std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(knot_max_radius(), std::sqrt(122.0));
+    make_closed_link({});
+    EXPECT_EQ(knot_diameter(), 0);
+    EXPECT_EQ(knot_max_radius(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,37 @@
+// `until' trials per second: a trivial command under a condition that never
+// holds, so every trial tests the condition, checks the limits and runs the
+// command through the executor and the dispatcher.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/executor.h"
+#include "runtime/parameter_table.h"
+#include "runtime/program.h"
+#include "runtime/script_flow.h"
+
+namespace {
+
+constexpr int TRIALS_PER_LOOP = 100000;
+
+void BM_until_trials(benchmark::State& state)
+{
+    set_parameter_defaults();
+    graphics_enabled = 0;
+    program_running = 1;
+    // The program's output (one report per loop) goes to nothing.
+    if (!freopen("/dev/null", "w", stdout))
+        perror("freopen");
+    until_reset();
+    std::string limit = "until trialslimit " + std::to_string(TRIALS_PER_LOOP);
+    execute_command_text(limit.c_str());
+    for (auto _ : state)
+        execute_command_text("until Nbeads 99 nop");  // the empty link has no beads
+    state.SetItemsProcessed(state.iterations() * TRIALS_PER_LOOP);
+    until_reset();
+}
+
+BENCHMARK(BM_until_trials)->Unit(benchmark::kMillisecond);
+
+}  // namespace
