@@ -25,14 +25,17 @@
 #include "render/trackball.h"
 #include "render/tubes.h"
 #include "render/view.h"
+#include "runtime/demo.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
-#include "runtime/script_flow.h"
 #include "runtime/parameters.h"
-#include "runtime/reset.h"
-#include "runtime/window_table.h"
 #include "runtime/preferences.h"
+#include "runtime/reset.h"
+#include "runtime/script_flow.h"
+#include "runtime/timed.h"
+#include "runtime/window_table.h"
 #include "ui/console.h"
+#include "ui/exhibit.h"
 #include "ui/windows.h"
 
 #include <cstdio>
@@ -143,12 +146,20 @@ void install_hooks()
     component_count_hook = component_count;
     colour_word_hook = colour_word;
     message_output_hook = console_append;
+    messages_on_stdout_hook = [] { return !console_enabled; };
+
+    // runtime: the exhibit's part in timed commands and demos
+    tfunc_exhibit_clear_activity = exhibit_clear_activity;
+    tfunc_exhibit_step = exhibit_step_hook;
+    close_control_windows_hook = close_control_windows;
+
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = projection_crossings;
     stop_reading_hook = request_stop_reading;
+    until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;

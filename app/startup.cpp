@@ -18,6 +18,7 @@
 #include "render/surface.h"
 #include "render/tubes.h"
 #include "runtime/command_words.h"
+#include "runtime/demo.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
@@ -383,7 +384,10 @@ int quorvane_main(int argc, char** argv)
     set_max_nseg(40);
     reset_arrow_parameters();
     set_nonprop_factors(1, 1, 1);
+    params.verbose = 0;
+    cmd_minterrupt(0, nullptr, 0, 0);
     params.verbose = 1;
+    install_mild_interrupt_signals();
 
     const char* invoked = strrchr(argv[0], '/');
     if (is_abbrev(invoked ? invoked + 1 : argv[0], "graph"))
@@ -461,6 +465,7 @@ int quorvane_main(int argc, char** argv)
         if (params.Debug)
             printf(" glutMainLoop ");
         main_loop_started = 1;
+        start_mild_interrupt_timer();
         execute_command_text("tfunc 1 <QVupgrade.qvs 99999");
         if (!options.start_script.empty()) {
             std::string line = "tfunc .123 \"" + options.start_script + "\"";

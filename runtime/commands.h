@@ -6,6 +6,7 @@ struct CommandWords;
 void cmd_alias(CommandWords& w);
 void cmd_cd(CommandWords& w);
 void cmd_cwd(CommandWords& w);
+void cmd_demo(CommandWords& w);
 void cmd_do_while(CommandWords& w);  // do, while
 void cmd_echo(CommandWords& w);
 void cmd_function(CommandWords& w);
@@ -14,6 +15,7 @@ void cmd_guipref(CommandWords& w);
 void cmd_initialize(CommandWords& w);
 void cmd_macro(CommandWords& w);
 void cmd_meta(CommandWords& w);
+void cmd_minterrupt(CommandWords& w);
 void cmd_nap(CommandWords& w);  // nap, pause
 void cmd_nop(CommandWords& w);
 void cmd_parameters(CommandWords& w);

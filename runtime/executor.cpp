@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "runtime/command_words.h"
+#include "runtime/demo.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
@@ -681,13 +682,21 @@ static int stdin_getc()
     if (next < filled)
         return (unsigned char)buffer[next++];
     for (;;) {
-        if (stdin_wait_hook) {
-            struct pollfd input = {0, POLLIN, 0};
-            int ready = poll(&input, 1, 10);
-            if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        service_mild_interrupt();
+        // Input, a signal's wake-up, or with windows the next pump of their
+        // events, whichever comes first.
+        struct pollfd watched[2] = {{0, POLLIN, 0}, {mild_interrupt_fd(), POLLIN, 0}};
+        int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, stdin_wait_hook ? 10 : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (stdin_wait_hook)
                 stdin_wait_hook();
-                continue;
-            }
+            continue;
+        }
+        if (ready > 0 && watched[0].revents == 0) {
+            service_mild_interrupt_wakeup();
+            continue;
         }
         filled = read(0, buffer, sizeof buffer);
         if (filled < 0 && errno == EINTR)
@@ -705,6 +714,7 @@ void read_stdin_commands()
 {
     std::string line;
     for (;;) {
+        service_mild_interrupt();
         // Between lines too, not only while waiting: timers and posted
         // redisplays are served even when the next line is already there.
         if (stdin_wait_hook)

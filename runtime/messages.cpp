@@ -31,6 +31,13 @@ static void message_to_stdout(const char* text)
 
 void (*message_output_hook)(const char* text) = message_to_stdout;
 
+static bool always_stdout()
+{
+    return true;
+}
+
+bool (*messages_on_stdout_hook)() = always_stdout;
+
 static char previous_complaint[12];
 
 static std::string format_text(const char* format, va_list args)

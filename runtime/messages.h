@@ -18,6 +18,9 @@ extern int console_tab_mode; // pack short lines into columns (the full paramete
 // Where shown messages go with graphics: standard output until start-up
 // points it at the command window's console.
 extern void (*message_output_hook)(const char* text);
+// True while messages are written to standard output (no console to show
+// them); the interface sets it.
+extern bool (*messages_on_stdout_hook)();
 
 [[gnu::format(printf, 1, 2)]] void print_message(const char* format, ...);
 // A text beginning with "!" is an error: always shown, fatal with `duc`.

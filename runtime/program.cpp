@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/demo.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
@@ -80,6 +81,8 @@ void exit_program()
         log_file = nullptr;
         fprintf(stderr, "\n\n *** Log file written to `QVput.log'\n\n");
     }
+    if (exhibit_mode)
+        write_exhibit_log(0);
     if (graphics_up())
         write_gui_preferences();
     fflush(stdout);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/command_words.h"
+#include "runtime/demo.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -71,9 +72,14 @@ int run_script_in_folder(const char* folder, const char* name)
     command_timing = 0;
     reading_script = 1;
     std::string line;
-    for (ScriptLine got; (got = read_script_line(file, line)) != ScriptLine::end;)
+    for (;;) {
+        service_mild_interrupt();
+        ScriptLine got = read_script_line(file, line);
+        if (got == ScriptLine::end)
+            break;
         if (got == ScriptLine::line)
             execute_command_line(line.data());
+    }
     fclose(file);
     command_timing = saved_timing;
     reading_script = saved_reading;
@@ -92,6 +98,12 @@ int cmd_read(const char* name)
     FILE* file;
     if (!open_in_path(name, "r", &file))
         return 0;
+    run_open_script(file, name);
+    return 1;
+}
+
+void run_open_script(FILE* file, const char* name)
+{
     set_string(&current_script_name, name);
     if (params.Debug) {
         print_message_text("Reading input from file `");
@@ -102,7 +114,10 @@ int cmd_read(const char* name)
     reading_script = 1;
     bad_input_lines = 0;
     std::string line;
-    while (keep_going && program_running) {
+    for (;;) {
+        service_mild_interrupt();  // a signal's action comes between two lines
+        if (!keep_going || !program_running)
+            break;
         ScriptLine got = read_script_line(file, line);
         if (got == ScriptLine::end)
             break;
@@ -117,7 +132,6 @@ int cmd_read(const char* name)
     }
     fclose(file);
     reading_script = saved_reading;  // the calling script keeps its redraw check
-    return 1;
 }
 
 // read FILE

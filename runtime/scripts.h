@@ -1,5 +1,6 @@
 // Command scripts, echo, recording of messages and the function keys.
 #pragma once
+#include <cstdio>
 
 constexpr int SCRIPT_LINE_LIMIT = 279;
 
@@ -12,6 +13,8 @@ extern int command_timing;         // while 0 no command prints its duration
 
 // 1 when the script ran (or went to the folder runner), 0 when it can't be opened.
 int cmd_read(const char* name);
+// Runs the lines of a script already open, as `read` does, and closes it.
+void run_open_script(FILE* file, const char* name);
 // Runs FOLDER/NAME line by line; 1 when it was found and run.
 int run_script_in_folder(const char* folder, const char* name);
 

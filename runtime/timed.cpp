@@ -27,20 +27,16 @@ double load_time = -1;
 
 static double timer_stop = 0;
 
-// freeglut ends the process on a GLUT call before glutInit: only the wall
-// clock until graphics are up.
+// One clock with and without graphics, so that times taken before GLUT
+// started compare with those taken after.
 double get_time()
 {
-    if (graphics_up())
-        return glutGet(GLUT_ELAPSED_TIME) / 1000.0;
     return elapsed_seconds(nullptr);
 }
 
-int get_elapsed_ms()
+int64_t get_elapsed_ms()
 {
-    if (graphics_up())
-        return glutGet(GLUT_ELAPSED_TIME);
-    return (int)(elapsed_seconds(nullptr) * 1000.0);
+    return (int64_t)(elapsed_seconds(nullptr) * 1000.0);
 }
 
 void timer_elapsed_text(char* buffer, size_t size)
@@ -55,8 +51,6 @@ double timer_elapsed_time()
 
 static double run_time()
 {
-    if (graphics_up())
-        return get_elapsed_ms() / 1000.0;
     return get_time() - program_start_time;
 }
 
@@ -90,11 +84,12 @@ void timed_command_counts(int* fired, int* late)
         *late = late_count;
 }
 
-// A piece of the listing: in exhibit mode the console is not watched.
+// A piece of the listing: in exhibit mode the console is not watched, so
+// the piece goes to standard output too, unless messages go there already.
 static void list_piece(const char* text)
 {
     print_message_text(text);
-    if (exhibit_mode) {
+    if (exhibit_mode && graphics_enabled && !messages_on_stdout_hook()) {
         fputs(text, stdout);
         fflush(stdout);
     }
@@ -112,18 +107,18 @@ static void list_timed_commands()
         std::string line = "`";
         line += slot.command ? slot.command : "";
         snprintf(piece, sizeof piece, "' in %f seconds, offset was %f, expected at %f, priority = %d",
-                 slot.due - now, (double)slot.delay, (double)slot.due, slot.priority);
+                 slot.due - now, slot.delay, slot.due, slot.priority);
         line += piece;
         list_piece(line.c_str());
         if (slot.flags & TFUNC_CANCELLED)
             list_piece(", ignore");
         if (slot.flags & TFUNC_STICKY) {
-            snprintf(piece, sizeof piece, ", sticky %f", (double)slot.sticky_until);
+            snprintf(piece, sizeof piece, ", sticky %f", slot.sticky_until);
             list_piece(piece);
         }
         if (slot.flags & TFUNC_REPEAT) {
-            snprintf(piece, sizeof piece, ", repeat %f %f\n", (double)slot.repeat_min,
-                     (double)slot.repeat_max);
+            snprintf(piece, sizeof piece, ", repeat %f %f\n", slot.repeat_min,
+                     slot.repeat_max);
             list_piece(piece);
         } else
             list_piece("\n");
@@ -172,6 +167,20 @@ bool time_to_last_timed_command(double* seconds)
     return true;
 }
 
+// GLUT's timers take an unsigned int of milliseconds: a longer wait is
+// served in pieces, the timer re-armed until the due time has come.
+static constexpr double LONGEST_TIMER_MS = 2e9;
+static constexpr double EARLY_SECONDS = 1000;  // no timer within one piece fires this early
+
+static void arm_timer(int index, double seconds)
+{
+    if (!graphics_up())
+        return;
+    double ms = seconds * 1000 + 0.5;
+    glutTimerFunc(ms < LONGEST_TIMER_MS ? (unsigned)ms : (unsigned)LONGEST_TIMER_MS,
+                  run_timed_command, index);
+}
+
 // The slot index, or -1 (after the message) when the table is full.
 static int schedule_timed_command(const char* command, double delay, int priority, bool repeat,
                                   double repeat_min, double repeat_max)
@@ -193,23 +202,20 @@ static int schedule_timed_command(const char* command, double delay, int priorit
         slot.skip_first = 1;
     }
     double now = get_time();
-    slot.due = (float)(now + delay);
-    slot.delay = (float)delay;
+    slot.due = now + delay;
+    slot.delay = delay;
     if (repeat) {
         slot.flags |= TFUNC_REPEAT;
-        slot.repeat_min = (float)repeat_min;
-        slot.repeat_max = (float)repeat_max;
+        slot.repeat_min = repeat_min;
+        slot.repeat_max = repeat_max;
     }
     if (sticky_mode) {
         slot.flags |= TFUNC_STICKY;
-        slot.sticky_until = (float)(now + sticky_tfuncs);
+        slot.sticky_until = now + sticky_tfuncs;
     }
     slot.secure = secure_mode ? 1 : 0;  // queued text keeps the secure mark
     ++pending_tfuncs;
-    if (graphics_up()) {
-        double ms = delay * 1000 + 0.5;
-        glutTimerFunc(ms < 2e9 ? (unsigned)ms : 2000000000u, run_timed_command, index);
-    }
+    arm_timer(index, delay);
     return index;
 }
 
@@ -325,6 +331,11 @@ void run_timed_command(int index)
     TimedCommand& slot = tfunc_table[index];
     if (slot.flags & TFUNC_CANCELLED) {
         release_slot(slot);
+        return;
+    }
+    double left = slot.due - get_time();
+    if (left > EARLY_SECONDS) {
+        arm_timer(index, left);
         return;
     }
     if (graphics_up() && windows[VIEW_WINDOW].open) {

@@ -1,9 +1,12 @@
 // The program's clock, timed commands and the script stopwatch.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
-double get_time();      // seconds, on a monotonic clock
-int get_elapsed_ms();   // milliseconds since the clock started
+// Seconds on a 64-bit monotonic clock, with graphics too: GLUT's elapsed
+// time is an int of milliseconds and wraps after 24.8 days.
+double get_time();
+int64_t get_elapsed_ms();  // milliseconds on the same clock
 extern double timer_start;
 // The stopwatch's reading (now minus its start) as a duration text.
 void timer_elapsed_text(char* buffer, size_t size);
@@ -32,11 +35,11 @@ struct TimedCommand {
     int flags;
     int priority;
     int spare;
-    float due;           // absolute, on the get_time clock
-    float delay;         // the delay used
-    float repeat_min;
-    float repeat_max;
-    float sticky_until;  // absolute
+    double due;           // absolute, on the get_time clock
+    double delay;         // the delay used
+    double repeat_min;
+    double repeat_max;
+    double sticky_until;  // absolute
     unsigned char skip_first;  // the first firing runs nothing
     char* command;       // owned
     unsigned char secure;  // scheduled while running securely: runs securely

@@ -9,6 +9,8 @@
 #include "tests/support/output_capture.h"
 
 #include <climits>
+#include <cstdint>
+#include <type_traits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -130,8 +132,8 @@ TEST_F(TimedCommands, SchedulingFillsTheSlot)
         EXPECT_EQ(slot->priority, c.priority) << c.words[0];
         EXPECT_NEAR(slot->delay, c.delay, 1e-6) << c.words[0];
         EXPECT_EQ(slot->skip_first, c.skip_first) << c.words[0];
-        EXPECT_GE(slot->due, (float)(before + c.delay) - 1e-3) << c.words[0];
-        EXPECT_LE(slot->due, (float)(after + c.delay) + 1e-3) << c.words[0];
+        EXPECT_GE(slot->due, before + c.delay - 1e-6) << c.words[0];
+        EXPECT_LE(slot->due, after + c.delay + 1e-6) << c.words[0];
         if (c.repeat) {
             EXPECT_NEAR(slot->repeat_min, c.repeat_min, 1e-6) << c.words[0];
             EXPECT_NEAR(slot->repeat_max, c.repeat_max, 1e-6) << c.words[0];
@@ -413,12 +415,42 @@ TEST_F(TimedCommands, StickyRepetitionInherits)
 {
     printed_by({"sticky", "30"});
     int index = request({"1", "echo r", "60", "repeat", "0.5", "2"});
-    float until = timed_command_slot(index)->sticky_until;
+    double until = timed_command_slot(index)->sticky_until;
     printed_by({"sticky", "500"});  // the inherited time wins over the mode's
     fire(index);
     const TimedCommand* next = timed_command_slot(1);
     EXPECT_TRUE(next->flags & TFUNC_STICKY);
     EXPECT_EQ(next->sticky_until, until);
+}
+
+// Times far out keep their precision: a float due time would be a quarter
+// second off 35 days from now, and GLUT's int milliseconds wrap at 24.8 days.
+static_assert(std::is_same_v<decltype(get_elapsed_ms()), int64_t>);
+static_assert(std::is_same_v<decltype(TimedCommand::due), double>);
+
+TEST_F(TimedCommands, FarTimesKeepTheirPrecisionAndWaitInPieces)
+{
+    double before = get_time();
+    int index = request({"3000000", "echo much later"});
+    double after = get_time();
+    const TimedCommand* slot = timed_command_slot(index);
+    EXPECT_EQ(slot->delay, 3e6);
+    EXPECT_GE(slot->due - before, 3e6 - 1e-6);
+    EXPECT_LE(slot->due - after, 3e6 + 1e-6);
+    // A timer that fires long before the due time (the longest GLUT timer is
+    // shorter than this wait) only waits again: nothing runs, the slot stays.
+    EXPECT_EQ(fire(index), "");
+    EXPECT_TRUE(slot->flags & TFUNC_IN_USE);
+    EXPECT_STREQ(slot->command, "echo much later");
+    EXPECT_EQ(pending_tfuncs, 1);
+    int fired = 0;
+    timed_command_counts(&fired, nullptr);
+    cancel_timed_commands(0, 0);
+    fire(index);  // cancelled: freed at once, whatever its due time
+    EXPECT_EQ(pending_tfuncs, 0);
+    int fired_after = 0;
+    timed_command_counts(&fired_after, nullptr);
+    EXPECT_EQ(fired_after, fired);
 }
 
 TEST_F(TimedCommands, LateCountAndBadReport)
@@ -650,11 +682,11 @@ TEST_F(Stopwatch, Tmax)
 TEST_F(Stopwatch, ClockWithoutGraphics)
 {
     double a = get_time();
-    int ms = get_elapsed_ms();
+    int64_t ms = get_elapsed_ms();
     double b = get_time();
     EXPECT_LE(a, b);
-    EXPECT_GE(ms, (int)(a * 1000) - 1);
-    EXPECT_LE(ms, (int)(b * 1000) + 1);
+    EXPECT_GE(ms, (int64_t)(a * 1000) - 1);
+    EXPECT_LE(ms, (int64_t)(b * 1000) + 1);
 }
 
 TEST_F(Stopwatch, ExhibitActions)
