@@ -8,6 +8,7 @@
 # the background they set.
 set -u
 build=${1:?build folder}
+. "$(dirname "$0")/private_screen.sh"
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display"
   exit 77
@@ -50,15 +51,7 @@ for tool in import Xvfb; do
 done
 # A screen of its own, so that the window grabbed is this program's and no
 # other test's.
-Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp 6>"$top/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$top"' EXIT
-for _ in $(seq 100); do
-  [ -s "$top/display" ] && break
-  sleep 0.05
-done
-[ -s "$top/display" ] || { echo "no screen of its own"; exit 1; }
-export DISPLAY=":$(head -n 1 "$top/display")"
+start_private_screen
 # Every line is in the pipe before the program reads the first; the naps
 # keep it busy for about two seconds, and the pipe stays open a little
 # longer so that the window is still there when it is grabbed.

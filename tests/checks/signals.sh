@@ -11,6 +11,7 @@
 set -u
 build=$(cd "${1:?build folder}" && pwd)
 mode=${2:-stdin}
+. "$(dirname "$0")/private_screen.sh"
 top=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$top"' EXIT
 mkdir -p "$top/home" "$top/work"
@@ -78,15 +79,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 command -v Xvfb >/dev/null 2>&1 || { echo "missing Xvfb (see .ci/packages.sh)"; exit 1; }
-Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp 6>"$top/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$top"' EXIT
-for _ in $(seq 100); do
-  [ -s "$top/display" ] && break
-  sleep 0.05
-done
-[ -s "$top/display" ] || { echo "no screen of its own"; exit 1; }
-export DISPLAY=":$(head -n 1 "$top/display")"
+start_private_screen
 printf 'echo interrupted in the event loop\nexit force\n' >qv-int.qvs00
 env HOME="$top/home" "$build/Quorvane" -nomonitor -nopanel -start 'echo ready' </dev/null >"$top/out" 2>"$top/err" &
 program=$!

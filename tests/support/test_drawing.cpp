@@ -8,15 +8,20 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 
-void start_batch_drawing()
+void start_batch_link()
 {
     graphics_enabled = 0;
     set_parameter_defaults();
     params.verbose = 0;
     init_knot_arena();
+    nbeads = ncomps = 0;
+}
+
+void start_batch_drawing()
+{
+    start_batch_link();
     if (!tube_rings.cos_table)
         set_max_nseg(40);
-    nbeads = ncomps = 0;
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     first_drawn_component = 0;
     last_drawn_component = 1000000000;

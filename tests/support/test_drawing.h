@@ -1,6 +1,10 @@
-// The set-up the drawing and export tests share before they draw a link
-// with no window.
+// The set-up the link, view and drawing tests share before they work on a
+// link with no window.
 #pragma once
+
+// No graphics, the parameters at their defaults and not verbose, the arena
+// ready, no link.
+void start_batch_link();
 
 // No graphics, the parameters at their defaults and not verbose, the arena
 // and the tube tables ready (40 sides at most, made once), no link, smooth

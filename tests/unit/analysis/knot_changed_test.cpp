@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_drawing.h"
+
 #include "knot/arena.h"
 #include "knot/knot_file.h"
 #include "runtime/executor.h"
@@ -17,11 +19,7 @@ class KnotChangedTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
-        nbeads = ncomps = 0;
+        start_batch_link();
         loaded_iteration = 0;
     }
 

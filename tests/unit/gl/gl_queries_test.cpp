@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,21 +27,6 @@
 #include "view_context.h"
 
 namespace {
-
-int gl_integer(GLenum name)
-{
-    GLint values[4] = {0, 0, 0, 0};
-    glGetIntegerv(name, values);
-    return values[0];
-}
-
-std::string text_of(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Serves window events and timers for the given time.
 void pump_events(double seconds)
@@ -336,7 +319,7 @@ TEST(ResetWithGraphics, FromATimedCommandCancelsOnlyBelow100)
     execute_command_text("tfunc 0.05 \"record rep reset\" 200");
     pump_events(0.8);
     std::string printed = testing::internal::GetCapturedStdout();
-    std::string report = text_of(std::string(folder) + "/rep.txt");
+    std::string report = file_text(std::string(folder) + "/rep.txt");
     ASSERT_EQ(chdir(here.c_str()), 0);
     std::filesystem::remove_all(folder);
 

@@ -22,25 +22,6 @@
 
 namespace {
 
-int gl_integer(GLenum name)
-{
-    GLint values[4] = {0, 0, 0, 0};
-    glGetIntegerv(name, values);
-    return values[0];
-}
-
-std::string file_text(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = fopen(path.c_str(), "r")) {
-        char buffer[64];
-        size_t n = fread(buffer, 1, sizeof buffer, file);
-        text.assign(buffer, n);
-        fclose(file);
-    }
-    return text;
-}
-
 TEST(GlStateAtStart, AsStartUpLeavesIt)
 {
     REQUIRE_VIEW();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,4 +193,19 @@ std::vector<Rgb> frame_pixels()
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
     return pixels;
+}
+
+int gl_integer(unsigned int name)
+{
+    GLint values[4] = {0, 0, 0, 0};
+    glGetIntegerv(name, values);
+    return values[0];
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }

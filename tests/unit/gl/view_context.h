@@ -41,3 +41,8 @@ bool load_view_square();
 Rgb model_pixel(double x, double y, double z);
 // Every pixel of the last frame.
 std::vector<Rgb> frame_pixels();
+
+// The first value OpenGL gives for this name.
+int gl_integer(unsigned int name);
+// The whole text of a file; empty when it does not open.
+std::string file_text(const std::string& path);

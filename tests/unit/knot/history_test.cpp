@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 
 #include "knot/arena.h"
@@ -61,12 +62,8 @@ class HistoryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
+        start_batch_link();
         memory_clear();
-        nbeads = ncomps = 0;
         fake_now = 100;
         history_clock = fake_clock;
         history_buttons_hook = record_buttons;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_drawing.h"
 
 #include "knot/arena.h"
 #include "knot/history.h"
@@ -62,11 +63,7 @@ class TrackballTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
-        nbeads = ncomps = 0;
+        start_batch_link();
         angle_unit = 1;
         set_view_rotation_identity();
         enable_trackmouse();

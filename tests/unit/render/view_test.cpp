@@ -13,6 +13,7 @@
 
 #include "tests/support/test_links.h"
 #include "tests/support/output_capture.h"
+#include "tests/support/test_drawing.h"
 
 #include "knot/arena.h"
 #include "render/draw.h"
@@ -45,11 +46,7 @@ class ViewTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        graphics_enabled = 0;
-        set_parameter_defaults();
-        params.verbose = 0;
-        init_knot_arena();
-        nbeads = ncomps = 0;
+        start_batch_link();
         set_view_rotation_identity();
         set_nonprop_factors(1, 1, 1);
         set_look_at(0, Vector{0, 0, 0}, Vector{0, 0, 0});

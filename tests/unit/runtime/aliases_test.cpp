@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,13 +26,7 @@ class Aliases : public testing::Test {
 protected:
     void SetUp() override
     {
-        set_parameter_defaults();
-        program_running = 1;
-        echo_commands = 0;
-        exhibit_mode = 0;
-        secure_mode = 0;
-        record_file = nullptr;
-        echo_file = nullptr;
+        start_command_lines();
         saved_user = user_name;
         memcpy(saved_host, host_name, sizeof saved_host);
         delete_name_value(&alias_head, &alias_tail, nullptr);

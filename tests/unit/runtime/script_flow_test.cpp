@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_commands.h"
 
 #include <string>
 #include <unistd.h>
@@ -45,14 +46,8 @@ class ScriptFlow : public testing::Test {
 protected:
     void SetUp() override
     {
-        set_parameter_defaults();
-        program_running = 1;
+        start_command_lines();
         graphics_enabled = 0;
-        exhibit_mode = 0;
-        echo_commands = 0;
-        secure_mode = 0;
-        record_file = nullptr;
-        echo_file = nullptr;
         until_reset();
         measured = 0;
         measured_step = 0;

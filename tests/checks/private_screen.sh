@@ -1,0 +1,18 @@
+# Shared by the display checks (sourced): a screen of their own, so that the
+# windows they look at or signal are this program's and no other test's.
+# shellcheck shell=bash
+
+# Starts Xvfb on a free display, points DISPLAY at it, and replaces the exit
+# trap with one that stops it and removes the folder $top; exits when no
+# screen comes up.
+start_private_screen() {
+  Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp 6>"$top/display" 2>/dev/null &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$top"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$top/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$top/display" ] || { echo "no screen of its own"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$top/display")"
+}
