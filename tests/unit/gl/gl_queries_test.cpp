@@ -243,19 +243,12 @@ TEST(ResetWithGraphics, RestoresTheGlStateAndTheCamera)
     glViewport(0, 0, 10, 10);
     EXPECT_EQ(printed_by_line("reset"), "");
     make_view_window_current();
-    struct Switch {
-        const char* name;
-        GLenum capability;
-        bool on;
-    };
-    const Switch switches[] = {
+    expect_switches({
         {"blending", GL_BLEND, false},   {"depth test", GL_DEPTH_TEST, true},
         {"culling", GL_CULL_FACE, true}, {"lighting", GL_LIGHTING, true},
         {"scissor", GL_SCISSOR_TEST, false}, {"fog", GL_FOG, false},
         {"texturing", GL_TEXTURE_2D, false},
-    };
-    for (const Switch& s : switches)
-        EXPECT_EQ(glIsEnabled(s.capability) == GL_TRUE, s.on) << s.name;
+    });
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], view.width);

@@ -26,19 +26,12 @@ TEST(GlStateAtStart, AsStartUpLeavesIt)
 {
     REQUIRE_VIEW();
     make_view_window_current();
-    struct Switch {
-        const char* name;
-        GLenum capability;
-        bool on;
-    };
-    const Switch switches[] = {
+    expect_switches({
         {"blending", GL_BLEND, false},     {"depth test", GL_DEPTH_TEST, true},
         {"culling", GL_CULL_FACE, true},   {"normalising", GL_NORMALIZE, true},
         {"lighting", GL_LIGHTING, true},   {"light 0", GL_LIGHT0, true},
         {"light 1", GL_LIGHT1, false},     {"light 7", GL_LIGHT7, false},
-    };
-    for (const Switch& s : switches)
-        EXPECT_EQ(glIsEnabled(s.capability) == GL_TRUE, s.on) << s.name;
+    });
     EXPECT_EQ(gl_integer(GL_DRAW_BUFFER), GL_BACK);
     EXPECT_EQ(double_buffered, 1);
     EXPECT_EQ(clear_mask, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +194,12 @@ std::vector<Rgb> frame_pixels()
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
     return pixels;
+}
+
+void expect_switches(const std::vector<GlSwitch>& switches)
+{
+    for (const GlSwitch& s : switches)
+        EXPECT_EQ(glIsEnabled(s.capability) == GL_TRUE, s.on) << s.name;
 }
 
 int gl_integer(unsigned int name)

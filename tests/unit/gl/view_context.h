@@ -42,6 +42,14 @@ Rgb model_pixel(double x, double y, double z);
 // Every pixel of the last frame.
 std::vector<Rgb> frame_pixels();
 
+// A GL capability by name and whether it is to be on.
+struct GlSwitch {
+    const char* name;
+    unsigned int capability;
+    bool on;
+};
+// Expects each capability on or off as listed.
+void expect_switches(const std::vector<GlSwitch>& switches);
 // The first value OpenGL gives for this name.
 int gl_integer(unsigned int name);
 // The whole text of a file; empty when it does not open.

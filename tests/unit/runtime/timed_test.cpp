@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/output_capture.h"
+#include "tests/support/test_commands.h"
 
 #include <climits>
 #include <cstdint>
@@ -67,16 +68,10 @@ class TimedCommands : public testing::Test {
 protected:
     void SetUp() override
     {
-        set_parameter_defaults();
+        start_command_lines();
         graphics_enabled = 0;
         params.verbose = 1;
         params.silent = 0;
-        echo_commands = 0;
-        exhibit_mode = 0;
-        secure_mode = 0;
-        program_running = 1;
-        record_file = nullptr;
-        echo_file = nullptr;
         drain();
     }
     void TearDown() override { drain(); }
