@@ -9,6 +9,7 @@
 
 #include "knot/arena.h"
 #include "knot/colour.h"
+#include "knot/view_matrix.h"
 #include "render/commands.h"
 #include "render/draw.h"
 #include "render/materials.h"
@@ -342,55 +343,21 @@ void perspective_broken_offset()
     perspective_corner(surface_quad.c3, d);
 }
 
-// P = A B, column-major as GL multiplies.
-static Matrix4 multiplied(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 p;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[r + 4 * k] * b[k + 4 * c];
-            p[r + 4 * c] = sum;
-        }
-    return p;
-}
-
-static Matrix4 identity_matrix()
-{
-    return Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-}
-
-// The rotation glRotated makes about one coordinate axis (0 x, 1 y, 2 z).
-static Matrix4 axis_rotation(int axis, double degrees)
-{
-    double a = degrees * pi / 180, c = cos(a), s = sin(a);
-    Matrix4 m = identity_matrix();
-    int i = (axis + 1) % 3, j = (axis + 2) % 3;
-    m[i + 4 * i] = c;
-    m[j + 4 * j] = c;
-    m[j + 4 * i] = s;
-    m[i + 4 * j] = -s;
-    return m;
-}
-
 void set_matrix_broken_offset()
 {
     broken_offset_function = matrix_broken_offset;
-    Matrix4 m = identity_matrix();
-    Matrix4 t = identity_matrix();
-    t[12] = offset_translation.x;
-    t[13] = offset_translation.y;
-    t[14] = offset_translation.z;
-    m = multiplied(m, t);
-    m = multiplied(m, axis_rotation(0, offset_rotation.x));
-    m = multiplied(m, axis_rotation(1, offset_rotation.y));
-    m = multiplied(m, axis_rotation(2, offset_rotation.z));
-    Matrix4 s = identity_matrix();
-    s[0] = offset_scale.x;
-    s[5] = offset_scale.y;
-    s[10] = offset_scale.z;
-    offset_matrix = multiplied(m, s);
+    // translate, then turn about x, y and z, then scale, as GL would compose them
+    Matrix4 step;
+    translation_matrix4(offset_matrix, offset_translation.x, offset_translation.y,
+                        offset_translation.z);
+    const Vector axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double angles[3] = {offset_rotation.x, offset_rotation.y, offset_rotation.z};
+    for (int i = 0; i < 3; ++i) {
+        rotation_matrix4(step, angles[i], axes[i]);
+        multiply_matrix4(offset_matrix, offset_matrix, step);
+    }
+    scaling_matrix4(step, offset_scale.x, offset_scale.y, offset_scale.z);
+    multiply_matrix4(offset_matrix, offset_matrix, step);
     params.dirty = 1;  // the dispatcher's redraw check posts the redisplay
 }
 
