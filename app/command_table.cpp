@@ -120,7 +120,7 @@ constexpr CommandRow rows[] = {
     row("cable", not_built),
     row("cgraph", not_built),
     row("chain", not_built),
-    row("close", not_built),
+    row("close", cmd_close),
     safe("clipplane", not_built),
     safe("clrfun", cmd_clrfun),
     safe("cmode", cmd_cmode),
@@ -143,7 +143,7 @@ constexpr CommandRow rows[] = {
     row("cd", cmd_cd),
     safe("cyl-rad", cmd_cyl_rad),
     // d
-    row("delete", not_built),
+    row("delete", cmd_delete),
     safe("dbuffer", cmd_dbuffer),
     safe("display", cmd_display),
     safe("draw", cmd_draw),
@@ -222,7 +222,7 @@ constexpr CommandRow rows[] = {
     safe("jorv", cmd_ignored),
     // k
     row("knot", not_built),
-    row("keep", not_built),
+    row("keep", cmd_keep),
     // l
     row("load", cmd_load),
     safe("luxo", cmd_luxo),
@@ -269,7 +269,7 @@ constexpr CommandRow rows[] = {
     safe("ncur", cmd_ncur),
     safe("nseg", cmd_nseg),
     // o
-    row("open", not_built),
+    row("open", cmd_close),
     safe("ortho", cmd_ortho),
     row("othickness", not_built),
     row("oload", cmd_oload),

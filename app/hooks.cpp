@@ -9,6 +9,7 @@
 #include "construct/placing.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
+#include "knot/clearance.h"
 #include "knot/colour.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
@@ -30,6 +31,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/preferences.h"
+#include "runtime/program.h"
 #include "runtime/reset.h"
 #include "runtime/script_flow.h"
 #include "runtime/timed.h"
@@ -169,6 +171,10 @@ void install_hooks()
     handle_CUBE_section_hook = handle_CUBE_section;
     write_CUBE_section_hook = write_CUBE_section;
     colour_components_hook = colour_components;
+    slide_redraw_hook = [] {
+        if (graphics_up())
+            display_scene();
+    };
     twfix_hook = cmd_twfix;
     find_command_hook = find_command;
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "knot/commands.h"
+#include "knot/knot_file.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
 #include "runtime/strings.h"
@@ -418,7 +419,7 @@ void delete_all_components()
         comps[c].spare = 0;
     }
     nbeads = ncomps = 0;
-    // The tangle holders are emptied here once the tangle module exists.
+    forget_kept_sections("THOL");
     nclusters = 0;
     set_string(&link_name, nullptr);
     knot_changed_hook();

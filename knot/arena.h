@@ -99,7 +99,7 @@ void relink_component(int c);
 void relink_components();
 int component_of_bead(int b);
 // The "all" form of deleting components: an undo level, then an empty link
-// without a name, every record's flags and spare cleared.
+// without a name or tangle holders, every record's flags and spare cleared.
 void delete_all_components();
 int component_from_word(const char* word, int number);
 int allocate_cluster_array();

@@ -5,10 +5,13 @@ struct CommandWords;
 
 void cmd_allocate(CommandWords& w);
 void cmd_cmode(CommandWords& w);
+void cmd_close(CommandWords& w);  // also open
 void cmd_colour(CommandWords& w);
 void cmd_coords(CommandWords& w);
+void cmd_delete(CommandWords& w);
 void cmd_history(CommandWords& w);
 void cmd_information(CommandWords& w);
+void cmd_keep(CommandWords& w);
 void cmd_laod(CommandWords& w);
 void cmd_load(CommandWords& w);
 void cmd_name(CommandWords& w);

@@ -191,6 +191,14 @@ const KeptHolder* kept_holders()
     return holders.data();
 }
 
+void kept_holders_bead_deleted(int b)
+{
+    for (KeptHolder& h : holders)
+        for (int32_t& bead : h.bead)
+            if (bead > b)
+                bead--;
+}
+
 void forget_kept_sections(const char* tag)
 {
     if (!tag || same_tag(tag, "THOL"))

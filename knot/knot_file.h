@@ -150,6 +150,8 @@ struct KeptHolder {
 constexpr int KEPT_HOLDER_LIMIT = 30;
 int kept_holder_count();
 const KeptHolder* kept_holders();
+// Bead b left the link: every holder bead above it moves down one.
+void kept_holders_bead_deleted(int b);
 
 // Forgets the kept sections of that tag ("THOL" for the holders); null
 // forgets all of them.

@@ -1,0 +1,152 @@
+// The clearance test that keeps the link from passing through itself, the
+// bead slide that bead deletion relies on, and two small bead measurements.
+#include "knot/clearance.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "knot/arena.h"
+#include "runtime/messages.h"
+#include "runtime/parameters.h"
+
+int selfavoid_flags[SELFAVOID_FLAGS] = {1, 1, 1, 1, 1, 1};
+
+static void no_redraw() {}
+
+void (*slide_redraw_hook)() = no_redraw;
+
+// Distance of the segments p0-p1 and q0-q1, clamped to both segments; the
+// boxes first, since most edges of a link are far from a moving one.
+static double clearance_distance(const Vector& p0, const Vector& p1, const Vector& q0,
+                                 const Vector& q1, double close)
+{
+    if (std::min(p0.x, p1.x) > std::max(q0.x, q1.x) + close ||
+        std::min(q0.x, q1.x) > std::max(p0.x, p1.x) + close ||
+        std::min(p0.y, p1.y) > std::max(q0.y, q1.y) + close ||
+        std::min(q0.y, q1.y) > std::max(p0.y, p1.y) + close ||
+        std::min(p0.z, p1.z) > std::max(q0.z, q1.z) + close ||
+        std::min(q0.z, q1.z) > std::max(p0.z, p1.z) + close)
+        return 1e6;
+    Vector d1, d2, r;
+    sub_vector(d1, p1, p0);
+    sub_vector(d2, q1, q0);
+    sub_vector(r, p0, q0);
+    double a = dot_vector(d1, d1), e = dot_vector(d2, d2), f = dot_vector(d2, r);
+    double s, t;
+    if (a <= 1e-300 && e <= 1e-300) {
+        s = t = 0;
+    } else if (a <= 1e-300) {
+        s = 0;
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        double c = dot_vector(d1, r);
+        if (e <= 1e-300) {
+            t = 0;
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            double b = dot_vector(d1, d2);
+            double denominator = a * e - b * b;
+            s = denominator > 0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    double dx = p0.x + s * d1.x - (q0.x + t * d2.x);
+    double dy = p0.y + s * d1.y - (q0.y + t * d2.y);
+    double dz = p0.z + s * d1.z - (q0.z + t * d2.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool move_keeps_clearance(const Vector& p, int a, int b, int c)
+{
+    const Vector& q = beads[b];
+    double close = params.close;
+    for (int k = 0; k < ncomps; ++k) {
+        const Component& comp = comps[k];
+        if (comp.last < comp.first)
+            continue;
+        bool own = k == c;
+        if (own && !selfavoid_flags[((c % SELFAVOID_FLAGS) + SELFAVOID_FLAGS) % SELFAVOID_FLAGS])
+            continue;
+        int end = comp.closed ? comp.last : prev_bead[comp.last];
+        if (!comp.closed && comp.last == comp.first)
+            continue;  // one open bead has no edge
+        for (int i = comp.first; i <= end; ++i) {
+            int j = next_bead[i];
+            if (own && (i == a || i == b || j == a || j == b))
+                continue;
+            if (clearance_distance(p, q, beads[i], beads[j], close) < close)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool slide_bead_to_midpoint(int bead, int c)
+{
+    Vector saved = beads[bead];
+    int next = next_bead[bead], prev = prev_bead[bead];
+    Vector m;
+    midpoint_vector(m, beads[prev], beads[next]);
+    double length = distance_vector(beads[bead], m);
+    double max_dr = params.max_dr;
+    // The steps stop short of the midpoint, which is tested last; a step of
+    // no length would never arrive.
+    if (max_dr > 0 && length > 0) {
+        Vector step;
+        sub_vector(step, m, beads[bead]);
+        mult_vector(step, max_dr / length, step);
+        for (long k = 1; k * max_dr < length; ++k) {
+            params.locdirty = 1;
+            params.dirty = 1;
+            add_vector(beads[bead], beads[bead], step);
+            if (!move_keeps_clearance(beads[bead], bead, next, c) ||
+                !move_keeps_clearance(beads[bead], bead, prev, c)) {
+                beads[bead] = saved;
+                return false;
+            }
+            if (params.animal)
+                slide_redraw_hook();
+        }
+    }
+    if (move_keeps_clearance(m, bead, next, c) && move_keeps_clearance(m, bead, prev, c))
+        return true;
+    beads[bead] = saved;
+    return false;
+}
+
+double bead_bend_angle(int bead)
+{
+    Vector to_next, to_prev;
+    sub_vector(to_next, beads[next_bead[bead]], beads[bead]);
+    sub_vector(to_prev, beads[prev_bead[bead]], beads[bead]);
+    normalize_vector(to_next, to_next);
+    normalize_vector(to_prev, to_prev);
+    double cosine = std::clamp(dot_vector(to_next, to_prev), -1.0, 1.0);
+    return std::acos(cosine) * 57.29577951308232;
+}
+
+bool parse_bead_designator(int& bead, const char* word)
+{
+    if (!word || !word[0] || !isdigit((unsigned char)word[1]))
+        return true;
+    char letter = (char)toupper((unsigned char)word[0]);
+    if (letter != 'F' && letter != 'L' && letter != 'M')
+        return true;
+    long n = strtol(word + 1, nullptr, 10);
+    if (n < 0 || n >= ncomps) {
+        print_error("!bad value (%d) for component number", (int)std::clamp<long>(n, -2147483647, 2147483647));
+        return false;
+    }
+    const Component& comp = comps[n];
+    bead = letter == 'F' ? comp.first : letter == 'L' ? comp.last : (comp.first + comp.last) / 2;
+    return true;
+}

@@ -1,0 +1,30 @@
+// The clearance test that keeps the link from passing through itself, the
+// bead slide that bead deletion relies on, and two small bead measurements.
+#pragma once
+#include "knot/vector.h"
+
+constexpr int SELFAVOID_FLAGS = 6;
+// Component c is tested against its own edges only while
+// selfavoid_flags[c mod 6] is set; other components are always tested.
+extern int selfavoid_flags[SELFAVOID_FLAGS];
+
+// Redraws the view after each step of a slide while `animal` is set; start-up
+// points it at the view's drawing, nothing until then.
+extern void (*slide_redraw_hook)();
+
+// May bead a of component c move to p, given its neighbour b? True when the
+// segment from p to bead b keeps the distance `close` from every other edge.
+bool move_keeps_clearance(const Vector& p, int a, int b, int c);
+// Slides the bead toward the midpoint of its neighbours in steps of `max-dr`,
+// each step tested, and tests the midpoint itself. True when every test
+// passed (the bead is left at its last step); false with the bead back where
+// it was.
+bool slide_bead_to_midpoint(int bead, int c);
+
+// Degrees between the edges from the bead to its next and to its previous
+// bead: 180 for a straight chain.
+double bead_bend_angle(int bead);
+// "F<n>", "L<n>" or "M<n>" (either case) names the first, last or middle bead
+// of component n; any other word leaves bead as it is. False, after the
+// message, for a component number outside the link.
+bool parse_bead_designator(int& bead, const char* word);
