@@ -267,7 +267,8 @@ int delete_bead(int b)
         fprintf(stderr, "Trying to delete bead #%d.\n", b);
     int c = component_of_bead(b);
     Component& k = comps[c];
-    if (k.last - k.first < params.dbmin)
+    // A component keeps at least one bead whatever dbmin says.
+    if (k.last - k.first < params.dbmin || k.last == k.first)
         return 0;
     // Before the slide, which moves the bead: a refusal leaves it in place.
     if (is_holder_bead(b))
@@ -400,7 +401,7 @@ void collapse_edges(int argument_count, double limit)
     int marked = 0;
     for (int b = 0; b < nbeads; ++b) {
         if (b % 2 == 1)
-            marks[b] = 0;  // no two neighbours go in one pass
+            marks[b] = 0;  // neighbours within a range never go in one pass
         marked += marks[b] != 0;
     }
     if (marked == 0) {

@@ -188,6 +188,10 @@ TEST_F(BeadsTest, RefusedDeletionsChangeNothing)
     const std::vector<Case> cases = {
         {"not a bead", {{line_beads(5), 0}}, 5, [] {}},
         {"a component of dbmin beads", {{line_beads(3), 0}}, 0, [] {}},
+        {"the last bead of a component, whatever dbmin",
+         {{line_beads(3), 0}, {line_beads(1, 5), 1}},
+         3,
+         [] { params.dbmin = -5; }},
         {"a tangle holder's bead", {{line_beads(6), 1}}, 2, [] { read_holder(1, 2, 3, 4); }},
         // A chain lies across the segment that would join bead 2's neighbours.
         {"the slide would collide",
@@ -199,6 +203,7 @@ TEST_F(BeadsTest, RefusedDeletionsChangeNothing)
     for (const Case& c : cases) {
         make_link(c.link);
         forget_kept_sections(nullptr);
+        params.dbmin = 3;
         c.prepare();
         std::vector<Vector> before(beads, beads + nbeads);
         int n = nbeads;
@@ -207,6 +212,7 @@ TEST_F(BeadsTest, RefusedDeletionsChangeNothing)
         for (int i = 0; i < n; ++i)
             EXPECT_TRUE(equal_vector(beads[i], before[(size_t)i])) << c.what << " bead " << i;
     }
+    params.dbmin = 3;
     make_link({{{{0, 0, 0}, {1, 0, 0}, {2, 2, 0}, {3, 0, 0}, {4, 0, 0}}, 0}});
     EXPECT_EQ(delete_bead(2), 1) << "the same slide with nothing in its way";
 }
