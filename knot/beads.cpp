@@ -367,17 +367,25 @@ void delete_marked_beads()
         }
     undo_save();
     const int* marks = bead_marks();
+    // Where each bead goes, for the tangle holders; a removed bead's number
+    // passes to the next bead kept.
+    std::vector<int> new_numbers(kept_holder_count() > 0 ? (size_t)nbeads : 0);
     int count = 0;
     for (int c = 0; c < ncomps; ++c) {
         Component& k = comps[c];
         bool keep_all = k.closed && unmarked_beads(k) < 3;
         int first = count;
-        for (int b = k.first; b <= k.last; ++b)
+        for (int b = k.first; b <= k.last; ++b) {
+            if (!new_numbers.empty())
+                new_numbers[(size_t)b] = count;
             if (keep_all || marks[b] == 0)
                 move_bead(count++, b);
+        }
         k.first = first;
         k.last = count - 1;
     }
+    if (!new_numbers.empty())
+        kept_holders_renumber(new_numbers.data(), (int)new_numbers.size());
     nbeads = count;
     params.locdirty = 1;
     params.dirty = 1;
@@ -398,6 +406,11 @@ void collapse_edges(int argument_count, double limit)
             marks[k.last] = 0;
         }
     }
+    // A tangle holder's beads stay, as a single deletion keeps them.
+    if (kept_holder_count() > 0)
+        for (int b = 0; b < nbeads; ++b)
+            if (marks[b] && is_holder_bead(b))
+                marks[b] = 0;
     int marked = 0;
     for (int b = 0; b < nbeads; ++b) {
         if (b % 2 == 1)

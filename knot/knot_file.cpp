@@ -199,6 +199,14 @@ void kept_holders_bead_deleted(int b)
                 bead--;
 }
 
+void kept_holders_renumber(const int* new_numbers, int count)
+{
+    for (KeptHolder& h : holders)
+        for (int32_t& bead : h.bead)
+            if (bead >= 0 && bead < count)
+                bead = new_numbers[bead];
+}
+
 void forget_kept_sections(const char* tag)
 {
     if (!tag || same_tag(tag, "THOL"))

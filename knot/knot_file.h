@@ -152,6 +152,8 @@ int kept_holder_count();
 const KeptHolder* kept_holders();
 // Bead b left the link: every holder bead above it moves down one.
 void kept_holders_bead_deleted(int b);
+// Beads were renumbered: holder bead i becomes new_numbers[i] (count entries).
+void kept_holders_renumber(const int* new_numbers, int count);
 
 // Forgets the kept sections of that tag ("THOL" for the holders); null
 // forgets all of them.

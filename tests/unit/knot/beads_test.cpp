@@ -229,6 +229,21 @@ TEST_F(BeadsTest, HolderBeadsAboveADeletedBeadMoveDown)
     EXPECT_EQ(h.bead[3], 6);
 }
 
+TEST_F(BeadsTest, CollapsingKeepsHolderBeadsAndRenumbersTheOthers)
+{
+    make_link({{line_beads(7), 0}});
+    read_holder(0, 2, 5, 6);
+    testing::internal::CaptureStdout();
+    collapse_edges(1, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "collapsing edges by removing 1 bead\n");
+    EXPECT_EQ(nbeads, 6) << "bead 4 goes, bead 2 is a holder's";
+    const KeptHolder& h = kept_holders()[0];
+    EXPECT_EQ(h.bead[0], 0);
+    EXPECT_EQ(h.bead[1], 2);
+    EXPECT_EQ(h.bead[2], 4);
+    EXPECT_EQ(h.bead[3], 5);
+}
+
 TEST_F(BeadsTest, DeletingMarkedBeadsChecksEveryComponentFirst)
 {
     make_link({{line_beads(5), 0}, {line_beads(3, 4), 0}});
