@@ -233,6 +233,18 @@ void swap_components(int a, int b, int mode)
     copy_beads_in(copy, hi_at, n_hi, first);
     copy_beads_in(copy, middle_at, middle, first + n_hi);
     copy_beads_in(copy, lo_at, n_lo, first + n_hi + middle);
+    if (kept_holder_count() > 0) {
+        std::vector<int> new_numbers((size_t)nbeads);
+        for (int i = 0; i < nbeads; ++i)
+            new_numbers[(size_t)i] = i;
+        for (int i = 0; i <= end - first; ++i) {
+            int to = i < n_lo ? first + n_hi + middle + i
+                   : i < hi_at ? first + n_hi + (i - middle_at)
+                               : first + (i - hi_at);
+            new_numbers[(size_t)(first + i)] = to;
+        }
+        kept_holders_renumber(new_numbers.data(), nbeads);
+    }
     std::swap(comps[lo], comps[hi]);
     int next = first;
     for (int c = lo; c <= hi; ++c) {

@@ -275,6 +275,7 @@ TEST_F(BeadsTest, SwappingComponentsOfDifferentSizesKeepsRangesAndState)
 {
     make_link({{line_beads(2), 0}, {line_beads(3, 2), 1}, {line_beads(4, 4), 0}});
     label_beads();
+    read_holder(1, 2, 5, 8);
     comps[0].radius = 0.1;
     comps[2].radius = 0.3;
     swap_components(0, 2, 2);
@@ -294,6 +295,10 @@ TEST_F(BeadsTest, SwappingComponentsOfDifferentSizesKeepsRangesAndState)
     }
     EXPECT_EQ(beads[0].y, 4);
     EXPECT_EQ(next_bead[3], 0);
+    const KeptHolder& h = kept_holders()[0];
+    const int holder[] = {8, 4, 0, 3};  // the holder's beads moved with their components
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(h.bead[i], holder[i]) << i;
 }
 
 TEST_F(BeadsTest, SlideStopsShortOfTheMidpointAndTestsIt)
