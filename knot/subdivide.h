@@ -26,7 +26,9 @@ void find_stuck_edges();
 void insert_edge_beads(int k, int e, int m, int s);
 // Inserts the marked beads of every edge; 1 when the link changed.
 int split_marked_edges();
-// Renumbers the beads in link order; 0 after a broken ring emptied the link.
+// Renumbers the beads in link order, walking each component's ring from
+// its first bead; a record whose last is below its first is empty. 0 after
+// a broken ring emptied the link.
 int montonize();
 
 // Replaces every component by its smooth subdivision, n points per bead;
