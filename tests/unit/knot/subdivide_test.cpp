@@ -300,4 +300,49 @@ TEST_F(SubdivideTest, EditsStoreAnUndoLevel)
     EXPECT_EQ(nbeads, 4);
 }
 
+TEST_F(SubdivideTest, ClusteredComponentsAreNotSplit)
+{
+    make_link({{square_beads(1), 1}, {{{0, 0, 3}, {1, 0, 3}, {1, 1, 3}, {0, 1, 3}}, 1}});
+    ASSERT_EQ(allocate_cluster_array(), 1);
+    nclusters = 1;
+    bead_clusters[6] = 2;
+    run("split");
+    EXPECT_EQ(comps[0].last - comps[0].first + 1, 8);
+    EXPECT_EQ(comps[1].last - comps[1].first + 1, 4);
+    EXPECT_EQ(bead_clusters[comps[1].first + 2], 2) << "the cluster id moved with its bead";
+    nclusters = 0;
+}
+
+TEST_F(SubdivideTest, CloseEdgesAndTheStuckTarget)
+{
+    struct Case {
+        const char* name;
+        Vector a, b, c, d;
+        double distance;
+        Vector e, f;
+    };
+    // Close pairs are marked at both start beads when within stuthresh (0.15).
+    const Case cases[] = {
+        {"skew, interior points", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0.1}, {0, 1, 0.1}, 0.1, {0, 0, 0}, {0, 0, 0.1}},
+        {"parallel apart", {0, 0, 0}, {1, 0, 0}, {0, 0.5, 0}, {1, 0.5, 0}, 0.5, {0, 0, 0}, {0, 0.5, 0}},
+        {"end to end", {0, 0, 0}, {1, 0, 0}, {1.1, 0, 0}, {2, 0, 0}, 0.1, {1, 0, 0}, {1.1, 0, 0}},
+        {"end to middle", {0, 0, 0}, {2, 0, 0}, {1, 0.12, 0}, {1, 1, 0}, 0.12, {1, 0, 0}, {1, 0.12, 0}},
+    };
+    for (const Case& c : cases) {
+        make_link({{{c.a, c.b}, 0}, {{c.c, c.d}, 0}});
+        bead_marks()[0] = bead_marks()[2] = 0;
+        mark_close_edges(0, 0, 2, 1);
+        bool marked = c.distance <= params.stuthresh;
+        EXPECT_EQ(bead_marks()[0], marked) << c.name;
+        EXPECT_EQ(bead_marks()[2], marked) << c.name;
+        EXPECT_NEAR(distance_vector(close_point_a, close_point_b), c.distance, 1e-12) << c.name;
+        EXPECT_NEAR(distance_vector(close_point_a, c.e), 0, 1e-12) << c.name;
+        EXPECT_NEAR(distance_vector(close_point_b, c.f), 0, 1e-12) << c.name;
+    }
+    params.itstuck = 10;
+    params.iteration = 5;
+    find_stuck_edges();
+    EXPECT_EQ(params.ittarget, 15);
+}
+
 }  // namespace
