@@ -1,10 +1,12 @@
 // Edge splitting, smooth subdivision and renumbering of the beads.
 #include "knot/subdivide.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "knot/arena.h"
@@ -24,6 +26,19 @@ Vector close_point_a, close_point_b;
 // The old bead number of each new one, reused between calls.
 static std::vector<int> bead_order;
 static std::vector<unsigned char> bead_seen;
+
+// Room for n entries of the renumbering; no exception leaves the commands.
+static bool size_bead_order(size_t n)
+{
+    try {
+        bead_order.resize(n);
+        bead_seen.resize(n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        print_error("!Can't get memory to renumber the beads.");
+        return false;
+    }
+}
 
 static void clear_marks()
 {
@@ -224,8 +239,9 @@ int montonize()
 {
     if (!next_bead || !prev_bead)
         return 1;
-    bead_order.resize((size_t)nbeads);
-    bead_seen.assign((size_t)nbeads, 0);
+    if (!size_bead_order((size_t)nbeads))
+        return 0;
+    std::fill(bead_seen.begin(), bead_seen.begin() + nbeads, 0);
     int count = 0;
     int new_picked = -1;
     // A ring that runs out of range, meets a bead twice or is longer than
@@ -389,8 +405,9 @@ int refine_link(int n, int argument_count)
     }
     if (nbeads <= 0 || !next_bead)
         return 0;
+    if (!size_bead_order((size_t)nbeads * (size_t)n + 3))
+        return 0;
     undo_save();
-    bead_order.resize((size_t)nbeads * (size_t)n + 3);
     int out = 0;
     for (int c = 0; c < ncomps; ++c)
         refine_edge(c, n, out);

@@ -28,7 +28,7 @@ void insert_edge_beads(int k, int e, int m, int s);
 int split_marked_edges();
 // Renumbers the beads in link order, walking each component's ring from
 // its first bead; a record whose last is below its first is empty. 0 after
-// a broken ring emptied the link.
+// a broken ring emptied the link, or without memory (the link unchanged).
 int montonize();
 
 // Replaces every component by its smooth subdivision, n points per bead;
