@@ -18,12 +18,13 @@ int boxed_calls;
 // The closest pair of P + s U and Q + t V, s and t in [0, 1], when the
 // unconstrained minimum of the lines lies outside that square: the minimum
 // is then on an edge of the square, at an end of one segment against the
-// nearest point of the other. w = Q - P; uu, vv, uv, uw, vw the products of
-// U, V and w. Candidates in a fixed order, each taken only when strictly
-// closer, so ties keep the earlier one.
-inline void segment_distance_ends(const Vector& U, const Vector& V, const Vector& w, double uu,
-                                  double vv, double uv, double uw, double vw, double& s,
-                                  double& t)
+// nearest point of the other. w = Q - P; uv, uw and vw are dot products,
+// inv_uu and inv_vv the reciprocals of U.U and V.V. The candidates come in a
+// fixed order, each taken only when strictly closer, so ties keep the
+// earlier one.
+inline void segment_distance_ends(const Vector& U, const Vector& V, const Vector& w,
+                                  double inv_uu, double inv_vv, double uv, double uw, double vw,
+                                  double& s, double& t)
 {
     auto squared = [&](double ss, double tt) {
         double dx = ss * U.x - tt * V.x - w.x;
@@ -42,7 +43,6 @@ inline void segment_distance_ends(const Vector& U, const Vector& V, const Vector
         s = take ? ss : s;
         t = take ? tt : t;
     };
-    double inv_uu = 1 / uu, inv_vv = 1 / vv;
     consider(uw * inv_uu, 0);            // Q onto segment 1
     consider((uw + uv) * inv_uu, 1);     // Q + V onto segment 1
     consider(0, -vw * inv_vv);           // P onto segment 2
@@ -68,6 +68,9 @@ double segment_distance(const Vector& a, const Vector& b, const Vector& c, const
     const double vv = v.x * v.x + v.y * v.y + v.z * v.z;
     if (vv < 1e-10)
         return point_segment_distance(c, a, b);
+    // Needed only at the ends, but started here they overlap the division
+    // for the lines' closest points.
+    const double inv_uu = 1 / uu, inv_vv = 1 / vv;
     const Vector w = {c.x - a.x, c.y - a.y, c.z - a.z};
     const Vector n = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     const double nn = n.x * n.x + n.y * n.y + n.z * n.z;
@@ -76,7 +79,7 @@ double segment_distance(const Vector& a, const Vector& b, const Vector& c, const
     double s, t;
     if (nn < 1e-5 * uu * vv) {
         // Nearly parallel: c against the line of segment 1.
-        s = uw / uu;
+        s = uw * inv_uu;
         t = 0;
     } else {
         const double inv = 1 / nn;
@@ -87,9 +90,10 @@ double segment_distance(const Vector& a, const Vector& b, const Vector& c, const
              (w.x * u.y - w.y * u.x) * n.z) * inv;
     }
     if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1)) {
-        // Parallel and collinear pairs need no common normal here.
+        // Searched in space: parallel and collinear pairs need no common
+        // normal.
         const double vw = v.x * w.x + v.y * w.y + v.z * w.z;
-        segment_distance_ends(u, v, w, uu, vv, uv, uw, vw, s, t);
+        segment_distance_ends(u, v, w, inv_uu, inv_vv, uv, uw, vw, s, t);
     }
     const Vector p = {a.x + s * u.x, a.y + s * u.y, a.z + s * u.z};
     const Vector q = {c.x + t * v.x, c.y + t * v.y, c.z + t * v.z};

@@ -13,11 +13,12 @@ constexpr double SEGMENT_DISTANCE_FAR = 1000000.0;
 // The minimum distance between the segments a-b and c-d; e and f receive the
 // closest points of a-b and c-d. When either segment is shorter than 1e-5
 // the answer is the point-to-segment distance and e and f are not written.
+// Exact for parallel and collinear pairs too.
 double segment_distance(const Vector& a, const Vector& b, const Vector& c, const Vector& d,
                         Vector& e, Vector& f);
 // Brute force over n by n sample points of the segments (the far ends are
-// not sampled); e and f are written only by a pair closer than |c - a|, the
-// first candidate (e = a, f = c are then set).
+// not sampled): e and f start at a and c and take every strictly closer
+// sample pair.
 double segment_distance_sampled(const Vector& a, const Vector& b, const Vector& c,
                                 const Vector& d, Vector& e, Vector& f, int n);
 
