@@ -74,10 +74,22 @@ TEST(SegmentDistance, ExactAnswers)
 {
     for (const SegmentCase& c : segment_cases) {
         Vector e = SENTINEL, f = SENTINEL;
-        EXPECT_NEAR(segment_distance(c.a, c.b, c.c, c.d, e, f), c.distance, EPS) << c.name;
+        testing::internal::CaptureStdout();
+        double distance = segment_distance(c.a, c.b, c.c, c.d, e, f);
+        // Degenerate pairs, collinear ones among them, are answered quietly.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_NEAR(distance, c.distance, EPS) << c.name;
         expect_vector(e, c.writes ? c.e : SENTINEL, c.name);
         expect_vector(f, c.writes ? c.f : SENTINEL, c.name);
     }
+}
+
+TEST(SegmentDistance, CollinearApartIsExact)
+{
+    Vector e, f;
+    EXPECT_EQ(segment_distance({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, e, f), 1.0);
+    EXPECT_TRUE(equal_vector(e, {1, 0, 0}));
+    EXPECT_TRUE(equal_vector(f, {2, 0, 0}));
 }
 
 TEST(SegmentDistance, SkewMatchesTheCommonNormalFormula)
