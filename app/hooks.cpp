@@ -13,6 +13,7 @@
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/load_save.h"
+#include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
 #include "media/stl_obj_jvx.h"
 #include "render/component_colours.h"
@@ -163,6 +164,7 @@ void install_hooks()
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
+    steps_since_change_hook = [] { return steps_since_change; };
     centre_link_default_hook = centre_link_default;
     fit_link_to_size_hook = fit_link_to_size;
     snap_to_lattice_hook = snap_to_lattice;

@@ -15,5 +15,7 @@ void cmd_name(CommandWords& w);
 void cmd_oload(CommandWords& w);
 void cmd_osave(CommandWords& w);
 void cmd_parsave(CommandWords& w);
+void cmd_refine(CommandWords& w);
 void cmd_save(CommandWords& w);
+void split_edges(CommandWords& w);
 void cmd_undo(CommandWords& w);
