@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "knot/arena.h"
+#include "knot/kernels.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 
@@ -16,54 +17,6 @@ int selfavoid_flags[SELFAVOID_FLAGS] = {1, 1, 1, 1, 1, 1};
 static void no_redraw() {}
 
 void (*slide_redraw_hook)() = no_redraw;
-
-// Distance of the segments p0-p1 and q0-q1, clamped to both segments; the
-// boxes first, since most edges of a link are far from a moving one.
-static double clearance_distance(const Vector& p0, const Vector& p1, const Vector& q0,
-                                 const Vector& q1, double close)
-{
-    if (std::min(p0.x, p1.x) > std::max(q0.x, q1.x) + close ||
-        std::min(q0.x, q1.x) > std::max(p0.x, p1.x) + close ||
-        std::min(p0.y, p1.y) > std::max(q0.y, q1.y) + close ||
-        std::min(q0.y, q1.y) > std::max(p0.y, p1.y) + close ||
-        std::min(p0.z, p1.z) > std::max(q0.z, q1.z) + close ||
-        std::min(q0.z, q1.z) > std::max(p0.z, p1.z) + close)
-        return 1e6;
-    Vector d1, d2, r;
-    sub_vector(d1, p1, p0);
-    sub_vector(d2, q1, q0);
-    sub_vector(r, p0, q0);
-    double a = dot_vector(d1, d1), e = dot_vector(d2, d2), f = dot_vector(d2, r);
-    double s, t;
-    if (a <= 1e-300 && e <= 1e-300) {
-        s = t = 0;
-    } else if (a <= 1e-300) {
-        s = 0;
-        t = std::clamp(f / e, 0.0, 1.0);
-    } else {
-        double c = dot_vector(d1, r);
-        if (e <= 1e-300) {
-            t = 0;
-            s = std::clamp(-c / a, 0.0, 1.0);
-        } else {
-            double b = dot_vector(d1, d2);
-            double denominator = a * e - b * b;
-            s = denominator > 0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, 0.0, 1.0);
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, 0.0, 1.0);
-            }
-        }
-    }
-    double dx = p0.x + s * d1.x - (q0.x + t * d2.x);
-    double dy = p0.y + s * d1.y - (q0.y + t * d2.y);
-    double dz = p0.z + s * d1.z - (q0.z + t * d2.z);
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 bool move_keeps_clearance(const Vector& p, int a, int b, int c)
 {
@@ -83,7 +36,8 @@ bool move_keeps_clearance(const Vector& p, int a, int b, int c)
             int j = next_bead[i];
             if (own && (i == a || i == b || j == a || j == b))
                 continue;
-            if (clearance_distance(p, q, beads[i], beads[j], close) < close)
+            Vector e, f;
+            if (segment_distance_boxed(p, q, beads[i], beads[j], e, f) < close)
                 return false;
         }
     }

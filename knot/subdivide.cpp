@@ -11,6 +11,7 @@
 
 #include "knot/arena.h"
 #include "knot/commands.h"
+#include "knot/kernels.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -78,47 +79,10 @@ void mark_edges_by_length(double length)
     }
 }
 
-// The distance between the segments a-b and c-d, with the closest points.
-static double closest_segment_points(const Vector& a, const Vector& b, const Vector& c,
-                                     const Vector& d, Vector& e, Vector& f)
-{
-    Vector u, v, r;
-    sub_vector(u, b, a);
-    sub_vector(v, d, c);
-    sub_vector(r, a, c);
-    double uu = dot_vector(u, u), vv = dot_vector(v, v), uv = dot_vector(u, v);
-    double ur = dot_vector(u, r), vr = dot_vector(v, r);
-    double denominator = uu * vv - uv * uv;
-    double s = 0, t = 0;
-    if (uu < 1e-20 && vv < 1e-20) {
-        s = t = 0;
-    } else if (uu < 1e-20) {
-        t = std::fmin(1, std::fmax(0, vr / vv));
-    } else if (vv < 1e-20) {
-        s = std::fmin(1, std::fmax(0, -ur / uu));
-    } else {
-        s = denominator > 1e-12 * uu * vv ? std::fmin(1, std::fmax(0, (uv * vr - vv * ur) / denominator))
-                                          : 0;
-        t = (uv * s + vr) / vv;
-        if (t < 0) {
-            t = 0;
-            s = std::fmin(1, std::fmax(0, -ur / uu));
-        } else if (t > 1) {
-            t = 1;
-            s = std::fmin(1, std::fmax(0, (uv - ur) / uu));
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        (&e.x)[i] = (&a.x)[i] + s * (&u.x)[i];
-        (&f.x)[i] = (&c.x)[i] + t * (&v.x)[i];
-    }
-    return distance_vector(e, f);
-}
-
 void mark_close_edges(int b1, int, int b2, int)
 {
-    double d = closest_segment_points(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]],
-                                      close_point_a, close_point_b);
+    double d = segment_distance(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]],
+                                close_point_a, close_point_b);
     if (d <= params.stuthresh) {
         int* marks = bead_marks();
         marks[b1] = 1;
