@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "knot/arena.h"
+#include "knot/beads.h"
 #include "knot/commands.h"
 #include "knot/kernels.h"
 #include "knot/memory.h"
@@ -90,32 +91,11 @@ void mark_close_edges(int b1, int, int b2, int)
     }
 }
 
-// The start bead of a component's last edge: its last bead when closed.
-static int last_edge_start(const Component& k)
-{
-    return k.closed ? k.last : k.last - 1;
-}
-
 void find_stuck_edges()
 {
     if (params.itstuck > 0)
         params.ittarget = params.itstuck + params.iteration;
-    // Every pair of edges that share no bead, in contiguous ranges.
-    for (int c1 = 0; c1 < ncomps; ++c1) {
-        const Component& k1 = comps[c1];
-        int end1 = last_edge_start(k1);
-        if (k1.last - k1.first + 1 >= 4)
-            for (int b1 = k1.first; b1 <= end1; ++b1)
-                for (int b2 = b1 + 2; b2 <= end1; ++b2)
-                    if (!(k1.closed && b1 == k1.first && b2 == k1.last))
-                        mark_close_edges(b1, c1, b2, c1);
-        for (int c2 = c1 + 1; c2 < ncomps; ++c2) {
-            int end2 = last_edge_start(comps[c2]);
-            for (int b1 = k1.first; b1 <= end1; ++b1)
-                for (int b2 = comps[c2].first; b2 <= end2; ++b2)
-                    mark_close_edges(b1, c1, b2, c2);
-        }
-    }
+    for_each_edge_pair(mark_close_edges);
 }
 
 void insert_edge_beads(int k, int e, int m, int s)
