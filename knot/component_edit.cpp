@@ -218,6 +218,9 @@ void cmd_cut(CommandWords& w)
         open_component_at_bead(w.ints[0], w.count);
     else if (is_abbrev(w.words[1], "random"))
         open_component_at_bead(rand_integer(0, nbeads), 1);
+    else if ((is_abbrev(w.words[1], "longer") || is_abbrev(w.words[1], "sphere")) &&
+             w.count < 2)
+        print_error("!needs an argument");  // a length of 0 would cut every edge
     else if (is_abbrev(w.words[1], "longer"))
         cut_longer_edges(w.doubles[1]);
     else if (is_abbrev(w.words[1], "sphere"))
