@@ -152,7 +152,7 @@ constexpr CommandRow rows[] = {
     row("dowker", not_built),
     row("drop", not_built),
     row("duplicate", cmd_duplicate),
-    row("deform", not_built),
+    row("deform", cmd_deform),
     row("distance", not_built),
     row("dxf", not_built),
     row("disable", not_built),

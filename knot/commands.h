@@ -8,6 +8,7 @@ void cmd_cmode(CommandWords& w);
 void cmd_close(CommandWords& w);  // also open
 void cmd_colour(CommandWords& w);
 void cmd_coords(CommandWords& w);
+void cmd_deform(CommandWords& w);
 void cmd_delete(CommandWords& w);
 void cmd_duplicate(CommandWords& w);
 void cmd_history(CommandWords& w);

@@ -10,3 +10,6 @@ void shift_component(int d, int c);
 int extreme_bead(const char* word, int c, int argument_count);
 // Resamples a one-component link to n beads, closed.
 void resample_knot(int n);
+
+// Redraws the view after each frame of a morph; start-up sets it.
+extern void (*deform_redraw_hook)();
