@@ -259,7 +259,7 @@ constexpr CommandRow rows[] = {
     row("nbeads", cmd_nbeads),
     safe("nonprop", cmd_nonprop),
     safe("nop", cmd_nop),
-    row("nload", not_built),
+    row("nload", cmd_nload),
     row("nap", cmd_nap),
     row("new", cmd_new),
     row("nlorenz", not_built),

@@ -18,6 +18,7 @@ void cmd_laod(CommandWords& w);
 void cmd_load(CommandWords& w);
 void cmd_name(CommandWords& w);
 void cmd_nbeads(CommandWords& w);
+void cmd_nload(CommandWords& w);
 void cmd_oload(CommandWords& w);
 void cmd_osave(CommandWords& w);
 void cmd_parsave(CommandWords& w);
