@@ -49,6 +49,24 @@ static bool match_stored_count()
     return nbeads == stored;
 }
 
+// Stores the link and loads file in its place; a failed load puts the link
+// back rather than leaving it empty.
+static bool store_and_load(const std::string& file)
+{
+    int kept = memory_save(".deform");
+    store_link();
+    if (load_link(file.c_str(), "", 1)) {
+        if (kept)
+            memory_free(".deform");
+        return true;
+    }
+    if (kept) {
+        memory_load_replace(".deform");
+        memory_free(".deform");
+    }
+    return false;
+}
+
 static Vector blend(const Vector& a, const Vector& b, double t)
 {
     return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.z + t * b.z};
@@ -122,14 +140,12 @@ void cmd_deform(CommandWords& w)
         std::string file = word2;
         int steps = w.ints[2];
         bool given = w.count >= 3;
-        store_link();
-        if (load_link(file.c_str(), "", 1))
+        if (store_and_load(file))
             morph(steps, given, true);
     } else if (is_abbrev(word1, "by")) {
         std::string file = word2;
         double t = w.doubles[2];
-        store_link();
-        if (load_link(file.c_str(), "", 1))
+        if (store_and_load(file))
             interpolate(t);
     } else if (is_abbrev(word1, "interp")) {
         interpolate(w.doubles[2]);

@@ -206,6 +206,10 @@ void resample_knot(int n)
     }
     int old = nbeads;
     std::vector<Vector> from(beads, beads + old);
+    std::vector<double> masses(bead_masses, bead_masses + old);
+    std::vector<unsigned char> clusters;
+    if (bead_clusters)
+        clusters.assign(bead_clusters, bead_clusters + old);
     for (int i = 0; i < n; ++i) {
         double s = (double)old * i / n;
         int k = (int)std::floor(s);
@@ -215,9 +219,10 @@ void resample_knot(int n)
         beads[i] = {(1 - f) * a.x + f * b.x, (1 - f) * a.y + f * b.y, (1 - f) * a.z + f * b.z};
         velocities[i] = Vector{0, 0, 0};
         accelerations[i] = Vector{0, 0, 0};
-        bead_masses[i] = 1;
+        // A new bead takes the mass and cluster of the bead before it.
+        bead_masses[i] = masses[(size_t)k];
         if (bead_clusters)
-            bead_clusters[i] = 0;
+            bead_clusters[i] = clusters[(size_t)k];
     }
     nbeads = n;
     comps[0].first = 0;
