@@ -14,6 +14,7 @@
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/load_save.h"
+#include "knot/reshape.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
 #include "media/stl_obj_jvx.h"
@@ -174,6 +175,10 @@ void install_hooks()
     write_CUBE_section_hook = write_CUBE_section;
     colour_components_hook = colour_components;
     slide_redraw_hook = [] {
+        if (graphics_up())
+            display_scene();
+    };
+    deform_redraw_hook = [] {
         if (graphics_up())
             display_scene();
     };

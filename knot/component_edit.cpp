@@ -15,6 +15,7 @@
 #include "knot/commands.h"
 #include "knot/knot_file.h"
 #include "knot/memory.h"
+#include "knot/reshape.h"
 #include "knot/vector.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -38,28 +39,16 @@ static void exchange_beads(int i, int j)
         std::swap(bead_clusters[i], bead_clusters[j]);
 }
 
-// The tangle holders name beads by number: they follow a permutation of the
-// beads first .. last given as the new place of each.
-static void renumber_holders(int first, int last, int (*place)(int b, int first, int last, int d),
-                             int d)
+// The tangle holders name beads by number: theirs follow the reversal of
+// the beads first .. last.
+static void renumber_reversed_holders(int first, int last)
 {
     if (kept_holder_count() == 0)
         return;
     std::vector<int> numbers((size_t)nbeads);
     for (int i = 0; i < nbeads; ++i)
-        numbers[(size_t)i] = i >= first && i <= last ? place(i, first, last, d) : i;
+        numbers[(size_t)i] = i >= first && i <= last ? first + last - i : i;
     kept_holders_renumber(numbers.data(), nbeads);
-}
-
-static int reversed_place(int b, int first, int last, int)
-{
-    return first + last - b;
-}
-
-static int rotated_place(int b, int first, int last, int d)
-{
-    int n = last - first + 1;
-    return first + (b - first + d) % n;
 }
 
 void reverse_component(int c)
@@ -69,27 +58,9 @@ void reverse_component(int c)
     int first = comps[c].first, last = comps[c].last;
     for (int i = first, j = last; i < j; ++i, --j)
         exchange_beads(i, j);
-    renumber_holders(first, last, reversed_place, 0);
+    renumber_reversed_holders(first, last);
     params.locdirty = 1;
     params.dirty = 1;
-}
-
-// The bead at offset i moves to offset (i + d) mod n.
-static void rotate_component(int c, int d)
-{
-    int first = comps[c].first, n = bead_count(c);
-    d = ((d % n) + n) % n;
-    if (d == 0)
-        return;
-    int middle = first + n - d, end = first + n;
-    std::rotate(beads + first, beads + middle, beads + end);
-    std::rotate(velocities + first, velocities + middle, velocities + end);
-    std::rotate(accelerations + first, accelerations + middle, accelerations + end);
-    std::rotate(bead_masses + first, bead_masses + middle, bead_masses + end);
-    if (bead_clusters)
-        std::rotate(bead_clusters + first, bead_clusters + middle, bead_clusters + end);
-    renumber_holders(first, first + n - 1, rotated_place, d);
-    params.locdirty = 1;
 }
 
 // ---- reap ----
@@ -143,7 +114,7 @@ int open_component_at_bead(int b, int argument_count)
     Component& k = comps[c];
     if (k.closed) {
         // Bead b becomes the last, the one after it the first.
-        rotate_component(c, k.last - b);
+        shift_component(k.last - b, c);
         k.closed = 0;
         relink_component(c);
     } else {
