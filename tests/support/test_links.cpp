@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "knot/arena.h"
+#include "knot/knot_file.h"
 
 namespace {
 
@@ -84,4 +85,28 @@ void make_square_link(double side)
 void make_trefoil_link(int beads)
 {
     make_link({{trefoil_beads(beads), 1}});
+}
+
+std::vector<Vector> line_beads(int n, double y, double z)
+{
+    std::vector<Vector> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back({(double)i, y, z});
+    return v;
+}
+
+bool add_tangle_holder(int b0, int b1, int b2, int b3)
+{
+    unsigned char bytes[20] = {0, 0, 0, 16};  // the section's length, big-endian
+    int numbers[4] = {b0, b1, b2, b3};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            bytes[4 + 4 * i + k] = (unsigned char)((unsigned)numbers[i] >> (24 - 8 * k));
+    FILE* file = fmemopen(bytes, sizeof bytes, "rb");
+    if (!file)
+        return false;
+    KnotFileExtras extras;
+    bool read = handle_THOL_section(file, &extras) == 1;
+    fclose(file);
+    return read;
 }

@@ -24,6 +24,8 @@ std::vector<Vector> circle_beads(int n, double r, double z = 0);
 std::vector<Vector> torus_knot_beads(int n, int p, int q);
 // The (2, 3) torus knot.
 std::vector<Vector> trefoil_beads(int n);
+// n beads along x: bead i at (i, y, z).
+std::vector<Vector> line_beads(int n, double y = 0, double z = 0);
 
 // ---- links in the arena ----
 
@@ -38,3 +40,7 @@ int add_link_component(const std::vector<Vector>& beads, int closed);
 void make_square_link(double side = 2);
 // The link becomes the closed trefoil of trefoil_beads(beads).
 void make_trefoil_link(int beads);
+
+// Adds a tangle holder on these four beads, as a knot file's THOL section
+// brings one in; false when the section reader refuses it.
+bool add_tangle_holder(int b0, int b1, int b2, int b3);

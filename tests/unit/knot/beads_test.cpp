@@ -49,14 +49,6 @@ void label_beads()
     }
 }
 
-std::vector<Vector> line_beads(int n, double y = 0, double z = 0)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({(double)i, y, z});
-    return v;
-}
-
 std::vector<std::string> recorded;
 
 std::string pair_text(int b1, int c1, int b2, int c2)
@@ -76,15 +68,7 @@ std::string joined()
 // Adds holders of these four beads as a knot file's THOL section brings them.
 void read_holder(int b0, int b1, int b2, int b3)
 {
-    unsigned char bytes[20] = {0, 0, 0, 16};
-    int numbers[4] = {b0, b1, b2, b3};
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k)
-            bytes[4 + 4 * i + k] = (unsigned char)((unsigned)numbers[i] >> (24 - 8 * k));
-    FILE* file = fmemopen(bytes, sizeof bytes, "rb");
-    KnotFileExtras extras;
-    ASSERT_EQ(handle_THOL_section(file, &extras), 1);
-    fclose(file);
+    ASSERT_TRUE(add_tangle_holder(b0, b1, b2, b3));
 }
 
 }  // namespace

@@ -42,14 +42,6 @@ void label_beads()
     }
 }
 
-std::vector<Vector> line_beads(int n, double y = 0)
-{
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({(double)i, y, 0});
-    return v;
-}
-
 // The bead originally numbered from[i] is now bead i, with all its state.
 void expect_beads_from(const std::vector<int>& from)
 {
@@ -63,15 +55,7 @@ void expect_beads_from(const std::vector<int>& from)
 
 void read_holder(int b0, int b1, int b2, int b3)
 {
-    unsigned char bytes[20] = {0, 0, 0, 16};
-    int numbers[4] = {b0, b1, b2, b3};
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k)
-            bytes[4 + 4 * i + k] = (unsigned char)((unsigned)numbers[i] >> (24 - 8 * k));
-    FILE* file = fmemopen(bytes, sizeof bytes, "rb");
-    KnotFileExtras extras;
-    ASSERT_EQ(handle_THOL_section(file, &extras), 1);
-    fclose(file);
+    ASSERT_TRUE(add_tangle_holder(b0, b1, b2, b3));
 }
 
 void expect_holder(const std::vector<int>& beads)

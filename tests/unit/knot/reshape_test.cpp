@@ -24,10 +24,7 @@ protected:
 
 std::vector<Vector> line(int n, double y = 0)
 {
-    std::vector<Vector> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back({(double)i, y, 0});
-    return v;
+    return line_beads(n, y);
 }
 
 TEST_F(ReshapeTest, ShiftCarriesEachBeadsState)
