@@ -10,6 +10,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/support/test_commands.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ void quiet_program()
     if (done)
         return;
     done = true;
-    set_parameter_defaults();
-    graphics_enabled = 0;
-    program_running = 1;
-    // Keep the whole output path running, but into nothing.
-    if (!freopen("/dev/null", "w", stdout))
-        perror("freopen");
+    start_quiet_batch();
 }
 
 void run_line(benchmark::State& state, const char* text)

@@ -14,6 +14,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/support/test_commands.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ void prepare()
     if (done)
         return;
     done = true;
-    set_parameter_defaults();
-    graphics_enabled = 0;
-    program_running = 1;
-    if (!freopen("/dev/null", "w", stdout))
-        perror("freopen");
+    start_quiet_batch();
     params.verbose = 0;
     init_knot_arena();
     allocate_beads(2 * BENCH_BEADS + 1022, 1);

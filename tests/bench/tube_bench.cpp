@@ -16,6 +16,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/support/test_commands.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ void make_knot()
     if (done)
         return;
     done = true;
-    set_parameter_defaults();
-    graphics_enabled = 0;
-    program_running = 1;
-    if (!freopen("/dev/null", "w", stdout))  // the arena's growth messages
-        perror("freopen");
+    start_quiet_batch();
     init_knot_arena();
     allocate_beads(KNOT_BEADS + 10, 1);
     set_max_nseg(40);

@@ -10,6 +10,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/program.h"
 #include "runtime/script_flow.h"
+#include "tests/support/test_commands.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ constexpr int TRIALS_PER_LOOP = 100000;
 
 void BM_until_trials(benchmark::State& state)
 {
-    set_parameter_defaults();
-    graphics_enabled = 0;
-    program_running = 1;
-    // The program's output (one report per loop) goes to nothing.
-    if (!freopen("/dev/null", "w", stdout))
-        perror("freopen");
+    start_quiet_batch();
     until_reset();
     std::string limit = "until trialslimit " + std::to_string(TRIALS_PER_LOOP);
     execute_command_text(limit.c_str());

@@ -1,5 +1,7 @@
 #include "tests/support/test_commands.h"
 
+#include <cstdio>
+
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
@@ -14,4 +16,13 @@ void start_command_lines()
     secure_mode = 0;
     record_file = nullptr;
     echo_file = nullptr;
+}
+
+void start_quiet_batch()
+{
+    set_parameter_defaults();
+    graphics_enabled = 0;
+    program_running = 1;
+    if (!freopen("/dev/null", "w", stdout))
+        perror("freopen");
 }
