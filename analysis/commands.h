@@ -5,3 +5,41 @@ struct CommandWords;
 
 void cmd_new(CommandWords& w);
 void cmd_xing(CommandWords& w);
+
+// zero
+void cmd_zero(CommandWords& w);
+// force [N]
+void cmd_force(CommandWords& w);
+// collision [allow | none | fast]
+void cmd_collision(CommandWords& w);
+// bswap A B: exchanges two of the position, acceleration, saved and velocity arrays
+void cmd_bswap(CommandWords& w);
+// anchor [beads I J K]
+void cmd_anchor(CommandWords& w);
+// velocity X Y Z | radial S, then comp I [J] | bead I [J]
+void cmd_velocity(CommandWords& w);
+// rocket [strength S | centre X Y Z | orientation X Y Z]
+void cmd_rocket(CommandWords& w);
+// glue I J | F<n> L<n> | fixclusters | initialize | show
+void cmd_glue(CommandWords& w);
+// rotor init | list | add NAME | let NAME | delete NAME | change NAME A B | ...
+void cmd_rotor(CommandWords& w);
+// go [N [limit F] | until N T | infinity | beadlimit [N] | setlimit F]; ago [N]
+void cmd_go(CommandWords& w);
+void cmd_ago(CommandWords& w);
+// rmsgo init | D
+void cmd_rmsgo(CommandWords& w);
+// snaff NAME [ROWS [STEPS]]
+void cmd_snaff(CommandWords& w);
+// safe
+void cmd_safe(CommandWords& w);
+// selfavoid [F0 .. F5]
+void cmd_selfavoid(CommandWords& w);
+// distance [anything: between components only]
+void cmd_distance(CommandWords& w);
+// mass [on | off | write | average | minimum | maximum | open | ...]
+void cmd_mass(CommandWords& w);
+// pairs list | nonadj N | dhist [BINS [SIZE]]
+void cmd_pairs(CommandWords& w);
+// fmax [set]
+void cmd_fmax(CommandWords& w);

@@ -2,6 +2,8 @@
 #include "analysis/knot_changed.h"
 
 #include "analysis/commands.h"
+#include "analysis/forces.h"
+#include "analysis/relax.h"
 
 #include "knot/arena.h"
 #include "knot/knot_file.h"
@@ -12,9 +14,10 @@ int steps_since_change = 0;
 
 void knot_changed()
 {
-    // The spin-plane flag, the anchors and FRAC value, the bead note, the
-    // proximity map, the knot's text labels and the refused-move count are
-    // reset here once the modules that keep them exist.
+    // The spin-plane flag, the bead note, the proximity map and the knot's
+    // text labels are reset here once the modules that keep them exist. A
+    // loaded fraction is applied after this runs, so it survives its load.
+    anchors_set = 0;
     if (params.zvareset)
         for (int i = 0; i < nbeads; ++i) {
             velocities[i] = Vector{0, 0, 0};
@@ -27,6 +30,7 @@ void knot_changed()
     loaded_iteration = 0;
     params.nbeads = nbeads;
     params.ncomps = ncomps;
+    refused_moves = 0;
 }
 
 // new

@@ -3,6 +3,8 @@
 
 #include "analysis/crossings.h"
 #include "analysis/knot_changed.h"
+#include "analysis/relax.h"
+#include "analysis/rotors.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
@@ -96,7 +98,10 @@ static const ResetFill reset_fills[] = {
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
     {"stl export",              reset_stl_settings},
-    {"bead masses",             [] { bead_masses_enabled = 0; }},
+    {"bead masses",             [] { masses_on = 0; }},
+    {"rotors",                  rotors_reset},
+    {"force defaults",          reset_forces},
+    {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
@@ -164,6 +169,20 @@ void install_hooks()
     projection_crossings_hook = projection_crossings;
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
+
+    // runtime: the relaxation's state for conditions and interrupts
+    relaxing_hook = [] { return relaxing; };
+    configuration_safe_hook = [] { return (int)configuration_is_safe(); };
+    stop_relaxation_hook = [] { relaxing = 0; };
+
+    // analysis: what the relaxation step calls above it
+    flying_on_hook = [] { return (int)fly_on; };
+    fly_camera_step_hook = fly_camera_step;
+    centre_link_mass_hook = [] { centre_link("mass"); };
+    make_view_current_hook = make_view_window_current;
+    display_scene_hook = display_scene;
+    post_view_redisplay_hook = [] { post_window_redisplay(0); };
+    exhibit_relax_step_hook = exhibit_step_hook;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "analysis/relax.h"
 #include "app/commands.h"
 #include "app/hooks.h"
 #include "knot/arena.h"
@@ -386,6 +387,7 @@ int quorvane_main(int argc, char** argv)
     set_nonprop_factors(1, 1, 1);
     params.verbose = 0;
     cmd_minterrupt(0, nullptr, 0, 0);
+    reset_forces();
     params.verbose = 1;
     install_mild_interrupt_signals();
 

@@ -22,7 +22,7 @@ Vector* scratch_beads = nullptr;
 double* bead_masses = nullptr;
 int* prev_bead = nullptr;
 int* next_bead = nullptr;
-int bead_masses_enabled = 0;
+int masses_on = 0;
 
 int nbeads = 0;
 int maxbeads = 0;
@@ -30,7 +30,7 @@ Component* comps = nullptr;
 int ncomps = 0;
 int maxcomps = 0;
 
-unsigned char* bead_clusters = nullptr;
+signed char* bead_clusters = nullptr;
 int nclusters = 0;
 
 char* link_name = nullptr;
@@ -68,7 +68,7 @@ struct BeadArrays {
     int* next = nullptr;
     int16_t* matrix = nullptr;
     uint16_t* list = nullptr;
-    unsigned char* clusters = nullptr;
+    signed char* clusters = nullptr;
 };
 
 }  // namespace
@@ -201,7 +201,7 @@ int allocate_beads(int n, int argument_count)
         return 0;
     }
     if (bead_clusters) {
-        fresh.clusters = zeroed<unsigned char>(n);
+        fresh.clusters = zeroed<signed char>(n);
         if (!fresh.clusters) {
             free_bead_arrays(fresh);
             print_error("!Can't get memory for cluster array.");
@@ -446,7 +446,7 @@ int component_from_word(const char* word, int number)
 
 int allocate_cluster_array()
 {
-    unsigned char* fresh = zeroed<unsigned char>(maxbeads > 0 ? maxbeads : 1);
+    signed char* fresh = zeroed<signed char>(maxbeads > 0 ? maxbeads : 1);
     if (!fresh) {
         print_error("!Can't get memory for cluster array.");
         return 0;

@@ -45,7 +45,7 @@ extern Vector* scratch_beads;
 extern double* bead_masses;
 extern int* prev_bead;  // none in graph mode
 extern int* next_bead;  // none in graph mode
-extern int bead_masses_enabled;  // the `mass` switch: bead_masses are meaningful
+extern int masses_on;  // the `mass` switch: bead_masses are meaningful
 
 // One int mark per bead, kept in the scratch array.
 inline int* bead_marks()
@@ -60,7 +60,7 @@ extern int ncomps;    // components in use
 extern int maxcomps;  // component capacity plus 2
 
 // Cluster number per bead (maxbeads entries); none until clusters are read.
-extern unsigned char* bead_clusters;
+extern signed char* bead_clusters;
 extern int nclusters;
 
 extern char* link_name;  // the link's name, or none

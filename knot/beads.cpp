@@ -182,7 +182,7 @@ namespace {
 struct BeadCopy {
     std::vector<Vector> positions, velocities, accelerations;
     std::vector<double> masses;
-    std::vector<unsigned char> clusters;
+    std::vector<signed char> clusters;
 };
 
 }  // namespace

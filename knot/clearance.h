@@ -15,6 +15,16 @@ extern void (*slide_redraw_hook)();
 // May bead a of component c move to p, given its neighbour b? True when the
 // segment from p to bead b keeps the distance `close` from every other edge.
 bool move_keeps_clearance(const Vector& p, int a, int b, int c);
+// While a pass of moves runs, the clearance test looks up nearby edges in a
+// grid of cells instead of testing every edge; it accepts and refuses the
+// same moves. Each accepted move is reported so the grid follows it.
+void clearance_grid_begin();
+void clearance_grid_moved(int bead);
+void clearance_grid_end();
+
+// Every bead, where it stands, keeps its edges clear of the rest of the link.
+bool configuration_is_safe();
+
 // Slides the bead toward the midpoint of its neighbours in steps of `max-dr`,
 // each step tested, and tests the midpoint itself. True when every test
 // passed (the bead is left at its last step); false with the bead back where

@@ -631,7 +631,7 @@ int handle_IDEN_section(FILE* file)
             print_error("Offset (%d) greater than maximum allowed (%d).\n", bead, maxbeads - 1);
             return 0;
         }
-        bead_clusters[bead] = (unsigned char)id;
+        bead_clusters[bead] = (signed char)id;
     }
     return 1;
 }
@@ -1017,7 +1017,7 @@ void write_IDEN_section(FILE* file)
     for (int b = 0; bead_clusters && b < nbeads; ++b)
         if (bead_clusters[b]) {
             write_be16((uint16_t)b, file);
-            fputc(bead_clusters[b], file);
+            fputc((unsigned char)bead_clusters[b], file);
         }
 }
 

@@ -122,7 +122,7 @@ int memory_save(const char* name)
     if (!slot)
         slot = least_recently_used_slot();
 
-    bool with_masses = bead_masses_enabled && bead_masses;
+    bool with_masses = masses_on && bead_masses;
     if (!size_slot_arrays(*slot, with_masses)) {
         empty_slot(*slot);
         print_error("!Can't get memory to store the link.");
@@ -188,9 +188,9 @@ static void list_memory_slots(bool all)
 
 static void set_bead_masses_switch(int on)
 {
-    if (bead_masses_enabled == on)
+    if (masses_on == on)
         return;
-    bead_masses_enabled = on;
+    masses_on = on;
     print_message("Bead masses %s", on ? "enabled.\n" : "disabled.\n");
 }
 

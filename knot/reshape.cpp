@@ -207,7 +207,7 @@ void resample_knot(int n)
     int old = nbeads;
     std::vector<Vector> from(beads, beads + old);
     std::vector<double> masses(bead_masses, bead_masses + old);
-    std::vector<unsigned char> clusters;
+    std::vector<signed char> clusters;
     if (bead_clusters)
         clusters.assign(bead_clusters, bead_clusters + old);
     for (int i = 0; i < n; ++i) {

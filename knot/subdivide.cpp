@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -278,6 +279,14 @@ void split_edges(CommandWords& w)
         }
     }
     split_marked_edges();
+}
+
+void split_stuck_edges()
+{
+    static CommandWords w;  // large: kept off the stack of every step
+    w.count = 1;
+    snprintf(w.words[1], sizeof w.words[1], "stuck");
+    split_edges(w);
 }
 
 // Samples the Bezier curve of bead p between the midpoints of its edges to

@@ -31,6 +31,10 @@ int split_marked_edges();
 // a broken ring emptied the link, or without memory (the link unchanged).
 int montonize();
 
+// The relaxation's automatic split: the edges stuck since the link last
+// changed are subdivided (`split stuck`).
+void split_stuck_edges();
+
 // Replaces every component by its smooth subdivision, n points per bead;
 // argument_count 0 takes n = 2. 1 when the link changed.
 int refine_link(int n, int argument_count);

@@ -421,7 +421,7 @@ static void keep_only_component(int j)
     int n = std::max(k.last - k.first + 1, 0);
     if (n > 0 && k.first > 0) {
         memmove(beads, beads + k.first, (size_t)n * sizeof(Vector));
-        if (bead_masses_enabled && bead_masses)
+        if (masses_on && bead_masses)
             memmove(bead_masses, bead_masses + k.first, (size_t)n * sizeof(double));
     }
     k.first = 0;

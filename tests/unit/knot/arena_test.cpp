@@ -27,7 +27,7 @@ protected:
         exhibit_mode = 0;
         set_parameter_defaults();
         params.verbose = 0;
-        bead_masses_enabled = 0;
+        masses_on = 0;
         fresh_arena();
     }
 

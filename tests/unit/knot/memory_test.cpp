@@ -38,7 +38,7 @@ protected:
         exhibit_mode = 0;
         set_parameter_defaults();
         params.verbose = 0;
-        bead_masses_enabled = 0;
+        masses_on = 0;
         fake_now += 100;  // well past any earlier undo
         memory_clock = fake_clock;
         init_knot_arena();
@@ -51,7 +51,7 @@ protected:
     {
         memory_clear();
         nbeads = ncomps = 0;
-        bead_masses_enabled = 0;
+        masses_on = 0;
         set_string(&link_name, nullptr);
         complain_on_failure = 1;
         memory_clock = get_time;
@@ -358,11 +358,11 @@ TEST_F(MemoryTest, ReplacingRefusesASlotLargerThanTheArena)
 TEST_F(MemoryTest, BeadMassesFollowTheSlot)
 {
     make_link(3, 1);
-    bead_masses_enabled = 1;
+    masses_on = 1;
     for (int i = 0; i < 3; ++i)
         bead_masses[i] = 10 + i;
     ASSERT_EQ(memory_save("heavy"), 1);
-    bead_masses_enabled = 0;
+    masses_on = 0;
     ASSERT_EQ(memory_save("light"), 1);
 
     struct Case {
@@ -383,7 +383,7 @@ TEST_F(MemoryTest, BeadMassesFollowTheSlot)
         for (int i = 0; i < 10; ++i)
             bead_masses[i] = 0;
         EXPECT_EQ(load(c.name, c.mode), c.output);
-        EXPECT_EQ(bead_masses_enabled, c.enabled);
+        EXPECT_EQ(masses_on, c.enabled);
         if (c.enabled) {
             int offset = c.mode == 1 ? 3 : 0;
             EXPECT_EQ(bead_masses[offset], 10);

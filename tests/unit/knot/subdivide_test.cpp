@@ -29,7 +29,7 @@ protected:
     {
         start_command_lines();
         params.verbose = 0;
-        bead_masses_enabled = 0;
+        masses_on = 0;
         steps_since_change = 0;
         picked_bead = -1;
     }

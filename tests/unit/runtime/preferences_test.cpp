@@ -71,7 +71,7 @@ TEST(Require, EachWordWithoutGraphics)
         {{"unknown", "12", "words"}, true, ""},
         {{"audio"}, false, " *** Requires support for audio\n"},
         {{"midi"}, false, " *** Requires support for midi\n"},
-        {{"safe"}, false, " *** requirement `safe' is not available in this build\n"},
+        {{"safe"}, true, ""},  // the empty link is safe
         {{"winsize", "640", "480"}, false, " *** must be in graphics mode\n"},
         {{"accbuff"}, false, ""},
         {{"hwaccbuff"}, false, ""},

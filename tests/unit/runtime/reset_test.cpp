@@ -114,7 +114,7 @@ TEST(ResetBatch, RestoresTheModulesState)
     define_alias("~gone", "echo gone");
     define_alias("kept", "echo kept");
     rational_fraction = RationalFraction{3, 5};
-    bead_masses_enabled = 1;
+    masses_on = 1;
     knot_drawing_mode = 6;
     angle_unit = 2;
     fly_on = 1;
@@ -136,7 +136,7 @@ TEST(ResetBatch, RestoresTheModulesState)
     EXPECT_EQ(printed_by_line("reset"), "");
 
     EXPECT_EQ(rational_fraction.q, 0);
-    EXPECT_EQ(bead_masses_enabled, 0);
+    EXPECT_EQ(masses_on, 0);
     EXPECT_EQ(knot_drawing_mode, 1);
     EXPECT_EQ(angle_unit, 1);
     EXPECT_EQ(fly_on, 0);
