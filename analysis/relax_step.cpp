@@ -77,11 +77,15 @@ static bool finite(const Vector& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A displacement that is not finite leaves the bead where it is.
+// Set by a mover whose displacement was not finite: the bead stays where it
+// is and the move counts as refused.
+static bool move_not_finite = false;
+
 static void finish_move(int bead, Vector& d, Vector& out)
 {
     if (!finite(d)) {
         out = beads[bead];
+        move_not_finite = true;
         return;
     }
     cut(d, length_vector(d));
@@ -131,6 +135,7 @@ void move_z_only(int bead, Vector& out)
     mult_vector(d, time_step, accelerations[bead]);
     if (!finite(d)) {
         out = beads[bead];
+        move_not_finite = true;
         return;
     }
     cut(d, length_vector(d));
@@ -156,10 +161,22 @@ static void choose_mover()
 
 // The new position is taken only when the edges to the given neighbours keep
 // their clearance; a refused move is counted and the bead stays.
+// Runs the mover; false, counted as refused, when its move was not finite.
+static bool finite_move(int bead, Vector& p)
+{
+    move_not_finite = false;
+    move_bead(bead, p);
+    if (!move_not_finite)
+        return true;
+    ++refused_moves;
+    return false;
+}
+
 static void try_move(int bead, int c, int n1, int n2)
 {
     Vector p;
-    move_bead(bead, p);
+    if (!finite_move(bead, p))
+        return;
     bool ok = move_keeps_clearance(p, bead, n1, c) && (n2 < 0 || move_keeps_clearance(p, bead, n2, c));
     if (ok) {
         beads[bead] = p;
@@ -184,9 +201,10 @@ static void move_beads_with_clearance()
         // A bead alone has no edge and moves once; two beads are two ends.
         if (k.last == k.first) {
             Vector p;
-            move_bead(k.first, p);
-            beads[k.first] = p;
-            clearance_grid_moved(k.first);
+            if (finite_move(k.first, p)) {
+                beads[k.first] = p;
+                clearance_grid_moved(k.first);
+            }
             continue;
         }
         try_move(k.first, c, next_bead[k.first], -1);
@@ -203,8 +221,8 @@ static void move_beads()
     case 1:
         for (int b = 0; b < nbeads; ++b) {
             Vector p;
-            move_bead(b, p);
-            beads[b] = p;
+            if (finite_move(b, p))
+                beads[b] = p;
         }
         break;
     case 2:
