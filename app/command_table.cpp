@@ -100,7 +100,7 @@ constexpr CommandRow rows[] = {
     row("alternate", not_built),
     row("animate", not_built),
     row("arc", not_built),
-    row("anchor", not_built),
+    row("anchor", cmd_anchor),
     // b
     row("button", not_built),
     row("bend", not_built),
@@ -318,7 +318,7 @@ constexpr CommandRow rows[] = {
     row("qvpath", not_built),
     // r
     safe("rotate", cmd_rotate),
-    row("rocket", not_built),
+    row("rocket", cmd_rocket),
     row("revbeads", cmd_revbeads),
     row("reflect", cmd_reflect),
     row("refine", cmd_refine),
@@ -419,7 +419,7 @@ constexpr CommandRow rows[] = {
     row("vertex", cmd_vertex),
     safe("viewmatrix", cmd_viewmatrix),
     row("vport", not_built),
-    row("velocity", not_built),
+    row("velocity", cmd_velocity),
     row("video", not_built),
     // w
     safe("while", cmd_do_while),
