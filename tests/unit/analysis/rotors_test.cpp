@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/output_capture.h"
 #include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_vectors.h"
@@ -370,6 +371,48 @@ TEST_F(RotorTest, ARotorCarriesItsBeadAlongItsPath)
     // instead of staying about (4, 0, 0).
     EXPECT_LT(half_way_centre.x, -1);
     EXPECT_LT(distance(beads[0], Vector{5, 0, 0}), 0.2);
+}
+
+// The reverse bit is not listed: the lines' effect on it, read directly.
+TEST_F(RotorTest, ReverseIsDecidedByTheFirstTwoLetters)
+{
+    struct Case {
+        const char* line;
+        bool reverse;
+    };
+    const Case cases[] = {
+        {"rotor reverse X", true},          {"rotor rev X", true},
+        {"rotor r X", false},               // replace, not reverse
+        {"rotor forward X", false},         {"rotor f X", false},
+        {"rotor reverse X forward X", false}, {"rotor forward X rev X", false},
+        {"rotor rev X rev X", true},        {"rotor rev all", true},
+    };
+    make_link({{square_beads(2), 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        rotors_reset();
+        add_rotors("X");
+        printed_by_line(c.line);
+        EXPECT_EQ((find_rotor("X")->flags & ROTOR_REVERSE) != 0, c.reverse);
+    }
+}
+
+TEST_F(RotorTest, LetMoveCompMakesTheComponentFollowTheGuide)
+{
+    make_link({{square_beads(2), 1}});
+    printed_by_line("rotor add X");
+    make_link({{line_beads(3, 5), 0}, {square_beads(1), 1}});
+    EXPECT_EQ(printed_by_line("rotor let X move comp 1"), "");
+    Rotor& r = *find_rotor("X");
+    for (int i = 0; i < 30; ++i) {
+        Vector guide = r.position;
+        rotors_step();
+        Vector centre{0, 0, 0};
+        for (int b = 3; b < 7; ++b)
+            centre = plus(centre, times(0.25, beads[b]));
+        ASSERT_NEAR(distance(centre, guide), 0, 1e-12) << "step " << i;
+    }
+    EXPECT_NEAR_VECTOR(r.position, (Vector{2, 0.4, 0}), 1e-9);
 }
 
 }  // namespace
