@@ -2,6 +2,7 @@
 #include "app/hooks.h"
 
 #include "analysis/crossings.h"
+#include "analysis/forces.h"
 #include "analysis/knot_changed.h"
 #include "analysis/relax.h"
 #include "analysis/rotors.h"
@@ -183,6 +184,7 @@ void install_hooks()
     display_scene_hook = display_scene;
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
+    project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
