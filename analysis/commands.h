@@ -43,3 +43,6 @@ void cmd_mass(CommandWords& w);
 void cmd_pairs(CommandWords& w);
 // fmax [set]
 void cmd_fmax(CommandWords& w);
+// data open NAME | close | format [F] | header [F] | trial [N] | + | average [on|off]
+//      | -n | /D TEXT, or alone: writes one record
+void cmd_data(CommandWords& w);

@@ -159,7 +159,7 @@ constexpr CommandRow rows[] = {
     row("dfunc", cmd_dfunc),
     row("demo", cmd_demo),
     row("diagram", not_built),
-    row("data", not_built),
+    row("data", cmd_data),
     row("dna", not_built),
     row("dla", not_built),
     // e
