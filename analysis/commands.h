@@ -46,3 +46,5 @@ void cmd_fmax(CommandWords& w);
 // data open NAME | close | format [F] | header [F] | trial [N] | + | average [on|off]
 //      | -n | /D TEXT, or alone: writes one record
 void cmd_data(CommandWords& w);
+// stats pierce [R [FILE]] | octant [R]
+void cmd_stats(CommandWords& w);

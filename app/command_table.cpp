@@ -373,7 +373,7 @@ constexpr CommandRow rows[] = {
     row("scissor", not_built),
     row("sound", not_built),
     safe("surface", cmd_surface),
-    row("stats", not_built),
+    row("stats", cmd_stats),
     row("scenery", not_built),
     row("scale", not_built),
     row("sunny", not_built),
