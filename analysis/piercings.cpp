@@ -58,8 +58,13 @@ static void bisect(const Vector& p, const Vector& q, double rp, double rq, int d
         return;
     double rm = length_squared_vector(m);
     if (rm == pierce_radius_squared) {
-        // Neither half straddles a midpoint on the sphere: it is the point.
+        // A midpoint on the sphere is a crossing point itself; a half from it
+        // to an outside end can still dip in and hold the other one.
         fprintf(pierce_file, "%f %f %f\n", m.x, m.y, m.z);
+        if (rp > rm && point_segment_distance(Vector{0, 0, 0}, p, m) < pierce_radius)
+            bisect(p, m, rp, rm, depth + 1);
+        if (rq > rm && point_segment_distance(Vector{0, 0, 0}, m, q) < pierce_radius)
+            bisect(m, q, rm, rq, depth + 1);
         return;
     }
     if (straddles(rp, rm) || enters_and_leaves(p, m, rp, rm))

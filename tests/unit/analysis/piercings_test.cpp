@@ -40,6 +40,8 @@ TEST(StatsPierce, CountsAndCrossingPoints)
     };
     const Case cases[] = {
         {"a chord enters and leaves", {{{-5, 0.5, 0}, {5, 0.5, 0}}, 0}, 1, 2},
+        // The first midpoint is one crossing point; the other lies in a half.
+        {"a chord halved on the sphere", {{{-4, 0, 0}, {2, 0, 0}}, 0}, 1, 2},
         {"a chord that misses", {{{-5, 1.5, 0}, {5, 1.5, 0}}, 0}, 1, 0},
         // Rounding leaves pieces near the touching point undecided; the
         // search still ends.
