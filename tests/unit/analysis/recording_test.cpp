@@ -1,6 +1,8 @@
 // The recording slots: what each setter keeps and how the writer shows it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,26 @@ std::string record_of(const char* format)
     if (text.rfind(complaint, 0) == 0)
         text.erase(0, complaint.size());
     return text;
+}
+
+// The piece buffers announce their allocation on first use only; a fresh
+// run of this program (the threadsafe death-test style) has them unmade.
+TEST(RecordingAllocation, FirstUseOfEachBufferIsAnnounced)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start_command_lines();
+            testing::internal::CaptureStdout();
+            record_string_value('d', "3 5");
+            record_string_value('d', " 1");
+            record_string_value('h', "!");
+            record_string_value('h', "z");
+            fputs(testing::internal::GetCapturedStdout().c_str(), stderr);
+            exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^Allocating space for dowker code\nAllocating space for HOMFLY poly\n$");
 }
 
 class Recording : public testing::Test {
