@@ -11,8 +11,8 @@ double knot_radial_extent(double* max, double* min);
 // the smallest distance from the origin to a point of an edge; 0 and 0 when
 // there is no edge. Gives the largest.
 double origin_distance_extremes(double& max, double& min);
-// The mean of the component's beads; a component outside the link leaves
-// the centroid as it was.
+// The mean of the component's beads; a component that does not exist, or
+// has no beads, leaves the centroid as it was.
 void component_centroid(Vector& centroid, int component);
 // Over the component's edges: the total length (also the result), the
 // longest over the shortest edge and the mean edge length; each output may
