@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
+#include "relax_fixture.h"
 
 #include "analysis/relax.h"
 #include "knot/arena.h"
@@ -18,27 +18,7 @@
 
 namespace {
 
-class ClustersTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        start_batch_link();
-        program_running = 1;
-        nclusters = 0;
-        masses_on = 0;
-        force_type = 2;
-        collision_mode = 4;
-        move_bead = move_overdamped;
-    }
-
-    void TearDown() override
-    {
-        relaxing = 0;
-        nclusters = 0;
-        nbeads = ncomps = 0;
-        set_parameter_defaults();
-    }
-};
+using ClustersTest = RelaxationTest;
 
 bool same_point(const Vector& a, const Vector& b)
 {

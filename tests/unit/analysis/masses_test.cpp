@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "tests/support/test_drawing.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_links.h"
+#include "relax_fixture.h"
 
 #include "analysis/relax.h"
 #include "knot/arena.h"
@@ -21,27 +21,8 @@
 
 namespace {
 
-class MassesTest : public testing::Test {
+class MassesTest : public RelaxationTest {
 protected:
-    void SetUp() override
-    {
-        start_batch_link();
-        program_running = 1;
-        masses_on = 0;
-        force_type = 2;
-        collision_mode = 4;
-        move_bead = move_overdamped;
-    }
-
-    void TearDown() override
-    {
-        relaxing = 0;
-        masses_on = 0;
-        move_bead = move_overdamped;
-        nbeads = ncomps = 0;
-        set_parameter_defaults();
-    }
-
     // The square of side 2 as a text file, loaded in place of the link.
     void load_square(const char* option = nullptr)
     {

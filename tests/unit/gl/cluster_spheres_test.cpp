@@ -4,10 +4,6 @@
 // QV_PICTURE_FOLDER, else the working folder) for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <iostream>
-#include <string>
-#include <unistd.h>
 
 #include "analysis/clusters.h"
 #include "knot/arena.h"
@@ -24,19 +20,6 @@ void run(const char* line)
     testing::internal::CaptureStdout();
     execute_command_text(line);
     testing::internal::GetCapturedStdout();
-}
-
-void write_picture(const char* name)
-{
-    const char* folder = getenv("QV_PICTURE_FOLDER");
-    char here[4096] = ".";
-    if (!folder || !*folder)
-        folder = getcwd(here, sizeof here) ? here : ".";
-    std::string path = std::string(folder) + "/" + name;
-    remove(path.c_str());
-    run(("imgout " + path).c_str());
-    EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
-    std::cout << "picture: " << path << "\n";
 }
 
 TEST(ClusterSpheres, ASphereWhereTheMembersMeet)
@@ -60,7 +43,7 @@ TEST(ClusterSpheres, ASphereWhereTheMembersMeet)
     EXPECT_GT(sphere.r, 100) << "lit where it faces the light";
     EXPECT_EQ(model_pixel(1, 1, 0), background) << "bead 2 left its place";
     EXPECT_EQ(model_pixel(1, 0, 0), background) << "a neighbour is no member";
-    write_picture("cluster_spheres.png");
+    write_view_picture("cluster_spheres.png");
 
     run("glue initialize");
     display_scene();

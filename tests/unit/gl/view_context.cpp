@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "render/draw.h"
 #include "render/tubes.h"
 #include "knot/view_matrix.h"
+#include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/preferences.h"
@@ -207,6 +209,23 @@ int gl_integer(unsigned int name)
     GLint values[4] = {0, 0, 0, 0};
     glGetIntegerv(name, values);
     return values[0];
+}
+
+// imgout names files along the write path: the folder is made absolute.
+void write_view_picture(const char* name)
+{
+    const char* folder = getenv("QV_PICTURE_FOLDER");
+    char here[4096] = ".";
+    if (!folder || !*folder)
+        folder = getcwd(here, sizeof here) ? here : ".";
+    std::string path = std::string(folder) + "/" + name;
+    remove(path.c_str());
+    std::string line = "imgout " + path;
+    testing::internal::CaptureStdout();
+    execute_command_text(line.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
+    std::cout << "picture: " << path << "\n";
 }
 
 std::string file_text(const std::string& path)
