@@ -3,8 +3,8 @@
 // the sections of subsystems not built yet.
 #include "knot/knot_file.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>

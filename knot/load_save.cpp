@@ -132,12 +132,21 @@ struct LinkBefore {
 }  // namespace
 
 // Masses, velocities and cluster marks belong to the knot that had the
-// beads: the beads a load brings, from first on, start without them.
-static void clear_loaded_bead_state(int first)
+// beads. The marks past the link go before a load, which may bring its own;
+// after it, the beads from first on lose the velocities and, unless the
+// load brought them, the masses left there.
+static void forget_marks_past_link()
+{
+    if (bead_clusters)
+        std::fill(bead_clusters + nbeads, bead_clusters + maxbeads, 0);
+}
+
+static void clear_loaded_bead_state(int first, bool keep_masses)
 {
     for (int b = first; b < nbeads; ++b) {
-        bead_masses[b] = 0;
         velocities[b] = Vector{0, 0, 0};
+        if (!keep_masses)
+            bead_masses[b] = 0;
     }
 }
 
@@ -183,22 +192,17 @@ static int load_from_memory_slot(const char* name, bool combining)
     meta_delete(nullptr);
     int first = combining ? nbeads : 0;
     int clusters = nclusters;
-    if (!combining)
+    if (combining)
+        forget_marks_past_link();
+    else
         nclusters = 0;  // the memory keeps no cluster marks
     bool with_masses = find_memory_slot(name + 1)->masses != nullptr;
     int result = memory_load_from_name(name, combining);
-    if (!result) {
+    if (result)
+        clear_loaded_bead_state(first, with_masses);
+    else {
         nclusters = clusters;
         forget_last_loaded_file();
-    } else {
-        if (bead_clusters && nclusters > 0)
-            for (int b = first; b < nbeads; ++b)
-                bead_clusters[b] = 0;
-        for (int b = first; b < nbeads; ++b) {
-            velocities[b] = Vector{0, 0, 0};
-            if (!with_masses)
-                bead_masses[b] = 0;
-        }
     }
     knot_changed_hook();
     return result;
@@ -404,8 +408,7 @@ int load_link(const char* option, const char* name_given, int count)
     int load_bead_offset = 0;
     if (combining) {
         load_bead_offset = nbeads;
-        if (bead_clusters)
-            std::fill(bead_clusters + nbeads, bead_clusters + maxbeads, 0);
+        forget_marks_past_link();
     } else {
         rational_fraction = RationalFraction{};
         nclusters = 0;
@@ -490,7 +493,7 @@ int load_link(const char* option, const char* name_given, int count)
             params.itw = 0;
         }
     }
-    clear_loaded_bead_state(load_bead_offset);
+    clear_loaded_bead_state(load_bead_offset, false);
     if (!combining)
         masses_off_for_new_link();
     // Loaded tangle holders are checked by the tangle module once it exists.
