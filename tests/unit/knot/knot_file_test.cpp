@@ -1012,6 +1012,27 @@ TEST_F(KnotFileTest, ReadersSetWhatTheirSectionsCarry)
          [](auto&) { return nclusters == 7 && bead_clusters[4] == 7; }},
         {"cluster count beyond a byte", [] {}, "'IDEN' 00000007 000000c8 0002 fe",
          [](auto&) { return nclusters == 127 && bead_clusters[2] == -2; }},
+        // A combining load (ten beads present) numbers after the present link.
+        {"combined clusters after the present ones",
+         [] {
+             allocate_cluster_array();
+             nbeads = 10;
+             nclusters = 2;
+             bead_clusters[1] = 2;
+         },
+         "'IDEN' 0000000a 00000003 0000 03 0001 fd",
+         [](auto&) {
+             return nclusters == 5 && bead_clusters[1] == 2 && bead_clusters[10] == 5 &&
+                    bead_clusters[11] == -5;
+         }},
+        {"combined ids past a byte are dropped",
+         [] {
+             allocate_cluster_array();
+             nbeads = 10;
+             nclusters = 126;
+         },
+         "'IDEN' 0000000a 00000002 0000 01 0001 02",
+         [](auto&) { return nclusters == 127 && bead_clusters[10] == 127 && bead_clusters[11] == 0; }},
         {"short fraction sign-extended", [] {}, "'FRAC' 00000004 7d00 8300",
          [](auto& e) { return e.has_fraction && e.fraction_p == 32000 && e.fraction_q == -32000; }},
         {"long fraction", [] {}, "'FRAC' 00000008 00007d01 ffff8300",
