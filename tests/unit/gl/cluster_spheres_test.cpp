@@ -43,7 +43,7 @@ TEST(ClusterSpheres, ASphereWhereTheMembersMeet)
     EXPECT_GT(sphere.r, 100) << "lit where it faces the light";
     EXPECT_EQ(model_pixel(1, 1, 0), background) << "bead 2 left its place";
     EXPECT_EQ(model_pixel(1, 0, 0), background) << "a neighbour is no member";
-    write_view_picture("cluster_spheres.png");
+    write_picture("cluster_spheres.png");
 
     run("glue initialize");
     display_scene();

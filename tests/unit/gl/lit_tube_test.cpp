@@ -138,7 +138,7 @@ TEST(LitTube, TheSideFacingTheViewerShowsTheComponentColour)
     const Rgb& brightest = tube[tube.size() / 100];  // past a stray pixel or two
     std::cout << "brightest tube pixels " << brightest << "\n";
     EXPECT_TRUE(lit_like(brightest, colour)) << brightest;
-    write_view_picture("lit_trefoil.png");
+    write_picture("lit_trefoil.png");
     restore_lights();
 }
 

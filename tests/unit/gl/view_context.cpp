@@ -211,23 +211,6 @@ int gl_integer(unsigned int name)
     return values[0];
 }
 
-// imgout names files along the write path: the folder is made absolute.
-void write_view_picture(const char* name)
-{
-    const char* folder = getenv("QV_PICTURE_FOLDER");
-    char here[4096] = ".";
-    if (!folder || !*folder)
-        folder = getcwd(here, sizeof here) ? here : ".";
-    std::string path = std::string(folder) + "/" + name;
-    remove(path.c_str());
-    std::string line = "imgout " + path;
-    testing::internal::CaptureStdout();
-    execute_command_text(line.c_str());
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
-    std::cout << "picture: " << path << "\n";
-}
-
 std::string file_text(const std::string& path)
 {
     std::ifstream file(path);

@@ -54,10 +54,6 @@ struct GlSwitch {
 void expect_switches(const std::vector<GlSwitch>& switches);
 // The first value OpenGL gives for this name.
 int gl_integer(unsigned int name);
-// Writes the view's picture with imgout as NAME in QV_PICTURE_FOLDER, else
-// the working folder (build/tests under ctest), for a person to look at;
-// expects the file to be there.
-void write_view_picture(const char* name);
 // The whole text of a file; empty when it does not open.
 std::string file_text(const std::string& path);
 // Writes the view as a picture with imgout, in QV_PICTURE_FOLDER (else the
