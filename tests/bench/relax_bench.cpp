@@ -1,7 +1,7 @@
 // One relaxation step with the default forces (springs, electric repulsion,
 // the clearance test of fast collisions) on closed knots of 1,000, 3,000 and
-// 10,000 beads, and the electric repulsion alone, in steps and pair
-// interactions per second.
+// 10,000 beads, the same step without the clearance test, and the electric
+// repulsion alone, in steps and pair interactions per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,10 +65,13 @@ void report(benchmark::State& state, int n)
         benchmark::Counter((double)state.iterations() * pairs_of(n), benchmark::Counter::kIsRate);
 }
 
-void BM_RelaxationStep(benchmark::State& state)
+// One step under the given collision mode: 4 fast (the default), 1 allow
+// (no clearance test), which shows what the clearance test costs.
+void run_steps(benchmark::State& state, int mode)
 {
     int n = (int)state.range(0);
     prepare(n);
+    collision_mode = mode;
     std::vector<Vector> start(beads, beads + nbeads);
     for (auto _ : state) {
         state.PauseTiming();
@@ -82,9 +85,21 @@ void BM_RelaxationStep(benchmark::State& state)
     if (refused_moves > n / 10)
         state.SkipWithError("the clearance test refused most moves: the knot is not safe");
     relaxing = 0;
+    collision_mode = 4;
     report(state, n);
 }
+
+void BM_RelaxationStep(benchmark::State& state)
+{
+    run_steps(state, 4);
+}
 BENCHMARK(BM_RelaxationStep)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RelaxationStepAllow(benchmark::State& state)
+{
+    run_steps(state, 1);
+}
+BENCHMARK(BM_RelaxationStepAllow)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ElectricRepulsion(benchmark::State& state)
 {

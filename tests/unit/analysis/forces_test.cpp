@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "relax_fixture.h"
 #include "tests/support/output_capture.h"
-#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_vectors.h"
 
@@ -28,12 +28,13 @@ namespace {
 constexpr double k_default = 0.05;  // hooke 1
 constexpr double q_default = 1.5;   // charge 15
 
-class ForcesTest : public testing::Test {
+// The relaxation set-up, with the force constants and the force laws' own
+// settings at their defaults.
+class ForcesTest : public RelaxationTest {
 protected:
     void SetUp() override
     {
-        start_batch_link();
-        program_running = 1;
+        RelaxationTest::SetUp();
         update_force_constants();
         reset_force_laws();
         anchors_set = 0;
@@ -43,11 +44,8 @@ protected:
 
     void TearDown() override
     {
-        nbeads = ncomps = 0;
-        relaxing = 0;
-        set_parameter_defaults();
+        RelaxationTest::TearDown();
         update_force_constants();
-        reset_forces();
     }
 };
 
