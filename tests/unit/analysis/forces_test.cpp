@@ -303,6 +303,21 @@ TEST_F(ForcesTest, GravityDampingAndDrag)
     grabbed_bead = 1;
     drag_force();
     expect_vector(accelerations[1], {3 * 0.33333 * 3, 0, 0}, 1e-12, "pulled toward the grab anchor");
+
+    // Pushing or pulling moves the anchor along the grab ray by the time
+    // since the last call, and places its window point anew.
+    static int projected = 0;
+    project_to_window_hook = [](const Vector&, Vector&) { ++projected; };
+    push_pull_active = 1;
+    push_pull_sign = -1;
+    grab_ray = Vector{0, 1, 0};
+    drag_force();
+    EXPECT_LT(beads[maxbeads].y, 0) << "pulled back along the ray";
+    EXPECT_GT(beads[maxbeads].y, -0.1) << "by ten units a second";
+    EXPECT_EQ(beads[maxbeads].x, 4);
+    EXPECT_EQ(projected, 1);
+    project_to_window_hook = nullptr;
+    push_pull_sign = 1;
     set_edit_mode_hook = nullptr;
 }
 
