@@ -451,9 +451,10 @@ constexpr int MAX_MULTIPLIED_POWER = 64;
 // The plain form, for a link whose scratch cannot be had.
 static void repulsion_pairs_plain(double limit2)
 {
+    bool rings = next_bead && prev_bead;
     for (int i = 0; i < nbeads; ++i)
         for (int j = i + 1; j < nbeads; ++j) {
-            if (i == next_bead[j] || i == prev_bead[j])
+            if (rings && (i == next_bead[j] || i == prev_bead[j]))
                 continue;
             Vector d;
             sub_vector(d, beads[i], beads[j]);
