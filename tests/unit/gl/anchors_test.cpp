@@ -4,15 +4,10 @@
 // the working folder) for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
 #include "analysis/forces.h"
 #include "knot/arena.h"
 #include "knot/drawing_styles.h"
 #include "render/display.h"
-#include "runtime/executor.h"
 #include "runtime/parameters.h"
 #include "view_context.h"
 
@@ -53,14 +48,7 @@ TEST(AnchorOverlay, SpheresAtTheAnchorsAndLinesToTheirBeads)
     EXPECT_EQ(model_pixel(0.5, 0, 0), background) << "the square's own edges are not drawn";
     EXPECT_EQ(model_pixel(0.5, 0.5, 0), background);
 
-    const char* folder = getenv("QV_PICTURE_FOLDER");
-    char here[4096] = ".";
-    if (!folder || !*folder)
-        folder = getcwd(here, sizeof here) ? here : ".";
-    std::string line = std::string("imgout ") + folder + "/anchors.png";
-    testing::internal::CaptureStdout();
-    execute_command_text(line.c_str());
-    testing::internal::GetCapturedStdout();
+    write_picture("anchors.png");
 }
 
 TEST(AnchorOverlay, NothingWithoutTheAnchorTerm)
