@@ -159,8 +159,6 @@ static void choose_mover()
     }
 }
 
-// The new position is taken only when the edges to the given neighbours keep
-// their clearance; a refused move is counted and the bead stays.
 // Runs the mover; false, counted as refused, when its move was not finite.
 static bool finite_move(int bead, Vector& p)
 {
@@ -172,6 +170,8 @@ static bool finite_move(int bead, Vector& p)
     return false;
 }
 
+// The new position is taken only when the edges to the given neighbours keep
+// their clearance; a refused move is counted and the bead stays.
 static void try_move(int bead, int c, int n1, int n2)
 {
     Vector p;
@@ -308,8 +308,8 @@ void relaxation_step()
                 cluster_bead_step(b);
             } else if (bead_clusters[b] < 0) {
                 Vector p;
-                move_bead(b, p);
-                beads[b] = p;
+                if (finite_move(b, p))
+                    beads[b] = p;
                 accelerations[b] = Vector{0, 0, 0};
             }
         }
