@@ -204,3 +204,35 @@ TEST_F(RelaxDriversTest, GoToggleStartsOrStopsAfterItFlippedRelaxing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DbeadsButton, DeletesDownToTheMinimumAndExplainsItselfFiveTimes)
+{
+    start_batch_link();
+    start_command_lines();
+    params.verbose = 0;
+    dbeads_explained = 0;
+    const std::string explained =
+        "\n\n**** This button is equivalent to `delete downto 0'.\n"
+        "     Minimum number of beads in any component is controlled by the `dbmin' slider (below the "
+        "button).\n";
+    const std::string stuck =
+        "**** If knot seems stuck, try changing `stusplit' to a non-zero value (slider to the right).\n\n";
+    for (int use = 1; use <= 7; ++use) {
+        SCOPED_TRACE(use);
+        make_link({{circle_beads(40, 6), 1}});
+        params.stusplit = use == 7 ? 5 : 0;
+        testing::internal::CaptureStdout();
+        dbeads_button();
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string expected = (use <= 5 ? explained : std::string("\n\n")) + (use == 7 ? "" : stuck);
+        EXPECT_EQ(out, expected);
+        EXPECT_LT(nbeads, 40) << "nearly straight beads were deleted";
+    }
+    EXPECT_EQ(dbeads_explained, 5);
+    nbeads = ncomps = 0;
+    set_parameter_defaults();
+}
+
+}  // namespace
