@@ -112,8 +112,14 @@ static void move_with_velocity(int bead, double factor, Vector& out)
     Vector dv;
     mult_vector(dv, factor, accelerations[bead]);
     add_vector(v, v, dv);
-    if (!finite(v))
+    if (!finite(v)) {
+        // Its displacement would not be finite either: refused, and the
+        // bead starts again from rest.
         v = Vector{0, 0, 0};
+        out = beads[bead];
+        move_not_finite = true;
+        return;
+    }
     Vector d;
     mult_vector(d, time_step, v);
     finish_move(bead, d, out);

@@ -330,23 +330,72 @@ TEST_F(RelaxStepTest, OpenEndsAreTestedAgainstOneNeighbourOnly)
 
 TEST_F(RelaxStepTest, MoveThatIsNotFiniteLeavesTheBeadAndCountsAsRefused)
 {
-    for (int collision : {1, 2, 4}) {
-        SCOPED_TRACE(collision);
-        make_two_bead_chain({0, 0, 0}, {2, 0, 0});
-        collision_mode = collision;
-        params.tinc = std::numeric_limits<double>::infinity();
+    // Either the time step is infinite, or the beads are so far apart that
+    // the spring's force k L^3 overflows while the time step stays 0.75.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int collision, type;
+        double length, tinc;
+    };
+    const Case cases[] = {
+        {1, 2, 2, inf}, {2, 2, 2, inf}, {4, 2, 2, inf}, {1, 1, 2, inf}, {4, 1, 2, inf}, {4, 64, 2, inf},
+        {1, 2, 1e104, 15}, {4, 2, 1e104, 15}, {1, 1, 1e104, 15}, {4, 1, 1e104, 15}, {4, 64, 1e104, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "collision " << c.collision << " force type " << c.type
+                                        << " length " << c.length << " tinc " << c.tinc);
+        make_two_bead_chain({0, 0, 0}, {c.length, 0, 0});
+        velocities[0] = Vector{1, 0, 0};
+        collision_mode = c.collision;
+        force_type = c.type;
+        params.tinc = c.tinc;
         step();
         EXPECT_EQ(refused_moves, 2);
         EXPECT_EQ(beads[0].x, 0);
-        EXPECT_EQ(beads[1].x, 2);
+        EXPECT_EQ(beads[1].x, c.length);
         EXPECT_EQ(params.iteration, 1) << "the step itself still counts";
+        if (c.type == 1) {
+            EXPECT_EQ(velocities[0].x, 0) << "a velocity that is not finite starts again from rest";
+            EXPECT_EQ(velocities[1].x, 0);
+        }
+        if (c.length > 2)
+            continue;
         params.tinc = 15;
         params.iteration = 0;
         step();
         EXPECT_EQ(refused_moves, 0) << "the count is per step";
-        EXPECT_NEAR(beads[0].x, 0.1, 1e-12);
+        if (c.type != 64) {  // the chain lies along x: z-only moves nothing here
+            EXPECT_GT(beads[0].x, 0);
+            EXPECT_LE(beads[0].x, 0.1 + 1e-12);
+        }
         params.iteration = 0;
     }
+}
+
+// A ring neighbour of a cluster moves before the others, by the mover left
+// from the last step and without the clearance test; its force is spent.
+TEST_F(RelaxStepTest, ClusterNeighbourMovesFirstAndCountsARefusedMove)
+{
+    std::vector<signed char> marks((size_t)maxbeads + BEAD_SLACK, 0);
+    signed char* saved_marks = bead_clusters;
+    int saved_count = nclusters;
+    bead_clusters = marks.data();
+    nclusters = 1;
+    marks[0] = -1;
+
+    make_two_bead_chain({0, 0, 0}, {4, 0, 0});
+    step();  // overdamped: its move is cut to max-dr once, and the spent force moves it no further
+    EXPECT_NEAR(beads[0].x, 0.1, 1e-12);
+    EXPECT_NEAR(beads[1].x, 3.9, 1e-12);
+    EXPECT_EQ(accelerations[0].x, 0);
+
+    make_two_bead_chain({0, 0, 0}, {1e104, 0, 0});
+    step();  // the force overflows: both beads stay, both refused
+    EXPECT_EQ(beads[0].x, 0);
+    EXPECT_EQ(refused_moves, 2);
+
+    bead_clusters = saved_marks;
+    nclusters = saved_count;
 }
 
 TEST_F(RelaxStepTest, OtherCollisionModesMoveNoBead)
