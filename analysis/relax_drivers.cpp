@@ -205,11 +205,11 @@ void dbeads_button()
 
 // The forms that hand the steps to an idle callback need the relaxing
 // interaction modes; until the interface brings them, they say so.
-static bool background_relaxation_missing()
+static bool background_relaxation_missing(bool is_ago)
 {
     if (!graphics_enabled || set_interaction_mode_hook)
         return false;
-    print_error("!command `%s' is not available in this build", "go");
+    print_error("!command `%s' is not available in this build", is_ago ? "ago" : "go");
     return true;
 }
 
@@ -241,7 +241,7 @@ static void go_command(CommandWords& w, bool is_ago)
         return;
     }
     bool paced = count > 2 && is_abbrev(second, "limit");
-    if (!is_ago && (count <= 2 || paced) && background_relaxation_missing())
+    if ((paced || (!is_ago && count <= 2)) && background_relaxation_missing(is_ago))
         return;
     if (relax_bead_limit_exceeded())
         return;

@@ -70,6 +70,7 @@ TEST_F(RelaxDriversTest, GoHandsItsStepsToTheIdleCallback)
         {"go -4", 0, 0, 0},
         {"go 7 limit 10", 1, 7, 13},
         {"go 0 limit 10", 1, 1, 13},
+        {"ago 6 limit 10", 1, 6, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -110,6 +111,9 @@ TEST_F(RelaxDriversTest, BackgroundFormsWaitForTheInteractionModes)
         EXPECT_EQ(relaxing, 0);
         EXPECT_EQ(params.iteration, 0);
     }
+    forget_previous_complaint();
+    EXPECT_EQ(printed_by_line("ago 5 limit 10"), " *** command `ago' is not available in this build\n");
+    EXPECT_EQ(relaxing, 0);
     printed_by_line("ago 2");
     EXPECT_EQ(params.iteration, 2);
 }
