@@ -4,6 +4,8 @@
 // on the same cadence.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
 #include "knot/arena.h"
@@ -18,20 +20,21 @@ int posted, drawn, sounded, loop_drawn;
 
 // The step's and the loops' redraw hooks replaced by counters for the
 // length of a test.
+// The hooks a test replaces, as references, so that one assignment saves or
+// restores them all.
+auto redraw_hooks()
+{
+    return std::tie(display_scene_hook, post_view_redisplay_hook, openal_on_hook, oal_update_hook,
+                    view_display_hook);
+}
+
 class RelaxRedrawTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        saved_display = display_scene_hook;
-        saved_post = post_view_redisplay_hook;
-        saved_openal_on = openal_on_hook;
-        saved_oal_update = oal_update_hook;
-        saved_view_display = view_display_hook;
-        display_scene_hook = [] { ++drawn; };
-        post_view_redisplay_hook = [] { ++posted; };
-        openal_on_hook = [] { return 1; };
-        oal_update_hook = [] { ++sounded; };
-        view_display_hook = [] { ++loop_drawn; };
+        saved = redraw_hooks();
+        redraw_hooks() = std::make_tuple([] { ++drawn; }, [] { ++posted; }, [] { return 1; },
+                                         [] { ++sounded; }, [] { ++loop_drawn; });
         posted = drawn = sounded = loop_drawn = 0;
         program_running = 1;
         reset_forces();
@@ -39,22 +42,14 @@ protected:
 
     void TearDown() override
     {
-        display_scene_hook = saved_display;
-        post_view_redisplay_hook = saved_post;
-        openal_on_hook = saved_openal_on;
-        oal_update_hook = saved_oal_update;
-        view_display_hook = saved_view_display;
+        redraw_hooks() = saved;
         params.dstep = 1;
         params.fredisplay = 0;
         params.iteration = 0;
         relaxing = 0;
     }
 
-    void (*saved_display)();
-    void (*saved_post)();
-    int (*saved_openal_on)();
-    void (*saved_oal_update)();
-    void (*saved_view_display)();
+    std::tuple<void (*)(), void (*)(), int (*)(), void (*)(), void (*)()> saved;
 };
 
 TEST_F(RelaxRedrawTest, StepRedrawsEveryDstepStepsCountedBeforeTheIncrement)
