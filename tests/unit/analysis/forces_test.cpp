@@ -103,6 +103,15 @@ TEST_F(ForcesTest, SpringDeadZoneAndRepulsionFloor)
     }
 }
 
+TEST_F(ForcesTest, FieldAtAPointSumsEveryBead)
+{
+    // Beads 2 and 1 away along +x and -y, one on the point itself.
+    make_link({{{{2, 0, 0}, {0, -1, 0}, {0, 0, 0}}, 0}});
+    Vector f;
+    electric_force_at_point(f, Vector{0, 0, 0});
+    expect_vector(f, {2 * q_default / 64, -q_default, 0}, 1e-15, "Q d / |d|^6, the point's bead adds 0");
+}
+
 TEST_F(ForcesTest, RestLengthSpringPushesOrPullsTowardItsLength)
 {
     struct Case {
