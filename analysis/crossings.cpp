@@ -245,9 +245,8 @@ static void test_edge_pair_crossing(int a, int b)
     const Vector& a1 = projected_points[next_bead[a]];
     const Vector& b0 = projected_points[b];
     const Vector& b1 = projected_points[next_bead[b]];
-    Vector e, f;
-    if (segment_distance_boxed(a0, a1, b0, b1, e, f) > 0.01)
-        return;
+    // No distance prefilter: the box test in front of the crossing test
+    // rejects far pairs sooner, and the crossing test alone decides.
     Vector point;
     double s = 0, t = 0;
     if (!segments_cross_2d(a0, a1, b0, b1, &point, &s, &t))
