@@ -34,6 +34,8 @@
 
 char* last_loaded_file = strdup("/dev/null");
 char* last_saved_file = nullptr;
+char* last_file_name = nullptr;
+void (*record_string_hook)(char letter, const char* text) = nullptr;
 CoordinateBuffer temporary_coordinates = {nullptr, 0, 0};
 
 static void no_placing() {}
@@ -426,8 +428,9 @@ int load_link(const char* option, const char* name_given, int count)
     set_knot_name_numbers(0, 0, 0, 0);
     if (mirrored)
         mirror_in_z(load_bead_offset);  // a combining load mirrors only what it brought
-    // With data recording on, the recorder of the analysis folder keeps the
-    // file name as its 'f' value here.
+    set_string(&last_file_name, shown_name.c_str());
+    if (record_string_hook)
+        record_string_hook('f', shown_name.c_str());
     if (params.afflag)
         fit_link_to_size_hook(1, params.afsize);
     if (params.afcentre)
@@ -689,6 +692,7 @@ static int write_link_file(const std::string& name, int format, bool append)
         return 0;
     save_time = get_time();
     set_string(&last_saved_file, name.c_str());
+    set_string(&last_file_name, name.c_str());
     if (params.verbose) {
         if (format == 18)
             print_message("Link saved to `%s' as NEWSUD.\n", name.c_str());

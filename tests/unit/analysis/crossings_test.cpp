@@ -469,17 +469,19 @@ TEST_F(CrossingListTest, TheBraidFixturesCrossAwayFromBeads)
         for (int projection : {PROJECTION_X, PROJECTION_Y, PROJECTION_Z}) {
             select_crossing_projection(projection);
             int n = build_crossing_list();
-            if (projection == PROJECTION_Z)
+            if (projection == PROJECTION_Z) {
                 EXPECT_EQ(n, c.z_crossings) << c.file;
+            }
             int at_beads = 0;
             for (const Crossing* x = crossings.head; x; x = x->next)
                 for (double f : {x->under_param, x->over_param})
                     at_beads += f < 1e-6 || f > 1 - 1e-6;
             free_crossing_list();
-            if (!degenerate)
+            if (!degenerate) {
                 EXPECT_EQ(at_beads, 0) << c.file << " projection " << projection;
-            else if (projection == PROJECTION_Z)
+            } else if (projection == PROJECTION_Z) {
                 EXPECT_EQ(at_beads, 2) << "the crossing at bead 1 is found by both its edges";
+            }
         }
     }
 }
