@@ -72,8 +72,12 @@ static int last_edge(const Component& c)
     return c.closed ? c.last : c.last - 1;
 }
 
+static void release_crossing_records();
+
 void reserve_crossing_arrays(int n)
 {
+    if (n <= 0)
+        release_crossing_records();
     if (n <= 0 || crossing_array_capacity < n) {
         std::free(projected_points);
         std::free(edge_crossings);
@@ -137,6 +141,17 @@ static Crossing* new_crossing_record()
     ++crossings_handed_out;
     std::memset(c, 0, sizeof *c);
     return c;
+}
+
+// Only between builds: no list may be held.
+static void release_crossing_records()
+{
+    for (Crossing* block : crossing_blocks)
+        std::free(block);
+    crossing_blocks.clear();
+    crossings_handed_out = 0;
+    crossings.head = crossings.tail = nullptr;
+    ncrossings = 0;
 }
 
 void free_crossing_list()
