@@ -268,8 +268,11 @@ static void test_edge_pair_crossing(int a, int b)
         return;
     double ta = s / distance_vector(a0, a1);
     double ub = t / distance_vector(b0, b1);
-    double za = bead_depths[(size_t)a] + ta * (bead_depths[(size_t)next_bead[a]] - bead_depths[(size_t)a]);
-    double zb = bead_depths[(size_t)b] + ub * (bead_depths[(size_t)next_bead[b]] - bead_depths[(size_t)b]);
+    auto depth_at = [](int edge, double f) {
+        double start = bead_depths[(size_t)edge];
+        return start + f * (bead_depths[(size_t)next_bead[edge]] - start);
+    };
+    double za = depth_at(a, ta), zb = depth_at(b, ub);
     bool a_over = za > zb;
     double angle_a = std::atan2(a1.y - a0.y, a1.x - a0.x) * DEGREES_PER_RADIAN;
     double angle_b = std::atan2(b1.y - b0.y, b1.x - b0.x) * DEGREES_PER_RADIAN;
@@ -310,7 +313,6 @@ struct Candidate {
 }  // namespace
 
 static std::vector<int> ordered_edges;   // edges in the pair order
-static std::vector<int> edge_order;      // per bead: its edge's place in that order
 static std::vector<EdgeBox> edge_boxes;  // by place in the order
 static std::vector<int> cell_starts, cell_entries, edge_stamps, edge_candidates;
 static std::vector<Candidate> overlap_candidates;
@@ -325,7 +327,6 @@ static bool boxes_touch(const EdgeBox& p, const EdgeBox& q)
 static bool collect_edges()
 {
     ordered_edges.clear();
-    edge_order.assign((size_t)nbeads, -1);
     edge_boxes.clear();
     for (int c = 0; c < ncomps; ++c)
         for (int b = comps[c].first, end = last_edge(comps[c]); b <= end; ++b) {
@@ -334,7 +335,6 @@ static bool collect_edges()
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
                 !std::isfinite(q.y))
                 return false;
-            edge_order[(size_t)b] = (int)ordered_edges.size();
             ordered_edges.push_back(b);
             edge_boxes.push_back({std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y),
                                   std::max(p.y, q.y)});

@@ -282,7 +282,6 @@ static void run_code_pass(Pass& pass)
                     crossing_projection_name());
         label_passages();
         if (ncomps == 1 && !parity_is_sound()) {
-            free_crossing_list();
             ++dt_bad_parity_count;
             if (params.duc)
                 execute_command_text("save __badknot-parity");

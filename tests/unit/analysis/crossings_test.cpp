@@ -88,7 +88,8 @@ TEST(CountProjectionCrossings, ACrossingAtABeadCountsOnce)
     set_parameter_defaults();
     // The top edge of the rectangle runs along y = 0 through x = -2 .. 2.
     const Piece rectangle = {{{-2, 0, 0}, {2, 0, 0}, {2, -3, 0}, {-2, -3, 0}}, 1};
-    const Piece rectangle_with_bead = {{{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, -3, 0}, {-2, -3, 0}}, 1};
+    const Piece rectangle_with_bead = {
+        {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, -3, 0}, {-2, -3, 0}}, 1};
     // Down through its bead at the origin, back up through (-1, 0).
     const Piece through = {{{-1, 1, 1}, {0, 0, 1}, {1, -1, 1}, {-1, -1, 1}}, 1};
     const Piece touch_above = {{{-1, 1, 1}, {0, 0, 1}, {1, 1, 1}, {0, 2, 1}}, 1};
