@@ -187,7 +187,7 @@ constexpr CommandRow rows[] = {
     row("flex", not_built),
     // g
     row("go", not_built),
-    row("glue", not_built),
+    row("glue", cmd_glue),
     safe("glmatrix", cmd_glmatrix),
     graphics_only("gflush", cmd_gflush),
     row("gentrace", cmd_gentrace),
@@ -238,7 +238,7 @@ constexpr CommandRow rows[] = {
     row("lsystem", not_built),
     row("leap", not_built),
     // m
-    row("mass", not_built),
+    row("mass", cmd_mass),
     row("mbead", not_built),
     row("mangle", not_built),
     safe("matrgb", cmd_matrgb),
