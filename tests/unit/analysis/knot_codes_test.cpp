@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixture_links.h"
+#include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
 #include "tests/support/test_links.h"
 
@@ -204,6 +205,21 @@ TEST_F(KnotCodesTest, AverageBridgeNumberLeavesTheLinkAsItWas)
         EXPECT_EQ(beads[i].z, before[(size_t)i].z);
     }
     EXPECT_EQ(average_bridge_number(0, 10), 0);
+}
+
+TEST_F(KnotCodesTest, ResetRestoresTheCodeSettings)
+{
+    init_knot_arena();
+    dt_mode = 0;
+    lk_tw_wr_mode = 1;
+    select_crossing_projection(PROJECTION_X);
+    reserve_crossing_arrays(100);
+    printed_by_line("reset");
+    EXPECT_EQ(dt_mode, 1);
+    EXPECT_EQ(lk_tw_wr_mode, 0);
+    EXPECT_EQ(crossing_projection_index(), PROJECTION_Z);
+    EXPECT_EQ(crossing_projection_bit(), 4);
+    EXPECT_EQ(projected_points, nullptr);  // the work arrays emptied
 }
 
 }  // namespace
