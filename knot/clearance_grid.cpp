@@ -4,6 +4,7 @@
 // segment, with the same distance calls and skip rules as the test over all
 // edges, so that both give the same answer.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,16 +29,22 @@ constexpr int32_t FAR_SLOT = -2;             // an edge of the far list
 constexpr int32_t NO_SLOT = -1;              // a bead that starts no edge
 // Cells are this many times the longest edge plus `close`: fewer cells to
 // look up per query against a few more edges per cell.
-constexpr double CELL_FACTOR = 1.0;
+constexpr double CELL_FACTOR = 2.0;
 
 }  // namespace
 
 static std::vector<CellSlot> table;  // a power of two long
 static uint32_t table_mask = 0;
+static int table_shift = 58;  // 64 less the bits of a slot index
 static int used_slots = 0;
-// Per bead, for the edge that bead starts: links within its cell, its slot.
-static std::vector<int32_t> edge_next, edge_prev, edge_slot;
-static std::vector<int32_t> comp_of_edge;
+// Per bead, for the edge that bead starts: its ends as last binned (what
+// the box test of a query reads, one cache line per edge), its links
+// within its cell, its slot and its component.
+struct EdgeNode {
+    Vector a, b;
+    int32_t next, prev, slot, comp;
+};
+static std::vector<EdgeNode> edges;
 // Edges tested by every query: too long for a cell, or whose midpoint has
 // none (huge or not finite).
 static int32_t far_head = -1;
@@ -66,12 +73,12 @@ static bool grid_still_valid()
            next_bead == built_next && prev_bead == built_prev && params.close == grid_close;
 }
 
+// Fibonacci hashing: the high bits of the product mix all three coordinates.
 static uint32_t cell_hash(int32_t x, int32_t y, int32_t z)
 {
-    uint64_t key = (uint64_t)(uint32_t)x * 0x9E3779B97F4A7C15ull ^
-                   (uint64_t)(uint32_t)y * 0xC2B2AE3D27D4EB4Full ^
-                   (uint64_t)(uint32_t)z * 0x165667B19E3779F9ull;
-    return (uint32_t)(key ^ (key >> 29)) & table_mask;
+    uint64_t key = (uint64_t)(uint32_t)x * 0x9E3779B97F4A7C15ull +
+                   (uint64_t)(uint32_t)y * 0xC2B2AE3D27D4EB4Full + (uint64_t)(uint32_t)z;
+    return (uint32_t)((key * 0xFF51AFD7ED558CCDull) >> table_shift);
 }
 
 // The slot of the cell, or -1 when the table has no such cell.
@@ -100,16 +107,25 @@ static int find_or_add_cell(int32_t x, int32_t y, int32_t z)
     }
 }
 
+// floor(v / cell) in a cell's units; within the limit without a call to
+// floor, which is not inlined here.
 static double coordinate_of_cell(double v)
 {
-    return std::floor(v * inv_cell);
+    double t = v * inv_cell;
+    if (!(std::fabs(t) < CELL_LIMIT))
+        return std::floor(t);
+    double r = (double)(int64_t)t;
+    return r > t ? r - 1 : r;
 }
 
 // The cell of the edge's midpoint; false for an edge of the far list.
 static bool edge_cell(int e, int32_t cell[3], double& extent)
 {
-    const Vector& a = beads[e];
-    const Vector& b = beads[next_bead[e]];
+    EdgeNode& node = edges[e];
+    node.a = beads[e];
+    node.b = beads[next_bead[e]];
+    const Vector& a = node.a;
+    const Vector& b = node.b;
     const double ends[3][2] = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}};
     extent = 0;
     for (int axis = 0; axis < 3; ++axis) {
@@ -126,24 +142,25 @@ static bool edge_cell(int e, int32_t cell[3], double& extent)
 static void link_edge(int e, int slot)
 {
     int32_t& head = slot == FAR_SLOT ? far_head : table[slot].head;
-    edge_prev[e] = -1;
-    edge_next[e] = head;
+    edges[e].prev = -1;
+    edges[e].next = head;
     if (head >= 0)
-        edge_prev[head] = e;
+        edges[head].prev = e;
     head = e;
-    edge_slot[e] = slot;
+    edges[e].slot = slot;
 }
 
 static void unlink_edge(int e)
 {
-    int slot = edge_slot[e];
+    int slot = edges[e].slot;
     int32_t& head = slot == FAR_SLOT ? far_head : table[slot].head;
-    if (edge_prev[e] >= 0)
-        edge_next[edge_prev[e]] = edge_next[e];
+    const EdgeNode& node = edges[e];
+    if (node.prev >= 0)
+        edges[node.prev].next = node.next;
     else
-        head = edge_next[e];
-    if (edge_next[e] >= 0)
-        edge_prev[edge_next[e]] = edge_prev[e];
+        head = node.next;
+    if (node.next >= 0)
+        edges[node.next].prev = node.prev;
 }
 
 // Files edge e under the cell of its midpoint as it is now.
@@ -171,7 +188,7 @@ static void rebuild_table()
 {
     clear_table();
     for (int e = 0; e < nbeads; ++e)
-        if (edge_slot[e] != NO_SLOT)
+        if (edges[e].slot != NO_SLOT)
             bin_edge(e);
 }
 
@@ -180,23 +197,23 @@ static void rebin_edge(int e)
     int32_t cell[3];
     double extent;
     if (!edge_cell(e, cell, extent)) {
-        if (edge_slot[e] != FAR_SLOT) {
+        if (edges[e].slot != FAR_SLOT) {
             unlink_edge(e);
             link_edge(e, FAR_SLOT);
         }
         return;
     }
     half_extent = std::max(half_extent, extent);
-    int slot = edge_slot[e];
+    int slot = edges[e].slot;
     if (slot >= 0 && table[slot].x == cell[0] && table[slot].y == cell[1] &&
         table[slot].z == cell[2])
         return;
     unlink_edge(e);
     // A cell for every edge and as many empty ones keep the table half free.
     if (2 * (used_slots + 1) > (int)table.size()) {
-        edge_slot[e] = NO_SLOT;
+        edges[e].slot = NO_SLOT;
         rebuild_table();
-        edge_slot[e] = 0;
+        edges[e].slot = 0;
     }
     link_edge(e, find_or_add_cell(cell[0], cell[1], cell[2]));
 }
@@ -219,10 +236,10 @@ static bool collect_edges()
             return false;
         for (int i = comp.first; i <= end; ++i) {
             int j = next_bead[i];
-            if (j < 0 || j >= nbeads || prev_bead[j] != i || edge_slot[i] != NO_SLOT)
+            if (j < 0 || j >= nbeads || prev_bead[j] != i || edges[i].slot != NO_SLOT)
                 return false;
-            edge_slot[i] = 0;  // starts an edge; binned below
-            comp_of_edge[i] = k;
+            edges[i].slot = 0;  // starts an edge; binned below
+            edges[i].comp = k;
             ++edge_count;
         }
     }
@@ -239,18 +256,15 @@ static void build_grid()
         nbeads <= 0)
         return;
     size_t n = (size_t)nbeads;
-    if (edge_slot.size() < n) {
-        edge_next.resize(n);
-        edge_prev.resize(n);
-        edge_slot.resize(n);
-        comp_of_edge.resize(n);
-    }
-    std::fill(edge_slot.begin(), edge_slot.begin() + nbeads, NO_SLOT);
+    if (edges.size() < n)
+        edges.resize(n);
+    for (int e = 0; e < nbeads; ++e)
+        edges[e].slot = NO_SLOT;
     if (!collect_edges())
         return;
     double longest = 0;
     for (int e = 0; e < nbeads; ++e)
-        if (edge_slot[e] != NO_SLOT) {
+        if (edges[e].slot != NO_SLOT) {
             double length = distance_vector(beads[e], beads[next_bead[e]]);
             if (std::isfinite(length))
                 longest = std::max(longest, length);
@@ -267,6 +281,7 @@ static void build_grid()
         size *= 2;
     table.resize(size);
     table_mask = (uint32_t)(size - 1);
+    table_shift = 64 - std::countr_zero(size);
     half_extent = 0;
     rebuild_table();
     built_nbeads = nbeads;
@@ -291,10 +306,10 @@ void clearance_grid_moved(int bead)
         grid_active = false;
         return;
     }
-    if (edge_slot[bead] != NO_SLOT)
+    if (edges[bead].slot != NO_SLOT)
         rebin_edge(bead);
     int p = prev_bead[bead];
-    if (p >= 0 && p < nbeads && edge_slot[p] != NO_SLOT && next_bead[p] == bead)
+    if (p >= 0 && p < nbeads && edges[p].slot != NO_SLOT && next_bead[p] == bead)
         rebin_edge(p);
 }
 
@@ -309,11 +324,18 @@ bool clearance_grid_active()
     return grid_active && grid_still_valid();
 }
 
-static bool edge_too_close(int i, const Vector& p, const Vector& q, int a, int b, int c,
-                           bool own_tested)
+// Inlined by force: the query's inner loop, and g++ would keep a call.
+[[gnu::always_inline]] static inline bool edge_too_close(int i, const Vector& p, const Vector& q,
+                                                         int a, int b, int c, bool own_tested)
 {
+    // The boxed distance's own first test, on the same coordinates: those
+    // the edge was last binned with, which are its beads' while the grid
+    // is told of every move.
+    const EdgeNode& node = edges[i];
+    if (segment_boxes_apart(p, q, node.a, node.b, grid_close))
+        return false;
     int j = next_bead[i];
-    if (comp_of_edge[i] == c) {
+    if (node.comp == c) {
         if (!own_tested || i == a || i == b || j == a || j == b)
             return false;
     }
@@ -360,7 +382,7 @@ int clearance_grid_query(const Vector& p, int a, int b, int c)
     // A segment spanning many cells is cheaper against every edge.
     if (cells > 64 && cells > edge_count)
         return -1;
-    for (int32_t e = far_head; e >= 0; e = edge_next[e])
+    for (int32_t e = far_head; e >= 0; e = edges[e].next)
         if (edge_too_close(e, p, q, a, b, c, own_tested))
             return 0;
     for (int32_t x = low[0]; x <= high[0]; ++x)
@@ -369,7 +391,7 @@ int clearance_grid_query(const Vector& p, int a, int b, int c)
                 int s = find_cell(x, y, z);
                 if (s < 0)
                     continue;
-                for (int32_t e = table[s].head; e >= 0; e = edge_next[e])
+                for (int32_t e = table[s].head; e >= 0; e = edges[e].next)
                     if (edge_too_close(e, p, q, a, b, c, own_tested))
                         return 0;
             }

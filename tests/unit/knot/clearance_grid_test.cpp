@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -158,6 +159,32 @@ TEST_F(ClearanceGridTest, GridAndAllSegmentsAgreeOnRandomLinksAndMoves)
     EXPECT_LT(refused, trials - trials / 20);
     EXPECT_GT(grid_answers, trials / 2);
     EXPECT_GT(grid_refused, grid_answers / 10);
+}
+
+TEST_F(ClearanceGridTest, EdgesWithHugeOrNonFiniteEndsAreTestedAsEveryEdgeTestsThem)
+{
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    const double odd_values[] = {1e15, -1e300, NAN, INFINITY};
+    for (double odd : odd_values) {
+        SCOPED_TRACE(odd);
+        make_link({{circle_beads(40, 3), 1}, {line_beads(20, 0.5, 0.1), 0}});
+        beads[7].y = odd;  // two edges of the ring
+        beads[45].z = odd;  // two edges of the chain
+        clearance_grid_begin();
+        ASSERT_TRUE(clearance_grid_active());
+        for (int t = 0; t < 2000; ++t) {
+            int bead, neighbour, component;
+            if (!pick_move(random, bead, neighbour, component))
+                continue;
+            Vector p{beads[bead].x + unit(random), beads[bead].y + unit(random),
+                     beads[bead].z + unit(random)};
+            ASSERT_EQ(move_keeps_clearance(p, bead, neighbour, component),
+                      move_keeps_clearance_all_segments(p, bead, neighbour, component))
+                << "trial " << t;
+        }
+        clearance_grid_end();
+    }
 }
 
 TEST_F(ClearanceGridTest, ChangesThatInvalidateTheGridFallBackToEveryEdge)
