@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "analysis/commands.h"
+#include "analysis/safety.h"
 #include "knot/arena.h"
 #include "knot/beads.h"
-#include "knot/kernels.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -35,9 +35,7 @@ static void list_partner(int b1, int c1, int b2, int c2)
 
 static void count_pair(int b1, int, int b2, int)
 {
-    Vector e, f;
-    double d =
-        segment_distance(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]], e, f);
+    double d = edge_pair_distance(b1, b2);
     // In doubles first: a far pair's quotient need not fit an int.
     double bin = std::min((double)dhist_bins, d / dhist_size);
     ++dhist_counts[bin >= 0 ? (int)bin : 0];

@@ -20,11 +20,15 @@ double closest_pair_distance = 0;
 static double best_distance;
 static int best_a, best_b;
 
-static void closer_pair(int b1, int, int b2, int)
+double edge_pair_distance(int b1, int b2)
 {
     Vector e, f;
-    double d =
-        segment_distance(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]], e, f);
+    return segment_distance(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]], e, f);
+}
+
+static void closer_pair(int b1, int, int b2, int)
+{
+    double d = edge_pair_distance(b1, b2);
     if (d < best_distance) {
         best_distance = d;
         best_a = b1;
