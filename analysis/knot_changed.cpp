@@ -4,19 +4,20 @@
 #include "analysis/commands.h"
 #include "analysis/forces.h"
 #include "analysis/relax.h"
-
 #include "knot/arena.h"
 #include "knot/knot_file.h"
 #include "runtime/command_words.h"
 #include "runtime/parameters.h"
+#include "runtime/program.h"
 
 int steps_since_change = 0;
+void (*proximity_map_recompute_hook)() = nullptr;
 
 void knot_changed()
 {
-    // The spin-plane flag, the bead note, the proximity map and the knot's
-    // text labels are reset here once the modules that keep them exist. A
-    // loaded fraction is applied after this runs, so it survives its load.
+    // The spin-plane flag, the bead note and the knot's text labels are reset
+    // here once the modules that keep them exist. A loaded fraction is
+    // applied after this runs, so it survives its load.
     anchors_set = 0;
     if (params.zvareset)
         for (int i = 0; i < nbeads; ++i) {
@@ -25,6 +26,9 @@ void knot_changed()
         }
     params.locdirty = 1;
     params.dirty = 1;
+    if (graphics_enabled && proximity_map_open_hook && proximity_map_open_hook() &&
+        proximity_map_recompute_hook)
+        proximity_map_recompute_hook();
     steps_since_change = 0;
     params.iteration = loaded_iteration;
     loaded_iteration = 0;

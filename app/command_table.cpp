@@ -329,7 +329,7 @@ constexpr CommandRow rows[] = {
     row("rmsgo", not_built),
     row("rmsdistance", cmd_rmsdistance),
     row("rotsense", not_built),
-    row("rotor", not_built),
+    row("rotor", cmd_rotor),
     row("random", not_built),
     row("rog", not_built),
     row("record", cmd_record),
