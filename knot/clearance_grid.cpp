@@ -37,11 +37,12 @@ static std::vector<CellSlot> table;  // a power of two long
 static uint32_t table_mask = 0;
 static int table_shift = 58;  // 64 less the bits of a slot index
 static int used_slots = 0;
-// Per bead, for the edge that bead starts: its ends as last binned (what
-// the box test of a query reads, one cache line per edge), its links
-// within its cell, its slot and its component.
+// Per bead, for the edge that bead starts: its box as last binned, the
+// high side already raised by `close' (what the box test of a query reads,
+// one cache line per edge), its links within its cell, its slot and its
+// component.
 struct EdgeNode {
-    Vector a, b;
+    double low[3], high_close[3];
     int32_t next, prev, slot, comp;
 };
 static std::vector<EdgeNode> edges;
@@ -122,11 +123,15 @@ static double coordinate_of_cell(double v)
 static bool edge_cell(int e, int32_t cell[3], double& extent)
 {
     EdgeNode& node = edges[e];
-    node.a = beads[e];
-    node.b = beads[next_bead[e]];
-    const Vector& a = node.a;
-    const Vector& b = node.b;
+    const Vector& a = beads[e];
+    const Vector& b = beads[next_bead[e]];
     const double ends[3][2] = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}};
+    // The operands and their order are those of segment_boxes_apart, so that
+    // NaN ends compare as there.
+    for (int axis = 0; axis < 3; ++axis) {
+        node.low[axis] = std::min(ends[axis][0], ends[axis][1]);
+        node.high_close[axis] = std::max(ends[axis][0], ends[axis][1]) + grid_close;
+    }
     extent = 0;
     for (int axis = 0; axis < 3; ++axis) {
         double m = (ends[axis][0] + ends[axis][1]) * 0.5;
@@ -324,15 +329,23 @@ bool clearance_grid_active()
     return grid_active && grid_still_valid();
 }
 
+// The box of the moving segment as segment_boxes_apart sees it.
+struct QueryBox {
+    double low[3], high_close[3];
+};
+
 // Inlined by force: the query's inner loop, and g++ would keep a call.
-[[gnu::always_inline]] static inline bool edge_too_close(int i, const Vector& p, const Vector& q,
+[[gnu::always_inline]] static inline bool edge_too_close(int i, const QueryBox& box,
+                                                         const Vector& p, const Vector& q,
                                                          int a, int b, int c, bool own_tested)
 {
-    // The boxed distance's own first test, on the same coordinates: those
-    // the edge was last binned with, which are its beads' while the grid
-    // is told of every move.
+    // The boxed distance's own first test, on the same values: the edge's
+    // box as last binned, its beads' while the grid is told of every move.
     const EdgeNode& node = edges[i];
-    if (segment_boxes_apart(p, q, node.a, node.b, grid_close))
+    bool apart = false;
+    for (int axis = 0; axis < 3; ++axis)
+        apart |= (node.low[axis] > box.high_close[axis]) | (box.low[axis] > node.high_close[axis]);
+    if (apart)
         return false;
     int j = next_bead[i];
     if (node.comp == c) {
@@ -362,11 +375,14 @@ int clearance_grid_query(const Vector& p, int a, int b, int c)
     // rounding of midpoints and sums.
     double reach = half_extent + grid_close;
     const double ends[3][2] = {{p.x, q.x}, {p.y, q.y}, {p.z, q.z}};
+    QueryBox box;
     int32_t low[3], high[3];
     double cells = 1;
     for (int axis = 0; axis < 3; ++axis) {
         double lo = std::min(ends[axis][0], ends[axis][1]);
         double hi = std::max(ends[axis][0], ends[axis][1]);
+        box.low[axis] = lo;
+        box.high_close[axis] = hi + grid_close;
         double slack = 1e-9 * (reach + std::max(std::fabs(lo), std::fabs(hi)));
         double k0 = coordinate_of_cell(lo - reach - slack);
         double k1 = coordinate_of_cell(hi + reach + slack);
@@ -383,7 +399,7 @@ int clearance_grid_query(const Vector& p, int a, int b, int c)
     if (cells > 64 && cells > edge_count)
         return -1;
     for (int32_t e = far_head; e >= 0; e = edges[e].next)
-        if (edge_too_close(e, p, q, a, b, c, own_tested))
+        if (edge_too_close(e, box, p, q, a, b, c, own_tested))
             return 0;
     for (int32_t x = low[0]; x <= high[0]; ++x)
         for (int32_t y = low[1]; y <= high[1]; ++y)
@@ -392,7 +408,7 @@ int clearance_grid_query(const Vector& p, int a, int b, int c)
                 if (s < 0)
                     continue;
                 for (int32_t e = table[s].head; e >= 0; e = edges[e].next)
-                    if (edge_too_close(e, p, q, a, b, c, own_tested))
+                    if (edge_too_close(e, box, p, q, a, b, c, own_tested))
                         return 0;
             }
     return 1;

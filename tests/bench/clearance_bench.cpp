@@ -1,7 +1,9 @@
 // The clearance pass of one relaxation step on trefoils of 1,000 and 10,000
 // beads with edges about 0.6 long: every bead tries a move of max-dr and
-// tests both its edges, through the grid and against every edge; and the
-// whole-link safety check. In beads per second.
+// tests both its edges, through the grid and against every edge; the
+// whole-link safety check; and the whole step with collisions allowed and
+// refused (springs only, so that the clearance is the step's larger part).
+// In beads per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "tests/support/test_commands.h"
 #include "tests/support/test_links.h"
 
+#include "analysis/relax.h"
 #include "knot/arena.h"
 #include "knot/clearance.h"
 #include "runtime/parameters.h"
@@ -116,6 +119,33 @@ void BM_ConfigurationIsSafe(benchmark::State& state)
 BENCHMARK(BM_ConfigurationIsSafe)
     ->Arg(1000)
     ->Arg(10000)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SpringStep(benchmark::State& state)
+{
+    int n = (int)state.range(0);
+    prepare(n);
+    reset_forces();
+    params.elecforce = 0;
+    collision_mode = state.range(1) ? 4 : 1;
+    relaxing = 1;
+    params.ittarget = 2000000000;
+    for (auto _ : state) {
+        relaxation_step();
+        relaxing = 1;
+    }
+    relaxing = 0;
+    collision_mode = 4;
+    params.elecforce = 1;
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(state.range(1) ? "collision fast" : "collision allow");
+}
+BENCHMARK(BM_SpringStep)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
