@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "knot/arena.h"
@@ -261,8 +262,13 @@ static void build_grid()
         nbeads <= 0)
         return;
     size_t n = (size_t)nbeads;
-    if (edges.size() < n)
-        edges.resize(n);
+    // Without memory for the grid the test over all edges serves.
+    try {
+        if (edges.size() < n)
+            edges.resize(n);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     for (int e = 0; e < nbeads; ++e)
         edges[e].slot = NO_SLOT;
     if (!collect_edges())
@@ -284,7 +290,11 @@ static void build_grid()
     size_t size = 64;
     while (size < 4 * (size_t)edge_count)
         size *= 2;
-    table.resize(size);
+    try {
+        table.resize(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     table_mask = (uint32_t)(size - 1);
     table_shift = 64 - std::countr_zero(size);
     half_extent = 0;
