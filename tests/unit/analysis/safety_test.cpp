@@ -10,37 +10,30 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_commands.h"
+#include "relax_fixture.h"
 #include "tests/support/test_links.h"
 
 #include "analysis/pairs.h"
 #include "analysis/relax.h"
 #include "knot/arena.h"
 #include "knot/clearance.h"
-#include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/program.h"
 
 namespace {
 
-class SafetyTest : public testing::Test {
+class SafetyTest : public RelaxationTest {
 protected:
     void SetUp() override
     {
-        start_command_lines();
-        params.verbose = 0;
-        init_knot_arena();
+        RelaxationTest::SetUp();
         reset_forces();
-        masses_on = 0;
         relaxing = 1;
     }
 
     void TearDown() override
     {
-        relaxing = 0;
         reset_forces();
-        nbeads = ncomps = 0;
-        set_parameter_defaults();
+        RelaxationTest::TearDown();
     }
 };
 
