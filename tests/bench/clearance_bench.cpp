@@ -2,13 +2,15 @@
 // beads with edges about 0.6 long: every bead tries a move of max-dr and
 // tests both its edges, through the grid and against every edge; the
 // whole-link safety check; and the whole step with collisions allowed and
-// refused (springs only, so that the clearance is the step's larger part).
+// refused, with springs only (the clearance is then the step's larger part)
+// and with the default repulsion too.
 // In beads per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/test_commands.h"
@@ -31,10 +33,11 @@ double fastest(const std::vector<double>& times)
 
 std::vector<Vector> displacements;
 
-void prepare(int n)
+// The link of n beads, made again when fresh or when another was made.
+void prepare(int n, bool fresh = false)
 {
     static int made = 0;
-    if (made == n)
+    if (made == n && !fresh)
         return;
     made = n;
     start_quiet_batch();
@@ -125,9 +128,9 @@ BENCHMARK(BM_ConfigurationIsSafe)
 void BM_SpringStep(benchmark::State& state)
 {
     int n = (int)state.range(0);
-    prepare(n);
+    prepare(n, true);  // the steps move it
     reset_forces();
-    params.elecforce = 0;
+    params.elecforce = (int)state.range(2);
     collision_mode = state.range(1) ? 4 : 1;
     relaxing = 1;
     params.ittarget = 2000000000;
@@ -139,13 +142,16 @@ void BM_SpringStep(benchmark::State& state)
     collision_mode = 4;
     params.elecforce = 1;
     state.SetItemsProcessed(state.iterations() * n);
-    state.SetLabel(state.range(1) ? "collision fast" : "collision allow");
+    state.SetLabel(std::string(state.range(1) ? "collision fast" : "collision allow") +
+                   (state.range(2) ? ", repulsion" : ""));
 }
 BENCHMARK(BM_SpringStep)
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 0})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
