@@ -76,7 +76,7 @@ constexpr CommandRow rows[] = {
     // Z
     row("ZANGLE", not_built),
     // a
-    row("ago", not_built),
+    row("ago", cmd_ago),
     row("abn", not_built),
     row("about", not_built),
     row("addbead", not_built),
@@ -186,7 +186,7 @@ constexpr CommandRow rows[] = {
     row("field", not_built),
     row("flex", not_built),
     // g
-    row("go", not_built),
+    row("go", cmd_go),
     row("glue", cmd_glue),
     safe("glmatrix", cmd_glmatrix),
     graphics_only("gflush", cmd_gflush),
@@ -326,7 +326,7 @@ constexpr CommandRow rows[] = {
     row("read", cmd_read),
     row("reap", cmd_reap),
     safe("require", cmd_require),
-    row("rmsgo", not_built),
+    row("rmsgo", cmd_rmsgo),
     row("rmsdistance", cmd_rmsdistance),
     row("rotsense", not_built),
     row("rotor", cmd_rotor),
@@ -364,7 +364,7 @@ constexpr CommandRow rows[] = {
     row("shift", cmd_shift),
     row("safe", cmd_safe),
     row("snap", not_built),
-    row("snaff", not_built),
+    row("snaff", cmd_snaff),
     row("sdxf", not_built),
     row("spdxf", not_built),
     row("spsdl", not_built),

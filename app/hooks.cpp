@@ -5,6 +5,7 @@
 #include "analysis/knot_changed.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
+#include "analysis/relax_drivers.h"
 #include "analysis/rotors.h"
 #include "analysis/safety.h"
 #include "app/command_table.h"
@@ -186,6 +187,10 @@ void install_hooks()
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;
+    view_display_hook = [] {
+        if (graphics_up() && display_function)
+            display_function();
+    };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
 
