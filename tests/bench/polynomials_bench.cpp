@@ -1,0 +1,58 @@
+// The exact polynomial engines: the Alexander polynomial of the torus knot
+// T(2, 101) from its crossing data (the arc presentation of its standard
+// diagram), and the HOMFLY polynomial of ten-crossing diagrams.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "analysis/polynomial_io.h"
+#include "tests/support/knot_diagrams.h"
+
+namespace {
+
+ArcPresentation torus_2_101()
+{
+    ArcPresentation knot;
+    arc_presentation_of(gauss_of_braid(2, std::vector<int>(101, 1)), knot);
+    return knot;
+}
+
+void BM_alexander_T2_101(benchmark::State& state)
+{
+    ArcPresentation knot = torus_2_101();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(alexander_polynomial(knot));
+}
+BENCHMARK(BM_alexander_T2_101)->Unit(benchmark::kMillisecond);
+
+// The script QV-alex writes for it, evaluated as QV-algebra does.
+void BM_algebra_script_T2_101(benchmark::State& state)
+{
+    std::string script = alexander_script(torus_2_101(), AlgebraDialect::maple);
+    for (auto _ : state) {
+        std::string output, error;
+        run_algebra_script(script.data(), script.size(), output, error);
+        benchmark::DoNotOptimize(output);
+    }
+}
+BENCHMARK(BM_algebra_script_T2_101)->Unit(benchmark::kMillisecond);
+
+// Every ten-crossing knot of the table, from its braid word (up to 17
+// crossings before simplification).
+void BM_homfly_ten_crossing_braids(benchmark::State& state)
+{
+    std::vector<TableKnot> knots;
+    for (TableKnot& k : table_braids(10))
+        if (k.name.rfind("10.", 0) == 0)
+            knots.push_back(std::move(k));
+    for (auto _ : state)
+        for (const TableKnot& k : knots) {
+            GaussDiagram d = k.diagram;
+            simplify_gauss_diagram(d);
+            benchmark::DoNotOptimize(homfly_polynomial(d));
+        }
+    state.counters["knots"] = (double)knots.size();
+}
+BENCHMARK(BM_homfly_ten_crossing_braids)->Unit(benchmark::kMillisecond);
+
+}  // namespace
