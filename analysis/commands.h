@@ -5,6 +5,10 @@ struct CommandWords;
 
 void cmd_new(CommandWords& w);
 void cmd_xing(CommandWords& w);
+// homfly [FILE] | option WORD [NAME] | projection P | executable NAME
+void cmd_homfly(CommandWords& w);
+// alexander [V] | maple|mathematica [PATH [linux]] | use W | quote | id FILE | scratch [NAME]
+void cmd_alexander(CommandWords& w);
 
 // zero
 void cmd_zero(CommandWords& w);

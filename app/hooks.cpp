@@ -3,6 +3,7 @@
 
 #include "analysis/crossings.h"
 #include "analysis/knot_changed.h"
+#include "analysis/polynomials.h"
 #include "analysis/relax.h"
 #include "analysis/rotors.h"
 #include "app/command_table.h"
@@ -167,6 +168,7 @@ void install_hooks()
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = projection_crossings;
+    knot_is_knotted_hook = [] { return (int)is_knotted(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
