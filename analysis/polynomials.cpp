@@ -287,7 +287,7 @@ void compute_homfly(const char* file_name)
     }
     std::string path = found_path(file_name, "w", true);
     if (path.empty()) {
-        print_message("can't open temporary file `%s'", file_name);
+        print_message("can't open temporary file `%s'\n", file_name);
         return;
     }
     GaussDiagram d;
@@ -295,7 +295,7 @@ void compute_homfly(const char* file_name)
     if (data_file_open)
         record_string_value('h', "!");
     if (!write_text_file(path, homfly_input_text(d))) {
-        print_message("can't open temporary file `%s'", file_name);
+        print_message("can't open temporary file `%s'\n", file_name);
         return;
     }
     std::vector<std::string> lines;
