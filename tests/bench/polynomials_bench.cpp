@@ -5,8 +5,16 @@
 
 #include <vector>
 
+#include <cstdlib>
+
 #include "analysis/polynomial_io.h"
+#include "analysis/polynomials.h"
+#include "runtime/command_words.h"
+#include "runtime/executor.h"
+#include "runtime/paths.h"
 #include "tests/support/knot_diagrams.h"
+#include "tests/support/test_commands.h"
+#include "tests/support/test_links.h"
 
 namespace {
 
@@ -54,5 +62,46 @@ void BM_homfly_ten_crossing_braids(benchmark::State& state)
     state.counters["knots"] = (double)knots.size();
 }
 BENCHMARK(BM_homfly_ten_crossing_braids)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The whole `alexander' command on a bead model of T(2, 101): the crossing
+// list of 3,031 beads, the input file, QV-alex and QV-algebra run from the
+// build's home folder.
+namespace {
+
+bool torus_2_101_loaded(benchmark::State& state)
+{
+    start_quiet_batch();
+    setenv("QUORVANE_HOME", QV_BUILD_HOME, 1);
+    find_home();
+    make_closed_link({torus_knot_beads(3031, 2, 101)});
+    GaussDiagram d;
+    ArcPresentation knot;
+    if (!link_gauss_diagram(d) || !arc_presentation_of(d, knot) || d.signs.size() != 101 ||
+        alexander("-1", "", "", -1, WORD_INTEGER, 1) != 101) {
+        state.SkipWithError("not the standard diagram of T(2, 101)");
+        return false;
+    }
+    return true;
+}
+
+void BM_alexander_command_T2_101(benchmark::State& state)
+{
+    if (!torus_2_101_loaded(state))
+        return;
+    for (auto _ : state)
+        execute_command_text("alexander");
+}
+BENCHMARK(BM_alexander_command_T2_101)->Unit(benchmark::kMillisecond);
+
+void BM_alexander_numeric_command_T2_101(benchmark::State& state)
+{
+    if (!torus_2_101_loaded(state))
+        return;
+    for (auto _ : state)
+        execute_command_text("alexander -1");
+}
+BENCHMARK(BM_alexander_numeric_command_T2_101)->Unit(benchmark::kMillisecond);
 
 }  // namespace
