@@ -269,9 +269,16 @@ std::string without_blanks(const std::string& s)
 // A cursor over a statement without blanks.
 struct ScriptParser {
     const std::string& s;
+    size_t max_terms;  // degree + 1
     size_t at = 0;
     int depth = 0;
     bool failed = false;
+
+    void check_degree(const IntPoly& p)
+    {
+        if (p.size() > max_terms)
+            failed = true;
+    }
 
     bool take(const char* word)
     {
@@ -327,8 +334,13 @@ struct ScriptParser {
     IntPoly product()
     {
         IntPoly p = factor();
-        while (!failed && take("*"))
-            p = multiply_int_polys(p, factor());
+        while (!failed && take("*")) {
+            IntPoly next = factor();
+            if (!failed && p.size() + next.size() > max_terms + 1)
+                failed = true;
+            if (!failed)
+                p = multiply_int_polys(p, next);
+        }
         return p;
     }
     IntPoly factor()
@@ -346,7 +358,7 @@ struct ScriptParser {
             p = primary();
             if (take("^")) {
                 long k;
-                if (!integer(k, 1000)) {
+                if (!integer(k, 100000) || (p.size() > 1 && (p.size() - 1) * k >= max_terms)) {
                     failed = true;
                     return {};
                 }
@@ -354,8 +366,6 @@ struct ScriptParser {
                 p = IntPoly{1};
                 for (long i = 0; i < k && !failed; ++i)
                     p = multiply_int_polys(p, base);
-                if (p.size() > 100000)
-                    failed = true;
             }
         }
         --depth;
@@ -385,9 +395,9 @@ struct ScriptParser {
 // "A := Matrix(R, C, {(i, j) = e, ...}):" or
 // "a = SparseArray[{{i, j} -> e, ...}, {R, C}];", blanks removed.
 bool parse_matrix(const std::string& line, AlgebraDialect dialect, PolyMatrix& m, int max_size,
-                  std::string& error)
+                  int max_degree, std::string& error)
 {
-    ScriptParser in{line};
+    ScriptParser in{line, (size_t)max_degree + 1};
     bool maple = dialect == AlgebraDialect::maple;
     long rows = 0, columns = 0;
     if (maple) {
@@ -411,6 +421,7 @@ bool parse_matrix(const std::string& line, AlgebraDialect dialect, PolyMatrix& m
                 return false;
             }
             IntPoly e = in.expression();
+            in.check_degree(e);
             if (in.failed) {
                 error = "bad matrix entry";
                 return false;
@@ -501,7 +512,7 @@ std::string alexander_script(const ArcPresentation& knot, AlgebraDialect dialect
 }
 
 bool run_algebra_script(const char* text, size_t length, std::string& output, std::string& error,
-                        int max_size)
+                        int max_size, int max_degree)
 {
     std::string script(text, length);
     bool dialect_known = false;
@@ -541,7 +552,7 @@ bool run_algebra_script(const char* text, size_t length, std::string& output, st
             std::string why;
             if (have_matrix)
                 return fail("cannot evaluate `" + line + "'");
-            if (!parse_matrix(bare, dialect, matrix, max_size, why))
+            if (!parse_matrix(bare, dialect, matrix, max_size, max_degree, why))
                 return fail(why);
             have_matrix = true;
             continue;

@@ -29,9 +29,10 @@ enum class AlgebraDialect { maple, mathematica };
 // and "Quorvane Det = D".
 std::string alexander_script(const ArcPresentation& knot, AlgebraDialect dialect);
 // Evaluates such a script exactly; the lines it prints are appended to
-// output. Matrices larger than max_size are refused.
+// output. Matrices larger than max_size, and entries of a higher degree
+// than max_degree, are refused.
 bool run_algebra_script(const char* text, size_t length, std::string& output, std::string& error,
-                        int max_size = 100000);
+                        int max_size = 100000, int max_degree = 10000);
 
 // The whole of a stream.
 std::string read_whole_stream(FILE* stream);

@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::string output;
-    run_algebra_script(text, size, output, error, 12);
+    run_algebra_script(text, size, output, error, 12, 64);
     return 0;
 }

@@ -116,8 +116,9 @@ TEST(Alexander, KnownKnots)
         ASSERT_NE(k, table.end()) << c.name;
         IntPoly p = alexander_of(k->diagram);
         EXPECT_EQ(int_poly_text(p), c.polynomial) << c.name;
-        if (k->name == "8.18")
+        if (k->name == "8.18") {
             EXPECT_EQ(evaluate_int_poly(p, -1), 45);
+        }
     }
 }
 
