@@ -4,6 +4,7 @@
 #include "analysis/crossings.h"
 #include "analysis/knot_changed.h"
 #include "analysis/polynomials.h"
+#include "analysis/recording.h"
 #include "analysis/relax.h"
 #include "analysis/rotors.h"
 #include "app/command_table.h"
@@ -16,6 +17,7 @@
 #include "knot/colour.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
+#include "knot/listing.h"
 #include "knot/load_save.h"
 #include "knot/reshape.h"
 #include "knot/subdivide.h"
@@ -99,6 +101,7 @@ static const ResetFill reset_fills[] = {
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
     {"stl export",              reset_stl_settings},
+    {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
     {"rotors",                  rotors_reset},
     {"force defaults",          reset_forces},
@@ -205,6 +208,14 @@ void install_hooks()
     };
     twfix_hook = cmd_twfix;
     find_command_hook = find_command;
+    record_string_hook = [](char letter, const char* text) {
+        if (data_file_open)
+            record_string_value(letter, text);
+    };
+    record_real_hook = [](char letter, double value) {
+        if (data_file_open)
+            record_real_value(letter, value);
+    };
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rotors.h"
 #include "knot/text_formats.h"
 #include "render/commands.h"
 #include "render/draw.h"
@@ -156,6 +157,7 @@ void display_scene()
         draw_outline_pass();
     // The DNA model is drawn here; the DNA model module is not in this build.
     // The special displays are drawn here; the specials module is not in this build.
+    rotors_draw();  // each rotor's show flag decides: no special switch in this build
     // The aggregation display is drawn here; the aggregation module is not in this build.
     // The edit overlay is drawn here; the edit-mode module is not in this build.
     // Scenery objects are drawn here; the scenery module is not in this build.

@@ -96,21 +96,6 @@ int brightness(const Rgb& c)
     return c.r + c.g + c.b;
 }
 
-// imgout names files along the write path: the folder is made absolute.
-void write_picture(const char* name)
-{
-    const char* folder = getenv("QV_PICTURE_FOLDER");
-    char here[4096] = ".";
-    if (!folder || !*folder)
-        folder = getcwd(here, sizeof here) ? here : ".";
-    std::string path = std::string(folder) + "/" + name;
-    remove(path.c_str());
-    std::string line = "imgout " + path;
-    run(line.c_str());
-    EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
-    std::cout << "picture: " << path << "\n";
-}
-
 TEST(LitTube, TheSideFacingTheViewerShowsTheComponentColour)
 {
     REQUIRE_VIEW();

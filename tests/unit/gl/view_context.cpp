@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "render/draw.h"
 #include "render/tubes.h"
 #include "knot/view_matrix.h"
+#include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/preferences.h"
@@ -141,7 +143,7 @@ bool load_view_square()
     return true;
 }
 
-static void window_point(double x, double y, double z, int* wx, int* wy)
+void model_window_point(double x, double y, double z, int* wx, int* wy)
 {
     GLdouble modelview[16], projection[16], wz = 0, px = 0, py = 0;
     GLint viewport[4];
@@ -180,7 +182,7 @@ static std::vector<unsigned char> read_rgba(int x, int y, int width, int height)
 Rgb model_pixel(double x, double y, double z)
 {
     int wx = 0, wy = 0;
-    window_point(x, y, z, &wx, &wy);
+    model_window_point(x, y, z, &wx, &wy);
     std::vector<unsigned char> rgba = read_rgba(wx, wy, 1, 1);
     return {rgba[0], rgba[1], rgba[2]};
 }
@@ -215,4 +217,20 @@ std::string file_text(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void write_picture(const char* name)
+{
+    const char* folder = getenv("QV_PICTURE_FOLDER");
+    char here[4096] = ".";
+    if (!folder || !*folder)
+        folder = getcwd(here, sizeof here) ? here : ".";
+    std::string path = std::string(folder) + "/" + name;
+    remove(path.c_str());
+    std::string line = "imgout " + path;
+    testing::internal::CaptureStdout();
+    execute_command_text(line.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
+    std::cout << "picture: " << path << "\n";
 }

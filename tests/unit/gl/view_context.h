@@ -39,7 +39,9 @@ bool load_view_square();
 // The last frame's colour where a model point shows, under the frame's view
 // transform; read from the buffer the frame went to.
 Rgb model_pixel(double x, double y, double z);
-// Every pixel of the last frame.
+// Where a model point shows in the window, under the frame's view transform.
+void model_window_point(double x, double y, double z, int* wx, int* wy);
+// Every pixel of the last frame, row by row from the bottom.
 std::vector<Rgb> frame_pixels();
 
 // A GL capability by name and whether it is to be on.
@@ -54,3 +56,6 @@ void expect_switches(const std::vector<GlSwitch>& switches);
 int gl_integer(unsigned int name);
 // The whole text of a file; empty when it does not open.
 std::string file_text(const std::string& path);
+// Writes the view as a picture with imgout, in QV_PICTURE_FOLDER (else the
+// working folder, build/tests under ctest), for a person to look at.
+void write_picture(const char* name);
