@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,11 +15,10 @@
 #include <vector>
 
 #include "analysis/commands.h"
+#include "analysis/crossings.h"
 #include "analysis/polynomial_io.h"
 #include "analysis/recording.h"
 #include "knot/arena.h"
-#include "knot/beads.h"
-#include "knot/kernels.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -30,158 +28,29 @@
 #include "runtime/programs.h"
 #include "runtime/strings.h"
 
-// ---- the crossing list of the projection ----
-//
-// A stand-in for the shared crossing list, kept to what the exchange files
-// need: crossings in discovery order with their over and under edges, the
-// fractions along them and their signs, in the z, x, y and test projections.
+// ---- the crossing passages of the projection ----
 
-namespace {
-
-struct PolynomialCrossing {
-    int id;
-    int over_edge, under_edge;
-    double over_param, under_param;
-    int sign;
-};
-
-const char* const projection_names[] = {"x", "y", "z", "view", "test"};
-int projection_index = 2;  // z
-
-std::vector<PolynomialCrossing> found_crossings;
-std::vector<Vector> projected;
-std::vector<double> depths;
-
-// The projection plane's coordinates and the depth toward the viewer.
-Vector projected_point(const Vector& b)
-{
-    switch (projection_index) {
-    case 0: return Vector{b.z, b.y, -b.x};  // +90 degrees about y
-    case 1: return Vector{b.x, -b.z, b.y};  // +90 degrees about x
-    default: return b;
-    }
-}
-
-void test_edge_pair(int a, int, int b, int)
-{
-    const Vector &a1 = projected[a], &a2 = projected[next_bead[a]];
-    const Vector &b1 = projected[b], &b2 = projected[next_bead[b]];
-    Vector point;
-    double s, t;
-    if (!segments_cross_2d(a1, a2, b1, b2, &point, &s, &t))
-        return;
-    double length_a = std::hypot(a2.x - a1.x, a2.y - a1.y);
-    double length_b = std::hypot(b2.x - b1.x, b2.y - b1.y);
-    double fa = length_a > 0 ? s / length_a : 0, fb = length_b > 0 ? t / length_b : 0;
-    double za = depths[a] + fa * (depths[next_bead[a]] - depths[a]);
-    double zb = depths[b] + fb * (depths[next_bead[b]] - depths[b]);
-    bool a_over = za > zb;
-    double angle_a = std::atan2(a2.y - a1.y, a2.x - a1.x);
-    double angle_b = std::atan2(b2.y - b1.y, b2.x - b1.x);
-    double angle_o = a_over ? angle_a : angle_b, angle_u = a_over ? angle_b : angle_a;
-    PolynomialCrossing c;
-    c.id = (int)found_crossings.size();
-    c.over_edge = a_over ? a : b;
-    c.under_edge = a_over ? b : a;
-    c.over_param = a_over ? fa : fb;
-    c.under_param = a_over ? fb : fa;
-    c.sign = std::sin(angle_u - angle_o) > 0 ? 1 : -1;
-    found_crossings.push_back(c);
-}
-
-// The checks every user of the crossing list makes first.
-bool polynomial_link_check()
-{
-    if (ncomps < 1) {
-        print_error("!nothing loaded");
-        return false;
-    }
-    if (nbeads > params.mxbx) {
-        print_error("!number of beads (%d) exceeds maximum number allowed (%d) for this operation, "
-                    "try setting mxbx = %d\n",
-                    nbeads, params.mxbx, nbeads);
-        return false;
-    }
-    for (int c = 0; c < ncomps; ++c) {
-        if (!comps[c].closed) {
-            print_error("!Can't work with that thing!  Need all components closed!  Component #%d "
-                        "is open!!",
-                        c);
-            return false;
-        }
-        if (comps[c].last - comps[c].first + 1 < 3) {
-            print_error("!Component #%d has too few vertices!  Not bothering any more...", c);
-            return false;
-        }
-    }
-    return true;
-}
-
-void build_polynomial_crossings()
-{
-    found_crossings.clear();
-    projected.resize(nbeads);
-    depths.resize(nbeads);
-    for (int i = 0; i < nbeads; ++i) {
-        Vector p = projected_point(beads[i]);
-        depths[i] = p.z;
-        projected[i] = Vector{p.x, p.y, 0};
-    }
-    for_each_edge_pair(test_edge_pair);
-}
-
-}  // namespace
-
+// Along each component from its first bead, each edge's crossings in chain
+// order; crossing numbers are the list's ids.
 bool link_gauss_diagram(GaussDiagram& d)
 {
-    if (!polynomial_link_check())
+    if (!check_link_for_crossings())
         return false;
-    build_polynomial_crossings();
-    // Each edge's passages by ascending fraction, the newest first among equals.
-    struct OnEdge {
-        double param;
-        int id;
-        bool over;
-    };
-    std::vector<std::vector<OnEdge>> along(nbeads);
-    for (const PolynomialCrossing& c : found_crossings) {
-        along[c.over_edge].push_back({c.over_param, c.id, true});
-        along[c.under_edge].push_back({c.under_param, c.id, false});
-    }
+    build_crossing_list();
     d = GaussDiagram{};
-    for (const PolynomialCrossing& c : found_crossings)
-        d.signs.push_back(c.sign);
+    d.signs.assign(ncrossings, 0);
+    for (const Crossing* c = crossings.head; c; c = c->next)
+        d.signs[c->id] = c->sign;
     for (int comp = 0; comp < ncomps; ++comp) {
         std::vector<Passage> walk;
-        for (int b = comps[comp].first; b <= comps[comp].last; ++b) {
-            auto& here = along[b];
-            std::sort(here.begin(), here.end(), [](const OnEdge& x, const OnEdge& y) {
-                return x.param != y.param ? x.param < y.param : x.id > y.id;
-            });
-            for (const OnEdge& e : here)
-                walk.push_back(Passage{e.id, e.over});
-        }
+        int last = comps[comp].closed ? comps[comp].last : comps[comp].last - 1;
+        for (int b = comps[comp].first; b <= last; ++b)
+            for (const Crossing* c = edge_crossings[b]; c; c = next_crossing_on_edge(c, b))
+                walk.push_back(Passage{c->id, c->over_edge == b});
         d.components.push_back(std::move(walk));
     }
+    free_crossing_list();
     return true;
-}
-
-// projection [x | y | z | view | test]
-static void set_polynomial_projection(const char* word, int count)
-{
-    if (!graphics_enabled)
-        print_error("Only settable in graphics mode.");
-    else if (count == 1) {
-        int chosen = -1;
-        for (int k = 0; k < 5; ++k)
-            if (strcmp(word, projection_names[k]) == 0)  // exact: projection names are whole words
-                chosen = k;
-        if (chosen < 0)
-            print_error("!Unknown option, choose from:  x  y  z  view ");
-        else
-            projection_index = chosen;
-    }
-    print_message("current xing projection is: %s\n", projection_names[projection_index]);
 }
 
 // ---- running the programs ----
@@ -238,7 +107,7 @@ struct HomflyPushSlot {
     int output_mode;
     int fixed;
 };
-HomflyPushSlot homfly_pushed{2, HOMFLY_PLAIN, 0};
+HomflyPushSlot homfly_pushed{PROJECTION_Z, HOMFLY_PLAIN, 0};
 
 void homfly_crash_report()
 {
@@ -278,7 +147,7 @@ void print_homfly_lines(const std::vector<std::string>& lines)
 
 void compute_homfly(const char* file_name)
 {
-    if (!polynomial_link_check())
+    if (!check_link_for_crossings())
         return;
     char temporary[400];
     if (!file_name) {
@@ -363,9 +232,9 @@ void homfly_option(const char* word, const char* name, int value, int count)
         homfly_output_mode = HOMFLY_PLAIN;
         homfly_fixed = 0;
         break;
-    case 1: homfly_pushed = {projection_index, homfly_output_mode, homfly_fixed}; break;
+    case 1: homfly_pushed = {crossing_projection_index(), homfly_output_mode, homfly_fixed}; break;
     case 2:
-        projection_index = homfly_pushed.projection;
+        select_crossing_projection(homfly_pushed.projection);
         homfly_output_mode = homfly_pushed.output_mode;
         homfly_fixed = homfly_pushed.fixed;
         break;
@@ -405,7 +274,7 @@ void cmd_homfly(CommandWords& w)
     if (is_abbrev(word1, "option"))
         homfly_option(word2, word3, w.count >= 3 ? w.ints[2] : 0, w.count - 1);
     else if (is_abbrev(word1, "projection"))
-        set_polynomial_projection(word2, w.count - 1);
+        set_crossing_projection(word2, w.count - 1);
     else if (is_abbrev(word1, "executable")) {
         if (w.count == 2) {
             set_string(&homfly_executable, word2);
@@ -612,7 +481,7 @@ int compute_alexander(bool numeric, int value)
     bool ok = false;
     GaussDiagram d;
     std::string a_path;
-    if (polynomial_link_check() && !(a_path = found_path(a.c_str(), "w", false)).empty() &&
+    if (check_link_for_crossings() && !(a_path = found_path(a.c_str(), "w", false)).empty() &&
         link_gauss_diagram(d)) {
         ArcPresentation knot;
         if (d.signs.size() <= 2) {
