@@ -109,7 +109,7 @@ constexpr CommandRow rows[] = {
     row("braid", not_built),
     row("bssdl", not_built),
     row("bswap", cmd_bswap),
-    row("bindkey", not_built),
+    row("bindkey", cmd_bindkey),
     deprecated("backface", cmd_backface, "glop backface", secure_ok),
     row("bfacf", not_built),
     safe("blink", not_built),
@@ -212,7 +212,7 @@ constexpr CommandRow rows[] = {
     row("imgout", cmd_imgout),
     safe("if", cmd_if),
     row("identify", not_built),
-    row("idlefunc", not_built),
+    row("idlefunc", cmd_idlefunc),
     row("imtile", cmd_imtile),
     // j
     row("jitter", not_built),

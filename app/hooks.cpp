@@ -49,6 +49,8 @@
 #include "runtime/window_table.h"
 #include "ui/console.h"
 #include "ui/exhibit.h"
+#include "ui/keys.h"
+#include "ui/modes.h"
 #include "ui/windows.h"
 
 #include <cstdio>
@@ -117,6 +119,7 @@ static const ResetFill reset_fills[] = {
     {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
+    {"idle command",            clear_idle_command},
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
@@ -152,6 +155,20 @@ static const ResetFill reset_fills[] = {
     {"start-up scripts",        run_startup_scripts},
 };
 // clang-format on
+
+// The relaxing modes: the relaxation's idle step with the mouse turning the
+// view. The edit tools' part of entering them joins with their module.
+static void fill_mode_records()
+{
+    InteractionModeRecord relaxing;
+    relaxing.slots = SLOT_IDLE | SLOT_MOUSE | SLOT_MOTION;
+    relaxing.callbacks.idle = relax_idle_callback;
+    relaxing.callbacks.mouse = trackmouse_mouse;
+    relaxing.callbacks.motion = trackmouse_motion;
+    set_mode_record(MODE_RELAXING, relaxing);
+    relaxing.callbacks.idle = relax_idle_callback_limited;
+    set_mode_record(MODE_PACED_RELAXING, relaxing);
+}
 
 static void fill_reset_steps()
 {
@@ -239,6 +256,13 @@ void install_hooks()
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;
+
+    // analysis and runtime: the interaction modes the relaxation runs in,
+    // the panel it shows first, and the idle command for `if idling'
+    set_interaction_mode_hook = set_idle_function;
+    draw_control_panel_hook = draw_control_panel_now;
+    idling_hook = [] { return idle_command ? 1 : 0; };
+    fill_mode_records();
 
     fill_reset_steps();
 }
