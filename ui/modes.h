@@ -7,21 +7,19 @@ struct CommandWords;
 
 // Modes with a meaning of their own; any other number is stored and installs
 // only the common part.
-enum : int {
-    MODE_NORMAL = 0,
-    MODE_RELAXING = 1,
-    MODE_SKETCH = 2,
-    MODE_EDIT_PAGE = 3,
-    MODE_TANGLE_CALCULATOR = 4,
-    MODE_ZOO_LOADING = 8,
-    MODE_SPIN_DISPLAY = 10,
-    MODE_ZOO_PICKING = 11,
-    MODE_TANGLE_HOLDER_SELECTION = 12,
-    MODE_PACED_RELAXING = 13,
-    MODE_CELTIC_EDITOR = 17,
-    MODE_TANGLE_SOLVER = 18,
-    MODE_DISTANCE_GRAPH = 20,
-};
+constexpr int MODE_NORMAL = 0;
+constexpr int MODE_RELAXING = 1;
+constexpr int MODE_SKETCH = 2;
+constexpr int MODE_EDIT_PAGE = 3;
+constexpr int MODE_TANGLE_CALCULATOR = 4;
+constexpr int MODE_ZOO_LOADING = 8;
+constexpr int MODE_SPIN_DISPLAY = 10;
+constexpr int MODE_ZOO_PICKING = 11;
+constexpr int MODE_TANGLE_HOLDER_SELECTION = 12;
+constexpr int MODE_PACED_RELAXING = 13;
+constexpr int MODE_CELTIC_EDITOR = 17;
+constexpr int MODE_TANGLE_SOLVER = 18;
+constexpr int MODE_DISTANCE_GRAPH = 20;
 constexpr int MODE_RECORD_COUNT = 32;  // modes 0 .. 31 can have records
 
 // The callbacks a mode sets: each bit says the slot is set (to the function,
