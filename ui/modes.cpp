@@ -114,70 +114,49 @@ static void install_idle(void (*idle)())
     set_idle_callback(idle);
 }
 
-static void install_display(void (*display)())
+// Keeps the callback and hands it to the view window through its GLUT setter.
+template <typename Callback>
+static void install(Callback& kept, Callback callback, void (*glut_setter)(Callback))
 {
-    current.display = display;
+    kept = callback;
     if (view_window_up())
-        glutDisplayFunc(display);
+        glut_setter(callback);
 }
 
 static void install_reshape(void (*reshape)(int, int))
 {
-    current.reshape = reshape;
-    if (view_window_up())
-        glutReshapeFunc(reshape);
+    install(current.reshape, reshape, glutReshapeFunc);
 }
 
 static void install_passive_motion(void (*passive)(int, int))
 {
-    current.passive_motion = passive;
-    if (view_window_up())
-        glutPassiveMotionFunc(passive);
+    install(current.passive_motion, passive, glutPassiveMotionFunc);
 }
 
 // The record's slots in a fixed order: idle, display, reshape, mouse,
 // motion, passive motion, keys, key release, special keys and their release.
 static void install_slots(unsigned slots, const ViewCallbacks& c)
 {
-    bool up = view_window_up();
     if (slots & SLOT_IDLE)
         install_idle(c.idle);
     if (slots & SLOT_DISPLAY)
-        install_display(c.display);
+        install(current.display, c.display, glutDisplayFunc);
     if (slots & SLOT_RESHAPE)
         install_reshape(c.reshape);
-    if (slots & SLOT_MOUSE) {
-        current.mouse = c.mouse;
-        if (up)
-            glutMouseFunc(c.mouse);
-    }
-    if (slots & SLOT_MOTION) {
-        current.motion = c.motion;
-        if (up)
-            glutMotionFunc(c.motion);
-    }
+    if (slots & SLOT_MOUSE)
+        install(current.mouse, c.mouse, glutMouseFunc);
+    if (slots & SLOT_MOTION)
+        install(current.motion, c.motion, glutMotionFunc);
     if (slots & SLOT_PASSIVE_MOTION)
         install_passive_motion(c.passive_motion);
-    if (slots & SLOT_KEYBOARD) {
-        current.keyboard = c.keyboard;
-        if (up)
-            glutKeyboardFunc(c.keyboard);
-    }
-    if (slots & SLOT_KEYBOARD_UP) {
-        current.keyboard_up = c.keyboard_up;
-        if (up)
-            glutKeyboardUpFunc(c.keyboard_up);
-    }
-    if (slots & SLOT_SPECIAL) {
-        current.special = c.special;
-        if (up)
-            glutSpecialFunc(c.special);
-    }
-    if (slots & SLOT_SPECIAL_UP) {
-        current.special_up = c.special_up;
-        if (up)
-            glutSpecialUpFunc(c.special_up);
-    }
+    if (slots & SLOT_KEYBOARD)
+        install(current.keyboard, c.keyboard, glutKeyboardFunc);
+    if (slots & SLOT_KEYBOARD_UP)
+        install(current.keyboard_up, c.keyboard_up, glutKeyboardUpFunc);
+    if (slots & SLOT_SPECIAL)
+        install(current.special, c.special, glutSpecialFunc);
+    if (slots & SLOT_SPECIAL_UP)
+        install(current.special_up, c.special_up, glutSpecialUpFunc);
 }
 
 static void normal_mode_entered()
