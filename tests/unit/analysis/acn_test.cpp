@@ -290,4 +290,20 @@ TEST_F(AcnTest, AlternativeThicknessMeasuresTheLastComponentAgainstTheOthers)
     EXPECT_NEAR(thickness_alt(), 0.3, 1e-12);
 }
 
+// Two components in three are open; two-bead ones always are.
+TEST_F(AcnTest, RandomTestLinksAreMostlyOpen)
+{
+    int open = 0, total = 0;
+    for (int seed = 1; seed < 400; ++seed) {
+        sRand(seed);
+        random_test_link();
+        for (int c = 0; c < ncomps; ++c) {
+            ++total;
+            open += !comps[c].closed;
+        }
+    }
+    EXPECT_GT(open, 0.65 * total);
+    EXPECT_LT(open, 0.85 * total);
+}
+
 }  // namespace
