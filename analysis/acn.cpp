@@ -6,6 +6,7 @@
 
 #include "analysis/commands.h"
 #include "analysis/crossings.h"
+#include "analysis/geometry.h"
 #include "analysis/knot_changed.h"
 #include "analysis/recording.h"
 #include "knot/arena.h"
@@ -394,13 +395,11 @@ void cmd_othickness(CommandWords&)
     }
     double minimum = 1e18;
     int a = -1, b = -1;
-    double length = 0;
-    for (int i = comps[0].first; i <= comps[0].last; ++i) {
-        length += distance_vector(beads[i], beads[next_bead[i]]);
+    for (int i = comps[0].first; i <= comps[0].last; ++i)
         for (int j = comps[0].first; j <= comps[0].last; ++j)
             if (i != j && j != next_bead[i] && i != next_bead[j])
                 thickness_pair_test(i, j, minimum, a, b);
-    }
+    double length = knot_length();
     print_message("Thickness = %f from %d to %d, length = %f, ratio = %f\n", minimum, a, b, length,
                   length / minimum);
 }

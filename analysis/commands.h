@@ -51,3 +51,21 @@ void cmd_acn(CommandWords& w);
 void cmd_thickness(CommandWords& w);
 // othickness
 void cmd_othickness(CommandWords& w);
+// data open NAME | close | format [F] | header [F] | trial [N] | + | average [on|off]
+//      | -n | /D TEXT, or alone: writes one record
+void cmd_data(CommandWords& w);
+// stats pierce [R [FILE]] | octant [R]
+void cmd_stats(CommandWords& w);
+// length [C]: edge-length statistics of one component or of every one
+void cmd_length(CommandWords& w);
+// angle [C]: bend-angle statistics
+void cmd_angle(CommandWords& w);
+// eqmeasure: how near a single closed component is to equilateral
+void cmd_eqmeasure(CommandWords& w);
+// rog [anything]: radii of gyration; with a word, centres the mass and
+// shows the rms distance from the origin
+void cmd_rog(CommandWords& w);
+// ted: total distance of the non-adjacent edge pairs
+void cmd_ted(CommandWords& w);
+// sunny [STEP]: stacks the beads along z
+void cmd_sunny(CommandWords& w);

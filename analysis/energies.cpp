@@ -9,6 +9,7 @@
 #include "analysis/acn.h"
 #include "analysis/commands.h"
 #include "analysis/forces.h"
+#include "analysis/geometry.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
 #include "knot/arena.h"
@@ -349,22 +350,9 @@ double length_energy()
     return sum;
 }
 
-// The sum of the edge lengths of all components.
-static void add_edge_length(int b, int)
-{
-    edge_sum += edge_length(b);
-}
-
-static double total_length()
-{
-    edge_sum = 0;
-    for_each_edge(add_edge_length);
-    return edge_sum;
-}
-
 double thickness_energy()
 {
-    return total_length() / knot_thickness();
+    return knot_length() / knot_thickness();
 }
 
 double athickness_energy()

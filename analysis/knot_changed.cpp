@@ -19,6 +19,12 @@ void knot_changed()
     // here once the modules that keep them exist. A loaded fraction is
     // applied after this runs, so it survives its load.
     anchors_set = 0;
+    // A load or a restored copy may have switched masses off behind the
+    // mover the step keeps until its next choice.
+    if (!masses_on && move_bead == move_overdamped_mass)
+        move_bead = move_overdamped;
+    else if (!masses_on && move_bead == move_inertial_mass)
+        move_bead = move_inertial;
     if (params.zvareset)
         for (int i = 0; i < nbeads; ++i) {
             velocities[i] = Vector{0, 0, 0};

@@ -5,7 +5,9 @@
 #include "analysis/crossings.h"
 #include "analysis/energies.h"
 #include "analysis/knot_changed.h"
+#include "analysis/recording.h"
 #include "analysis/relax.h"
+#include "analysis/relax_drivers.h"
 #include "analysis/rotors.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
@@ -17,6 +19,7 @@
 #include "knot/colour.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
+#include "knot/listing.h"
 #include "knot/load_save.h"
 #include "knot/reshape.h"
 #include "knot/subdivide.h"
@@ -100,6 +103,7 @@ static const ResetFill reset_fills[] = {
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
     {"stl export",              reset_stl_settings},
+    {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
     {"rotors",                  rotors_reset},
     {"force defaults",          reset_forces},
@@ -187,6 +191,10 @@ void install_hooks()
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;
+    view_display_hook = [] {
+        if (graphics_up() && display_function)
+            display_function();
+    };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
 
@@ -209,6 +217,14 @@ void install_hooks()
     };
     twfix_hook = cmd_twfix;
     find_command_hook = find_command;
+    record_string_hook = [](char letter, const char* text) {
+        if (data_file_open)
+            record_string_value(letter, text);
+    };
+    record_real_hook = [](char letter, double value) {
+        if (data_file_open)
+            record_real_value(letter, value);
+    };
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;

@@ -3,6 +3,7 @@
 // the sections of subsystems not built yet.
 #include "knot/knot_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,7 @@ static constexpr long long NAME_LIMIT = 1000000;
 static constexpr long long KEPT_PAYLOAD_LIMIT = 1 << 24;
 static constexpr int COMM_LIMIT = 180;
 static constexpr uint32_t CLUSTER_COUNT_LIMIT = 1000000;
+static constexpr int MAX_CLUSTER_ID = 127;  // a mark is one signed byte
 static constexpr int IDEN_BEAD_LIMIT = 64000;  // bead numbers are 16-bit
 static constexpr int VIEW_LENGTH = 128;
 static constexpr long long WORM_SEGMENT_LIMIT = 1000000;
@@ -602,7 +604,8 @@ int handle_FRAC_section(FILE* file, KnotFileExtras* extras)
 }
 
 // Length 3m + 4: the cluster count, then m entries of a 16-bit bead number
-// and a one-byte cluster id.
+// and a one-byte cluster id. A combining load adds its beads' marks to the
+// present link's: bead numbers after its beads, ids after its clusters.
 int handle_IDEN_section(FILE* file)
 {
     int32_t length, count;
@@ -616,23 +619,38 @@ int handle_IDEN_section(FILE* file)
         print_error("!Absurd value of %d found for number of clusters.", count);
         return 0;
     }
-    nclusters = count;
-    if (!allocate_cluster_array()) {
+    int base = load_bead_offset > 0 && bead_clusters && nclusters > 0 ? nclusters : 0;
+    if (base == 0 && !allocate_cluster_array()) {
         print_error("!Skipping IDEN section.");
         skip_file_bytes(length - 4, file);
         return 1;
     }
+    // Ids are signed bytes: the count can be no more than the largest id,
+    // and no less, or a later glue would reuse an id already read.
+    int largest = 0;
+    bool dropped = false;
     for (int32_t m = (length - 4) / 3; m > 0; --m) {
-        uint16_t bead;
+        uint16_t number;
         int id;
-        if (!read_be16(&bead, file) || (id = fgetc(file)) == EOF)
+        if (!read_be16(&number, file) || (id = fgetc(file)) == EOF)
             return knot_file_short_read();
+        int bead = number + load_bead_offset;
         if (bead >= maxbeads) {
             print_error("Offset (%d) greater than maximum allowed (%d).\n", bead, maxbeads - 1);
             return 0;
         }
-        bead_clusters[bead] = (signed char)id;
+        int mark = (signed char)id;
+        mark += mark > 0 ? base : mark < 0 ? -base : 0;
+        if (std::abs(mark) > MAX_CLUSTER_ID) {
+            dropped = true;
+            continue;
+        }
+        bead_clusters[bead] = (signed char)mark;
+        largest = std::max(largest, std::abs(mark));
     }
+    if (dropped)
+        print_error("!too many clusters");
+    nclusters = std::max(largest, std::min(base + count, MAX_CLUSTER_ID));
     return 1;
 }
 

@@ -81,6 +81,8 @@ void cmd_coords(CommandWords& w)
 
 // ---- information ----
 
+void (*record_real_hook)(char letter, double value) = nullptr;
+
 namespace {
 struct LinkExtent {
     Vector low, high, centre;
@@ -161,7 +163,10 @@ void cmd_information(const char* first_word, FILE* file, const char* prefix, dou
                          prefix, e.low.x, e.high.x, e.low.y, e.high.y, e.low.z, e.high.z,
                          prefix, e.centre.x, e.centre.y, e.centre.z, e.radius, volume);
     }
-    // With data recording, V and R are recorded here once recording exists.
+    if (record_real_hook) {
+        record_real_hook('V', volume);
+        record_real_hook('R', e.radius);
+    }
     if (centre_x)
         *centre_x = e.centre.x;
     if (centre_y)

@@ -15,6 +15,10 @@ void set_link_name(const char* text);
 // turns the label off with a complaint.
 void set_knot_name_numbers(int first, int second, int third, int count);
 
+// Keeps a value for the data record under its letter while a data file is
+// open (the summary's R and V); nothing until start-up sets it.
+extern void (*record_real_hook)(char letter, double value);
+
 // The summary of the link, long or (first word abbreviating "short") on one
 // line, each long line beginning with prefix; into file, or as messages when
 // file is standard output. Centre x, centre y and the largest distance of a

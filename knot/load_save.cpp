@@ -2,6 +2,7 @@
 // save formats, and the steps before and after a file is read or written.
 #include "knot/load_save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +35,8 @@
 
 char* last_loaded_file = strdup("/dev/null");
 char* last_saved_file = nullptr;
+char* last_file_name = nullptr;
+void (*record_string_hook)(char letter, const char* text) = nullptr;
 CoordinateBuffer temporary_coordinates = {nullptr, 0, 0};
 
 static void no_placing() {}
@@ -101,6 +104,7 @@ namespace {
 struct LinkBefore {
     int beads = 0;
     int components = 0;
+    int clusters = 0;
     std::vector<Component> records;
     std::string name;
     bool named = false;
@@ -109,6 +113,7 @@ struct LinkBefore {
     {
         beads = nbeads;
         components = ncomps;
+        clusters = nclusters;
         records.assign(comps, comps + ncomps);
         named = link_name != nullptr;
         if (named)
@@ -119,6 +124,7 @@ struct LinkBefore {
     {
         nbeads = beads;
         ncomps = components;
+        nclusters = clusters;
         std::copy(records.begin(), records.end(), comps);
         set_link_name(named ? name.c_str() : nullptr);
         relink_components();
@@ -126,6 +132,35 @@ struct LinkBefore {
 };
 
 }  // namespace
+
+// Masses, velocities and cluster marks belong to the knot that had the
+// beads. The marks past the link go before a load, which may bring its own;
+// after it, the beads from first on lose the velocities and, unless the
+// load brought them, the masses left there.
+static void forget_marks_past_link()
+{
+    if (bead_clusters)
+        std::fill(bead_clusters + nbeads, bead_clusters + maxbeads, 0);
+}
+
+static void clear_loaded_bead_state(int first, bool keep_masses)
+{
+    for (int b = first; b < nbeads; ++b) {
+        velocities[b] = Vector{0, 0, 0};
+        if (!keep_masses)
+            bead_masses[b] = 0;
+    }
+}
+
+// A link that replaces the present one brings no masses of its own, so the
+// switch goes off as it does for a stored link kept without them.
+static void masses_off_for_new_link()
+{
+    if (!masses_on)
+        return;
+    masses_on = 0;
+    print_message("Bead masses disabled.\n");
+}
 
 static int load_from_temporary_buffer()
 {
@@ -157,9 +192,20 @@ static int load_from_memory_slot(const char* name, bool combining)
     }
     undo_save();
     meta_delete(nullptr);
+    int first = combining ? nbeads : 0;
+    int clusters = nclusters;
+    if (combining)
+        forget_marks_past_link();
+    else
+        nclusters = 0;  // the memory keeps no cluster marks
+    bool with_masses = find_memory_slot(name + 1)->masses != nullptr;
     int result = memory_load_from_name(name, combining);
-    if (!result)
+    if (result)
+        clear_loaded_bead_state(first, with_masses);
+    else {
+        nclusters = clusters;
         forget_last_loaded_file();
+    }
     knot_changed_hook();
     return result;
 }
@@ -362,9 +408,10 @@ int load_link(const char* option, const char* name_given, int count)
     // What belongs to the link read, not to the one it replaces.
     vect_colours_read = false;
     int load_bead_offset = 0;
-    if (combining)
+    if (combining) {
         load_bead_offset = nbeads;
-    else {
+        forget_marks_past_link();
+    } else {
         rational_fraction = RationalFraction{};
         nclusters = 0;
         nbeads = ncomps = 0;
@@ -426,8 +473,9 @@ int load_link(const char* option, const char* name_given, int count)
     set_knot_name_numbers(0, 0, 0, 0);
     if (mirrored)
         mirror_in_z(load_bead_offset);  // a combining load mirrors only what it brought
-    // With data recording on, the recorder of the analysis folder keeps the
-    // file name as its 'f' value here.
+    set_string(&last_file_name, shown_name.c_str());
+    if (record_string_hook)
+        record_string_hook('f', shown_name.c_str());
     if (params.afflag)
         fit_link_to_size_hook(1, params.afsize);
     if (params.afcentre)
@@ -448,6 +496,9 @@ int load_link(const char* option, const char* name_given, int count)
             params.itw = 0;
         }
     }
+    clear_loaded_bead_state(load_bead_offset, false);
+    if (!combining)
+        masses_off_for_new_link();
     // Loaded tangle holders are checked by the tangle module once it exists.
     knot_changed_hook();
     if (params.verbose && link_name)
@@ -689,6 +740,7 @@ static int write_link_file(const std::string& name, int format, bool append)
         return 0;
     save_time = get_time();
     set_string(&last_saved_file, name.c_str());
+    set_string(&last_file_name, name.c_str());
     if (params.verbose) {
         if (format == 18)
             print_message("Link saved to `%s' as NEWSUD.\n", name.c_str());

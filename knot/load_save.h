@@ -12,12 +12,17 @@ extern void (*centre_link_default_hook)();
 extern void (*fit_link_to_size_hook)(int flag, double size);
 extern void (*twfix_hook)(int given, double base);
 extern const CommandRow* (*find_command_hook)(const char* typed);
+// Keeps a text for the data record under its letter while a data file is
+// open (the loaded file's name is 'f'); nothing until start-up sets it.
+extern void (*record_string_hook)(char letter, const char* text);
 
 // The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
 // The loaded name is "/dev/null" at start-up and is kept only while
 // `memolast` is on; a failed load clears it.
 extern char* last_loaded_file;
 extern char* last_saved_file;
+// The file last loaded or saved, whichever came later; none before either.
+extern char* last_file_name;
 
 // What save format 11 keeps, and a load with `sformat` 11 puts back over
 // the first beads. The capacity grows, never shrinks.

@@ -634,7 +634,8 @@ static void draw_points()
 
 static void draw_cluster_spheres()
 {
-    if (!bead_clusters)
+    // With no clusters the marks left in the array are stale.
+    if (!bead_clusters || nclusters <= 0)
         return;
     use_material(8);
     for (int b = 0; b < nbeads; ++b)

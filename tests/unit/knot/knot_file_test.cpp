@@ -1002,11 +1002,37 @@ TEST_F(KnotFileTest, ReadersSetWhatTheirSectionsCarry)
              return view_matrix[0] == 2 && view_matrix[5] == 0 &&
                     view_matrix[15] == -1;
          }},
-        {"clusters", [] {}, "'IDEN' 0000000a 00000005 0000 03 0004 07",
+        {"clusters", [] {}, "'IDEN' 0000000a 00000007 0000 03 0004 07",
          [](auto&) {
-             return nclusters == 5 && bead_clusters[0] == 3 && bead_clusters[4] == 7 &&
+             return nclusters == 7 && bead_clusters[0] == 3 && bead_clusters[4] == 7 &&
                     bead_clusters[1] == 0;
          }},
+        // A later glue makes cluster nclusters + 1, which must not be an id read.
+        {"cluster count below the largest id", [] {}, "'IDEN' 0000000a 00000005 0000 03 0004 07",
+         [](auto&) { return nclusters == 7 && bead_clusters[4] == 7; }},
+        {"cluster count beyond a byte", [] {}, "'IDEN' 00000007 000000c8 0002 fe",
+         [](auto&) { return nclusters == 127 && bead_clusters[2] == -2; }},
+        // A combining load (ten beads present) numbers after the present link.
+        {"combined clusters after the present ones",
+         [] {
+             allocate_cluster_array();
+             nbeads = 10;
+             nclusters = 2;
+             bead_clusters[1] = 2;
+         },
+         "'IDEN' 0000000a 00000003 0000 03 0001 fd",
+         [](auto&) {
+             return nclusters == 5 && bead_clusters[1] == 2 && bead_clusters[10] == 5 &&
+                    bead_clusters[11] == -5;
+         }},
+        {"combined ids past a byte are dropped",
+         [] {
+             allocate_cluster_array();
+             nbeads = 10;
+             nclusters = 126;
+         },
+         "'IDEN' 0000000a 00000002 0000 01 0001 02",
+         [](auto&) { return nclusters == 127 && bead_clusters[10] == 127 && bead_clusters[11] == 0; }},
         {"short fraction sign-extended", [] {}, "'FRAC' 00000004 7d00 8300",
          [](auto& e) { return e.has_fraction && e.fraction_p == 32000 && e.fraction_q == -32000; }},
         {"long fraction", [] {}, "'FRAC' 00000008 00007d01 ffff8300",
