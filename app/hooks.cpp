@@ -177,6 +177,7 @@ void install_hooks()
     thickness_alt_hook = thickness_alt;
     average_crossing_number_hook = average_crossing_number;
     energy_hook = [] { return energy_model(); };
+    knot_energy_hook = [] { return energy_model(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
