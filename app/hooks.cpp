@@ -4,6 +4,7 @@
 #include "analysis/acn.h"
 #include "analysis/crossings.h"
 #include "analysis/energies.h"
+#include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
@@ -80,10 +81,16 @@ static void knot_extent(double high[3], double low[3])
     low[0] = bottom.x, low[1] = bottom.y, low[2] = bottom.z;
 }
 
-// The crossing code's own projection is along z.
-static int projection_crossings()
+// The view projection of the crossing code: the view window's matrices as
+// they are now.
+static void crossing_view_matrices(Matrix4& modelview, Matrix4& projection, int viewport[4])
 {
-    return count_projection_crossings(Vector{0, 0, 1});
+    view_matrices_state = 1;
+    update_view_matrices();
+    modelview = cached_modelview;
+    projection = cached_projection;
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = cached_viewport[i];
 }
 
 // The reset steps whose owners stand above the runtime floor. A step not
@@ -105,6 +112,9 @@ static const ResetFill reset_fills[] = {
     {"stl export",              reset_stl_settings},
     {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
+    {"crossing display flags",  [] { dt_mode = 1; lk_tw_wr_mode = 0; }},
+    {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
+    {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
@@ -172,7 +182,7 @@ void install_hooks()
     knot_diameter_hook = knot_diameter;
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
-    projection_crossings_hook = projection_crossings;
+    projection_crossings_hook = count_crossings;
     knot_thickness_hook = knot_thickness;
     thickness_alt_hook = thickness_alt;
     average_crossing_number_hook = average_crossing_number;
@@ -198,6 +208,7 @@ void install_hooks()
     };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
+    crossing_view_matrices_hook = crossing_view_matrices;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
