@@ -12,6 +12,7 @@
 #include "analysis/geometry.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
+#include "analysis/safety.h"
 #include "knot/arena.h"
 #include "knot/beads.h"
 #include "knot/bounds.h"
@@ -21,7 +22,6 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
-#include "runtime/script_flow.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
 
@@ -232,11 +232,7 @@ double md_norm_energy()
 
 double shortest_energy()
 {
-    if (!min_segment_distance_hook) {
-        print_error("!the minimum distance is not available in this build");
-        return 0;
-    }
-    return params.close / min_segment_distance_hook() * 100;
+    return params.close / min_segment_distance() * 100;
 }
 
 double size_energy()

@@ -10,6 +10,7 @@
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
 #include "analysis/rotors.h"
+#include "analysis/safety.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
@@ -194,6 +195,7 @@ void install_hooks()
     // runtime: the relaxation's state for conditions and interrupts
     relaxing_hook = [] { return relaxing; };
     configuration_safe_hook = [] { return (int)configuration_is_safe(); };
+    min_segment_distance_hook = min_segment_distance;
     stop_relaxation_hook = [] { relaxing = 0; };
 
     // analysis: what the relaxation step calls above it

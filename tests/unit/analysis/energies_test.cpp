@@ -16,7 +16,6 @@
 #include "knot/arena.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
-#include "runtime/script_flow.h"
 
 namespace {
 
@@ -172,14 +171,13 @@ TEST_F(EnergyTest, CombinedModels)
     EXPECT_EQ(ang_md_energy(), 0);
 }
 
-TEST_F(EnergyTest, ShortestAsksTheMinimumDistance)
+TEST_F(EnergyTest, ShortestIsCloseOverTheMinimumDistance)
 {
-    make_link({{circle_beads(6, 2), 1}});
-    double (*saved)() = min_segment_distance_hook;
-    min_segment_distance_hook = [] { return 0.5; };
+    // Stacked squares 0.5 apart: their nearest edges are 0.5 apart.
+    std::vector<Vector> low = square_beads(2);
+    make_link({{low, 1}, {shifted(low, {0, 0, 0.5}), 1}});
     params.close = 0.12;
     EXPECT_NEAR(shortest_energy(), 0.12 / 0.5 * 100, 1e-12);
-    min_segment_distance_hook = saved;
 }
 
 // With the segment-pair law every ordered pair of a square's edges, adjacent
