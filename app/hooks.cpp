@@ -4,8 +4,10 @@
 #include "analysis/acn.h"
 #include "analysis/crossings.h"
 #include "analysis/energies.h"
+#include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
+#include "analysis/polynomials.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
@@ -189,6 +191,7 @@ void install_hooks()
     average_crossing_number_hook = average_crossing_number;
     energy_hook = [] { return energy_model(); };
     knot_energy_hook = [] { return energy_model(); };
+    knot_is_knotted_hook = [] { return (int)is_knotted(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
@@ -210,6 +213,7 @@ void install_hooks()
     };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
+    project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
     crossing_view_matrices_hook = crossing_view_matrices;
 
     // knot: the change notification, placing, lattice sections, colours, tubes

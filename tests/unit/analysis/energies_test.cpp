@@ -182,7 +182,7 @@ TEST_F(EnergyTest, ShortestIsCloseOverTheMinimumDistance)
 
 // With the segment-pair law every ordered pair of a square's edges, adjacent
 // or opposite, has energy l1 l2 sin(alpha) sin(beta) / rho^2 = 1.
-TEST_F(EnergyTest, DISABLED_SymmOfASquareCountsOneForEachOrderedPair)
+TEST_F(EnergyTest, SymmOfASquareCountsOneForEachOrderedPair)
 {
     for (double side : {1.0, 2.5}) {
         make_link({{square_beads(side), 1}});
