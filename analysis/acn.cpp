@@ -234,14 +234,10 @@ void random_test_link()
         for (int c = 0; c < components; ++c) {
             int n = rand_integer_inclusive(2, 6);
             int closed = rand_uniform() < 0.666 ? 0 : n >= 3;
-            for (int b = nbeads; b < nbeads + n; ++b) {
-                Vector& p = beads[b];
-                do {
-                    p.x = rand_real(-6, 6);
-                    p.y = rand_real(-6, 6);
-                    p.z = rand_real(-6, 6);
-                } while (length_squared_vector(p) > 36);
-            }
+            for (int b = nbeads; b < nbeads + n; ++b)
+                do
+                    random_cube_vector(beads[b], 6);
+                while (length_squared_vector(beads[b]) > 36);
             append_component(n, closed);
         }
         relink_components();
