@@ -88,7 +88,7 @@ constexpr CommandRow rows[] = {
     row("alexander", cmd_alexander),
     row("asmovie", not_built),
     row("asmsetup", not_built),
-    row("acn", not_built),
+    row("acn", cmd_acn),
     row("align", not_built),
     safe("arrows", cmd_arrows),
     row("anout", not_built),
@@ -164,7 +164,7 @@ constexpr CommandRow rows[] = {
     row("dla", not_built),
     // e
     safe("eqmeasure", cmd_eqmeasure),
-    row("energy", not_built),
+    row("energy", cmd_energy),
     ending("exit", cmd_exit),
     safe("echo", cmd_echo),
     row("enable", not_built),
@@ -271,7 +271,7 @@ constexpr CommandRow rows[] = {
     // o
     row("open", cmd_close),
     safe("ortho", cmd_ortho),
-    row("othickness", not_built),
+    safe("othickness", cmd_othickness),
     row("oload", cmd_oload),
     row("osave", cmd_osave),
     row("ovoxel", not_built),
@@ -387,7 +387,7 @@ constexpr CommandRow rows[] = {
     // t
     safe("twfix", cmd_twfix),
     row("tsp", not_built),
-    row("thickness", not_built),
+    safe("thickness", cmd_thickness),
     row("tree", not_built),
     safe("ttt", cmd_ignored),
     row("tangle", not_built),

@@ -1,7 +1,9 @@
 // The one place that points every lower floor's hooks at the floors above.
 #include "app/hooks.h"
 
+#include "analysis/acn.h"
 #include "analysis/crossings.h"
+#include "analysis/energies.h"
 #include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
@@ -184,6 +186,11 @@ void install_hooks()
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = count_crossings;
+    knot_thickness_hook = knot_thickness;
+    thickness_alt_hook = thickness_alt;
+    average_crossing_number_hook = average_crossing_number;
+    energy_hook = [] { return energy_model(); };
+    knot_energy_hook = [] { return energy_model(); };
     knot_is_knotted_hook = [] { return (int)is_knotted(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
