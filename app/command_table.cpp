@@ -56,7 +56,7 @@ constexpr CommandRow ending(const char* word, CommandHandler handler)
 // clang-format off
 constexpr CommandRow rows[] = {
     // 2
-    row("2lissajous", not_built),
+    row("2lissajous", cmd_2lissajous),
     // 3
     safe("3doptions", not_built),
     // 4
@@ -200,7 +200,7 @@ constexpr CommandRow rows[] = {
     // h
     row("help", not_built),
     row("homfly", not_built),
-    row("hopf", not_built),
+    row("hopf", cmd_hopf),
     row("hausdorff", not_built),
     obsolete("hooke", "hooke = %s"),
     row("history", cmd_history),
@@ -230,9 +230,9 @@ constexpr CommandRow rows[] = {
     safe("length", cmd_length),
     safe("lookat", cmd_lookat),
     safe("lmcolour", cmd_lmcolour),
-    row("line", not_built),
+    row("line", cmd_line),
     row("lnknumber", not_built),
-    row("lissajous", not_built),
+    row("lissajous", cmd_lissajous),
     row("laod", cmd_laod),
     row("ldna", not_built),
     row("lsystem", not_built),
@@ -328,7 +328,7 @@ constexpr CommandRow rows[] = {
     safe("require", cmd_require),
     row("rmsgo", not_built),
     row("rmsdistance", cmd_rmsdistance),
-    row("rotsense", not_built),
+    row("rotsense", cmd_rotsense),
     row("rotor", cmd_rotor),
     row("random", not_built),
     row("rog", cmd_rog),
@@ -386,13 +386,13 @@ constexpr CommandRow rows[] = {
     obsolete("showpnm", "show image %s"),
     // t
     safe("twfix", cmd_twfix),
-    row("tsp", not_built),
+    row("tsp", cmd_tsp),
     row("thickness", not_built),
     row("tree", not_built),
     safe("ttt", cmd_ignored),
     row("tangle", not_built),
     row("tholder", not_built),
-    row("torus", not_built),
+    row("torus", cmd_torus),
     row("translate", not_built),
     row("tscheck", not_built),
     row("tsolver", not_built),
@@ -409,7 +409,7 @@ constexpr CommandRow rows[] = {
     row("trackmouse", cmd_trackmouse),
     safe("twist", cmd_twist),
     // u
-    row("unknot", not_built),
+    row("unknot", cmd_unknot),
     safe("untran", cmd_untran),
     safe("until", cmd_until),
     row("undo", cmd_undo),

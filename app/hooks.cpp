@@ -9,7 +9,10 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
+#include "construct/component_rotation.h"
+#include "construct/lines.h"
 #include "construct/placing.h"
+#include "construct/torus.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
 #include "knot/clearance.h"
@@ -92,6 +95,7 @@ struct ResetFill {
 };
 static const ResetFill reset_fills[] = {
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
+    {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
@@ -99,6 +103,7 @@ static const ResetFill reset_fills[] = {
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
+    {"rotsense",                reset_rotation_senses},
     {"stl export",              reset_stl_settings},
     {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
@@ -106,6 +111,7 @@ static const ResetFill reset_fills[] = {
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
+    {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},

@@ -5,3 +5,11 @@ struct CommandWords;
 
 void cmd_centre(CommandWords& w);
 void cmd_reflect(CommandWords& w);
+void cmd_rotsense(CommandWords& w);
+void cmd_torus(CommandWords& w);
+void cmd_lissajous(CommandWords& w);
+void cmd_2lissajous(CommandWords& w);
+void cmd_line(CommandWords& w);
+void cmd_unknot(CommandWords& w);
+void cmd_hopf(CommandWords& w);
+void cmd_tsp(CommandWords& w);
