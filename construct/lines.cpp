@@ -20,8 +20,8 @@
 static constexpr double TWO_PI = 6.283185307179586;
 static constexpr double DEGREE = 0.017453292519943295;
 
-Vector line_direction = {0, 0, 1};
-int line_beads = 15;
+static Vector line_direction = {0, 0, 1};
+static int line_beads = 15;
 
 void reset_line_options()
 {

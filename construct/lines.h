@@ -2,9 +2,8 @@
 #pragma once
 #include "knot/vector.h"
 
-// The step from one bead of a line to the next, and the beads of a line.
-extern Vector line_direction;
-extern int line_beads;
+// The step from one bead of a line to the next back to (0, 0, 1), and the
+// beads of a line to 15.
 void reset_line_options();
 
 // The circle centre + R (u cos t + v sin t) of N beads, a new closed
