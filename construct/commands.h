@@ -13,3 +13,8 @@ void cmd_line(CommandWords& w);
 void cmd_unknot(CommandWords& w);
 void cmd_hopf(CommandWords& w);
 void cmd_tsp(CommandWords& w);
+void cmd_chain(CommandWords& w);
+void cmd_hedgehog(CommandWords& w);
+void cmd_cubic(CommandWords& w);
+void cmd_arc(CommandWords& w);
+void cmd_random(CommandWords& w);
