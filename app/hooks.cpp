@@ -9,9 +9,11 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
+#include "construct/chains.h"
 #include "construct/component_rotation.h"
 #include "construct/lines.h"
 #include "construct/placing.h"
+#include "construct/random_knots.h"
 #include "construct/torus.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
@@ -45,6 +47,8 @@
 #include "runtime/script_flow.h"
 #include "runtime/timed.h"
 #include "runtime/window_table.h"
+#include "tangle/calculator.h"
+#include "tangle/dna_sphere.h"
 #include "ui/console.h"
 #include "ui/exhibit.h"
 #include "ui/windows.h"
@@ -219,6 +223,14 @@ void install_hooks()
     record_real_hook = [](char letter, double value) {
         if (data_file_open)
             record_real_value(letter, value);
+    };
+
+    // construct: the tangle calculator of random tangles; the DNA model's
+    // sphere, which arcs end on
+    tangle_calc_run_hook = tangle_calc_run;
+    dna_sphere_hook = [](double& radius, Vector& centre) {
+        radius = dna_sphere_radius;
+        centre = dna_sphere_centre;
     };
 
     // render: the pointer shape
