@@ -6,6 +6,7 @@
 #include "knot/memory.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
+#include "runtime/random.h"
 #include "tests/support/test_commands.h"
 
 std::vector<Vector> component_points(int c)
@@ -65,6 +66,7 @@ int component_linking_number(int a, int b)
 void run_lines(const std::vector<const char*>& lines)
 {
     start_command_lines();
+    vector_uniform_hook = rand_uniform;  // as start-up sets it: one generator for all
     init_knot_arena();
     params.verbose = 0;
     nbeads = ncomps = 0;

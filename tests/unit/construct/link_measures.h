@@ -14,5 +14,6 @@ int linking_number(const std::vector<Vector>& a, const std::vector<Vector>& b);
 // The same for components a and b of the link.
 int component_linking_number(int a, int b);
 // Runs command lines with the parameters at their defaults and `verbose`
-// off; the link is emptied first.
+// off, random vectors drawn from the program's generator as start-up has
+// it; the link is emptied first.
 void run_lines(const std::vector<const char*>& lines);
