@@ -36,14 +36,22 @@ static void build_lissajous(int N, int minimum, const char* name, Point point)
     append_construction(N, 1);
 }
 
+// At least `needed` words; the bead count is word N_word's, when typed.
+static bool enough_words(int count, int needed, int N_word, int& N)
+{
+    if (count < needed) {
+        print_error("!needs at least %d arguments", needed);
+        return false;
+    }
+    if (count < N_word)
+        N = params.N_torus;
+    return true;
+}
+
 void construct_lissajous(int nx, int ny, int nz, int N, int count, double phi_x, double phi_y)
 {
-    if (count <= 2) {
-        print_error("!needs at least 3 arguments");
+    if (!enough_words(count, 3, 6, N))
         return;
-    }
-    if (count < 6)
-        N = params.N_torus;
     char name[200];
     snprintf(name, sizeof name,
              "Lissajous knot of type (%d, %d, %d) with \nphi_x = %.4f, phi_y = %.4f", nx, ny, nz,
@@ -58,12 +66,8 @@ void construct_lissajous(int nx, int ny, int nz, int N, int count, double phi_x,
 void construct_2lissajous(int a, int b, int c, int d, int N, int count, double phi_x,
                           double phi_y, double phi_z)
 {
-    if (count <= 3) {
-        print_error("!needs at least 4 arguments");
+    if (!enough_words(count, 4, 8, N))
         return;
-    }
-    if (count < 8)
-        N = params.N_torus;
     char name[240];
     snprintf(name, sizeof name,
              "2-mode Lissajous knot of type (%d, %d, %d, %d) with \nphi_x = %.4f, phi_y = %.4f, "

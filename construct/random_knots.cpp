@@ -43,17 +43,24 @@ static void inappropriate_use()
     print_error("!inappropriate use of this function, enter the command `help random'");
 }
 
-// ---- uniform knots ----
-
-void random_uniform_knot(char letter, int N, const double low[3], const double high[3])
+// N beads (0 for `N-torus`) of one new component: room for them, the
+// undo level and the emptied link; false after a complaint.
+static bool begin_random_component(int& N)
 {
     if (N == 0)
         N = params.N_torus;
     if (N <= 2) {
         print_error("!too few beads");
-        return;
+        return false;
     }
-    if (!begin_construction(N, 1))
+    return begin_construction(N, 1);
+}
+
+// ---- uniform knots ----
+
+void random_uniform_knot(char letter, int N, const double low[3], const double high[3])
+{
+    if (!begin_random_component(N))
         return;
     if (params.verbose)
         print_message("uniform random knot with %d beads and coords: x in (%.2f, %.2f), y in "
@@ -125,13 +132,7 @@ static void uniform_form(const CommandWords& w, char letter)
 
 void random_chain(int N, double L)
 {
-    if (N == 0)
-        N = params.N_torus;
-    if (N <= 2) {
-        print_error("!too few beads");
-        return;
-    }
-    if (!begin_construction(N, 1))
+    if (!begin_random_component(N))
         return;
     if (params.verbose)
         print_message("freely jointed chain with %d beads and segment length %.2f\n", N, L);
@@ -302,12 +303,7 @@ void random_direction_histogram(int N)
     int counts[20] = {0};
     for (int n = 0; n < N; ++n) {
         Vector v;
-        do {
-            v.x = rand_real(-1, 1);
-            v.y = rand_real(-1, 1);
-            v.z = rand_real(-1, 1);
-        } while (length_squared_vector(v) > 1);
-        normalize_vector(v, v);
+        random_unit_vector(v);  // the generator under test
         int nearest = 0;
         double best = dot_vector(v, dodecahedron[0]);
         for (int i = 1; i < 20; ++i) {

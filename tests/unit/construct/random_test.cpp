@@ -22,6 +22,7 @@ namespace {
 
 class RandomTest : public testing::Test {
 protected:
+    void SetUp() override { vector_uniform_hook = rand_uniform; }
     void TearDown() override
     {
         memory_clear();
