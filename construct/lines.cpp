@@ -195,6 +195,10 @@ static void fibre_every_bead()
     const int old_beads = nbeads;
     if (old_beads <= 0)
         return;
+    if (params.N_torus < 3) {  // before the link goes: no fibre could be built
+        print_error("!too few beads");
+        return;
+    }
     long long total = (long long)old_beads * params.N_torus;
     if (total > INT_MAX) {
         print_error("!too many beads (%lld) to make construction", total);
