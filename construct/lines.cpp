@@ -236,9 +236,9 @@ namespace {
 // keeps its points in one run of `members`, the visited ones dropped from
 // its end by swapping.
 struct TourGrid {
-    Vector low;
-    double h;
-    int nx, ny, nz;
+    Vector low{0, 0, 0};
+    double h = 1;
+    int nx = 0, ny = 0, nz = 0;
     std::vector<int> start, alive, members, cell_of, slot_of;
 
     int cell(int i, int j, int k) const { return (k * ny + j) * nx + i; }
@@ -340,8 +340,14 @@ void nearest_neighbour_tour(const Vector* from, Vector* to, int n)
 {
     if (n <= 0)
         return;
+    // A bead off at infinity or not a number has no cell: then every search
+    // is the plain scan.
+    bool finite = true;
+    for (int i = 0; i < n && finite; ++i)
+        finite = std::isfinite(from[i].x) && std::isfinite(from[i].y) && std::isfinite(from[i].z);
     TourGrid g;
-    build_tour_grid(g, from, n);
+    if (finite)
+        build_tour_grid(g, from, n);
     // The unvisited points in one list too, for the searches that would
     // visit more cells than there are points left.
     std::vector<int> left(n), place(n);
@@ -349,7 +355,8 @@ void nearest_neighbour_tour(const Vector* from, Vector* to, int n)
         left[i] = place[i] = i;
     int remaining = n;
     auto visit = [&](int i) {
-        remove_from_grid(g, i);
+        if (finite)
+            remove_from_grid(g, i);
         int last = left[--remaining];
         left[place[i]] = last;
         place[last] = place[i];
@@ -359,11 +366,12 @@ void nearest_neighbour_tour(const Vector* from, Vector* to, int n)
     to[0] = from[0];
     for (int c = 1; c < n; ++c) {
         const Vector& p = from[current];
-        const int ci = g.axis_cell(p.x, g.low.x, g.nx), cj = g.axis_cell(p.y, g.low.y, g.ny),
-                  ck = g.axis_cell(p.z, g.low.z, g.nz);
         Nearest best;
         long long cells_seen = 0;
         bool found = false;
+        const int ci = finite ? g.axis_cell(p.x, g.low.x, g.nx) : 0,
+                  cj = finite ? g.axis_cell(p.y, g.low.y, g.ny) : 0,
+                  ck = finite ? g.axis_cell(p.z, g.low.z, g.nz) : 0;
         auto scan = [&](int i, int j, int k) {
             if (i < 0 || i >= g.nx)
                 return;
@@ -374,7 +382,7 @@ void nearest_neighbour_tour(const Vector* from, Vector* to, int n)
                 best.offer(point_distance(p, from[q]), q);
             }
         };
-        const int widest = std::max({g.nx, g.ny, g.nz});
+        const int widest = finite ? std::max({g.nx, g.ny, g.nz}) : -1;
         for (int r = 0; r <= widest && !found; ++r) {
             // The cells r steps away (in the largest axis difference).
             for (int k = std::max(ck - r, 0); k <= std::min(ck + r, g.nz - 1); ++k)
@@ -400,6 +408,10 @@ void nearest_neighbour_tour(const Vector* from, Vector* to, int n)
             for (int s = 0; s < remaining; ++s)
                 best.offer(point_distance(p, from[left[s]]), left[s]);
         }
+        // No distance below the start value 1e19 (beads at infinity): the
+        // lowest bead left comes next.
+        if (best.index == INT_MAX)
+            best.index = *std::min_element(left.begin(), left.begin() + remaining);
         current = best.index;
         visit(current);
         to[c] = from[current];

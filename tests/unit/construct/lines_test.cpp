@@ -183,6 +183,18 @@ TEST_F(LinesTest, TourIsTheGreedyOrderWhateverTheLayout)
     }
 }
 
+TEST_F(LinesTest, TourTakesBeadsAtInfinityLastInTheirOrder)
+{
+    const double inf = INFINITY, nan = NAN;
+    const std::vector<Vector> p = {{0, 0, 0}, {inf, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {2, 0, 0}};
+    std::vector<Vector> out(p.size());
+    nearest_neighbour_tour(p.data(), out.data(), (int)p.size());
+    EXPECT_EQ(out[1].x, 1);
+    EXPECT_EQ(out[2].x, 2);
+    EXPECT_EQ(out[3].x, inf);
+    EXPECT_TRUE(std::isnan(out[4].x));
+}
+
 TEST_F(LinesTest, TspVisitsAScrambledRowInOrder)
 {
     // Bead 0 at one end, the rest shuffled: the tour walks the row.
