@@ -189,6 +189,23 @@ static void fibre_over_point(const Vector& p)
     construct_hopf_fibre(theta, phi);
 }
 
+// The fibre over the point typed, as angles in degrees or as a direction.
+static void fibre_over_words(const CommandWords& w)
+{
+    double theta, phi;
+    if (w.count == 3) {
+        double r;
+        to_spherical_vector(Vector{w.doubles[0], w.doubles[1], w.doubles[2]}, r, theta, phi);
+    } else {
+        theta = w.doubles[0] * DEGREE;
+        phi = w.doubles[1] * DEGREE;
+    }
+    // Refused before the undo level, which would keep an unchanged link.
+    if (!fibre_passes_projection_point(theta))
+        undo_save();
+    construct_hopf_fibre(theta, phi);
+}
+
 // One fibre over the direction of every bead, in place of the link.
 static void fibre_every_bead()
 {
@@ -222,11 +239,7 @@ void cmd_hopf(CommandWords& w)
         fibre_every_bead();
         return;
     }
-    undo_save();
-    if (w.count == 3)
-        fibre_over_point(Vector{w.doubles[0], w.doubles[1], w.doubles[2]});
-    else
-        construct_hopf_fibre(w.doubles[0] * DEGREE, w.doubles[1] * DEGREE);
+    fibre_over_words(w);
 }
 
 // ---- tsp ----
