@@ -145,6 +145,12 @@ void make_torus_knot_number(int K, int* P, int* Q)
         *Q = q;
 }
 
+// Q in P .. 3P, for a P of any size.
+static int random_q(int P)
+{
+    return rand_integer(P, (int)std::clamp(3LL * P + 1, (long long)INT_MIN, (long long)INT_MAX));
+}
+
 void construct_torus(const char* word1, int P, int Q, int N, int count, double R, double d,
                      double phi, double rot)
 {
@@ -159,7 +165,7 @@ void construct_torus(const char* word1, int P, int Q, int N, int count, double R
     if (count == 0)
         P = rand_integer(2, 9);
     if (count <= 1)
-        Q = rand_integer(P, 3 * P + 1);
+        Q = random_q(P);
     if (count <= 2)
         N = params.N_torus;
     if (count <= 3)
@@ -176,7 +182,11 @@ void construct_torus(const char* word1, int P, int Q, int N, int count, double R
     if (P == 0)
         P = rand_integer(2, 9);
     if (Q == 0)
-        Q = rand_integer(P, 3 * P + 1);
+        Q = random_q(P);
+    if (P == INT_MIN || Q == INT_MIN) {  // no positive counterpart
+        print_error("!bad value for parameter");
+        return;
+    }
     const int typed_P = P, typed_Q = Q;
     double sign = 1;
     if (P < 0) {
