@@ -141,7 +141,7 @@ void cmd_unknot(CommandWords& w)
     }
     if (N < 0) {
         negate_self_vector(v);
-        N = -N;
+        N = N == INT_MIN ? INT_MAX : -N;  // too many either way
     }
     if (N < 3)
         N = params.N_torus;

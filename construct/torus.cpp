@@ -176,7 +176,7 @@ void construct_torus(const char* word1, int P, int Q, int N, int count, double R
         phi = params.phi_torus;
     if (count <= 6)
         rot = params.rot_torus;
-    int automatic = count <= 3 && N <= 0 ? 1 - N : 0;  // the level m, 0 for none
+    long long automatic = count <= 3 && N <= 0 ? 1LL - N : 0;  // the level m, 0 for none
     if (count >= 2 && is_abbrev(word1, "number"))
         torus_knot_by_number(Q, &P, &Q);
     if (P == 0)
