@@ -1,4 +1,4 @@
-// Local modifications of the knot.
+// Local changes of bead positions, and the scratch copy they work on.
 #include "construct/modify.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Local modifications of the knot.
+// Local changes of bead positions, and the scratch copy they work on.
 #pragma once
 
 // Copies every bead position into scratch_beads.
