@@ -269,17 +269,22 @@ static double point_distance(const Vector& a, const Vector& b)
     return sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Cells of side h so that there are about two cells a point.
-static void build_tour_grid(TourGrid& g, const Vector* p, int n)
+// Cells of side h so that there are about two cells a point; false, no
+// grid, when a bead is not finite or the extent overflows.
+static bool build_tour_grid(TourGrid& g, const Vector* p, int n)
 {
     Vector low = p[0], high = p[0];
-    for (int i = 1; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(p[i].z))
+            return false;
         min_vector(low, low, p[i]);
         max_vector(high, high, p[i]);
     }
     double ex = high.x - low.x, ey = high.y - low.y, ez = high.z - low.z;
     double longest = std::max({ex, ey, ez});
-    if (!(longest > 0) || !std::isfinite(longest))
+    if (!std::isfinite(longest))
+        return false;
+    if (!(longest > 0))
         longest = 1;
     auto cells_for = [&](double h) {
         return (double)(int)(ex / h + 1) * (int)(ey / h + 1) * (int)(ez / h + 1);
@@ -321,6 +326,7 @@ static void build_tour_grid(TourGrid& g, const Vector* p, int n)
         g.members[slot] = i;
         g.slot_of[i] = slot;
     }
+    return true;
 }
 
 static void remove_from_grid(TourGrid& g, int i)
@@ -353,14 +359,10 @@ void nearest_neighbour_tour(const Vector* from, Vector* to, int n)
 {
     if (n <= 0)
         return;
-    // A bead off at infinity or not a number has no cell: then every search
+    // Without a grid (a bead off at infinity or not a number) every search
     // is the plain scan.
-    bool finite = true;
-    for (int i = 0; i < n && finite; ++i)
-        finite = std::isfinite(from[i].x) && std::isfinite(from[i].y) && std::isfinite(from[i].z);
     TourGrid g;
-    if (finite)
-        build_tour_grid(g, from, n);
+    const bool finite = build_tour_grid(g, from, n);
     // The unvisited points in one list too, for the searches that would
     // visit more cells than there are points left.
     std::vector<int> left(n), place(n);

@@ -193,6 +193,12 @@ TEST_F(LinesTest, TourTakesBeadsAtInfinityLastInTheirOrder)
     EXPECT_EQ(out[2].x, 2);
     EXPECT_EQ(out[3].x, inf);
     EXPECT_TRUE(std::isnan(out[4].x));
+    // Finite beads whose extent overflows a double: still the greedy order.
+    const std::vector<Vector> wide = {{0, 0, 0}, {-1e308, 0, 0}, {1e308, 0, 0}, {1, 0, 0}};
+    nearest_neighbour_tour(wide.data(), out.data(), 4);
+    EXPECT_EQ(out[1].x, 1);
+    EXPECT_EQ(out[2].x, -1e308);
+    EXPECT_EQ(out[3].x, 1e308);
 }
 
 TEST_F(LinesTest, TspVisitsAScrambledRowInOrder)
