@@ -46,6 +46,18 @@ static bool same_positions(const std::vector<Vector>& a)
     return true;
 }
 
+// Runs the line as a typed one (undo armed, its output dropped); gives the
+// undo levels it stored.
+static int levels_stored_by(const char* line)
+{
+    int levels = undo_levels;
+    undo_armed = 1;
+    testing::internal::CaptureStdout();
+    execute_command_text(line);
+    testing::internal::GetCapturedStdout();
+    return undo_levels - levels;
+}
+
 TEST_F(UndoTest, OneLevelAConstructionAndUndoGivesTheLinkBack)
 {
     const char* lines[] = {
@@ -61,14 +73,10 @@ TEST_F(UndoTest, OneLevelAConstructionAndUndoGivesTheLinkBack)
             base_link();
             params.new_ = !append;
             std::vector<Vector> before = link_positions();
-            int levels = undo_levels;
-            undo_armed = 1;
-            testing::internal::CaptureStdout();
-            execute_command_text(line);
-            testing::internal::GetCapturedStdout();
+            int stored = levels_stored_by(line);
             SCOPED_TRACE(std::string(line) + (append ? " (new 0)" : ""));
             EXPECT_FALSE(same_positions(before)) << "the link changed";
-            EXPECT_EQ(undo_levels, levels + 1);
+            EXPECT_EQ(stored, 1);
             execute_command_text("undo 1");  // one level, however soon after the last
             EXPECT_TRUE(same_positions(before)) << "undo gives the link back";
             EXPECT_EQ(ncomps, 2);
@@ -87,17 +95,13 @@ TEST_F(UndoTest, RefusalsStoreNothingAndLeaveTheLink)
     for (const char* line : lines) {
         base_link();
         std::vector<Vector> before = link_positions();
-        int levels = undo_levels;
-        undo_armed = 1;
-        testing::internal::CaptureStdout();
-        execute_command_text(line);
-        testing::internal::GetCapturedStdout();
+        int stored = levels_stored_by(line);
         SCOPED_TRACE(line);
         EXPECT_TRUE(same_positions(before));
         EXPECT_EQ(ncomps, 2);
         // random saves its level before it looks at its words.
         if (std::string(line).rfind("random", 0) != 0) {
-            EXPECT_EQ(undo_levels, levels);
+            EXPECT_EQ(stored, 0);
         }
     }
 }
