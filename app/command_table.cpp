@@ -56,7 +56,7 @@ constexpr CommandRow ending(const char* word, CommandHandler handler)
 // clang-format off
 constexpr CommandRow rows[] = {
     // 2
-    row("2lissajous", not_built),
+    row("2lissajous", cmd_2lissajous),
     // 3
     safe("3doptions", not_built),
     // 4
@@ -99,7 +99,7 @@ constexpr CommandRow rows[] = {
     safe("aa", not_built),
     row("alternate", not_built),
     row("animate", not_built),
-    row("arc", not_built),
+    row("arc", cmd_arc),
     row("anchor", cmd_anchor),
     // b
     row("button", not_built),
@@ -119,7 +119,7 @@ constexpr CommandRow rows[] = {
     safe("cheapo", cmd_cheapo),
     row("cable", not_built),
     row("cgraph", not_built),
-    row("chain", not_built),
+    row("chain", cmd_chain),
     row("close", cmd_close),
     safe("clipplane", not_built),
     safe("clrfun", cmd_clrfun),
@@ -133,7 +133,7 @@ constexpr CommandRow rows[] = {
     graphics_only("chkmouse", cmd_chkmouse, secure_ok),
     row("collision", cmd_collision),
     row("cwd", cmd_cwd),
-    row("cubic", not_built),
+    row("cubic", cmd_cubic),
     safe("cmask", cmd_cmask),
     row("celtic", not_built),
     row("crossing", cmd_crossing),
@@ -200,11 +200,11 @@ constexpr CommandRow rows[] = {
     // h
     row("help", not_built),
     row("homfly", cmd_homfly),
-    row("hopf", not_built),
+    row("hopf", cmd_hopf),
     row("hausdorff", not_built),
     obsolete("hooke", "hooke = %s"),
     row("history", cmd_history),
-    row("hedgehog", not_built),
+    row("hedgehog", cmd_hedgehog),
     safe("head", cmd_head),
     // i
     safe("information", cmd_information),
@@ -230,9 +230,9 @@ constexpr CommandRow rows[] = {
     safe("length", cmd_length),
     safe("lookat", cmd_lookat),
     safe("lmcolour", cmd_lmcolour),
-    row("line", not_built),
+    row("line", cmd_line),
     row("lnknumber", cmd_lnknumber),
-    row("lissajous", not_built),
+    row("lissajous", cmd_lissajous),
     row("laod", cmd_laod),
     row("ldna", not_built),
     row("lsystem", not_built),
@@ -328,9 +328,9 @@ constexpr CommandRow rows[] = {
     safe("require", cmd_require),
     row("rmsgo", cmd_rmsgo),
     row("rmsdistance", cmd_rmsdistance),
-    row("rotsense", not_built),
+    row("rotsense", cmd_rotsense),
     row("rotor", cmd_rotor),
-    row("random", not_built),
+    row("random", cmd_random),
     row("rog", cmd_rog),
     row("record", cmd_record),
     row("resize", not_built),
@@ -386,13 +386,13 @@ constexpr CommandRow rows[] = {
     obsolete("showpnm", "show image %s"),
     // t
     safe("twfix", cmd_twfix),
-    row("tsp", not_built),
+    row("tsp", cmd_tsp),
     safe("thickness", cmd_thickness),
     row("tree", not_built),
     safe("ttt", cmd_ignored),
     row("tangle", not_built),
     row("tholder", not_built),
-    row("torus", not_built),
+    row("torus", cmd_torus),
     row("translate", not_built),
     row("tscheck", not_built),
     row("tsolver", not_built),
@@ -409,7 +409,7 @@ constexpr CommandRow rows[] = {
     row("trackmouse", cmd_trackmouse),
     safe("twist", cmd_twist),
     // u
-    row("unknot", not_built),
+    row("unknot", cmd_unknot),
     safe("untran", cmd_untran),
     safe("until", cmd_until),
     row("undo", cmd_undo),
