@@ -54,6 +54,8 @@ line "cho first" ctrl+a e                          # echo first
 line "" Up                                         # echo first again
 line "echo keep" Left Left Left Left ctrl+k        # echo
 line "echo dropped" ctrl+u
+line "echo deXl" Left Left ctrl+d ctrl+e e t e     # echo delete
+line "echo abcd" Delete                            # echo abc
 xdotool type --delay 2 "echo $(printf 'x%.0s' $(seq 100))"
 xdotool key Return
 sleep 0.2
@@ -111,6 +113,8 @@ expected=(
   "${prompt}echo first" "first"
   "${prompt}echo " ""
   "${prompt}"
+  "${prompt}echo delete" "delete"
+  "${prompt}echo abc" "abc"
   "${prompt}echo $(printf 'x%.0s' $(seq 94))" "$(printf 'x%.0s' $(seq 94))"
   "plain F2" "shifted F2"
   "${prompt}parameters trx" "trx = 0.000000"
@@ -147,4 +151,28 @@ if [ "$fail" -ne 0 ]; then
   echo "---- errors ----"
   cat "$top/err"
 fi
-exit "$fail"
+[ "$fail" -eq 0 ] || exit 1
+
+# Esc in the command window ends the program as well.
+env HOME="$top/home" "$build/Quorvane" >"$top/out2" 2>"$top/err2" &
+program=$!
+command_window=""
+for _ in $(seq 100); do
+  command_window=$(xdotool search --name "Quorvane Command Window" 2>/dev/null | head -n 1)
+  [ -n "$command_window" ] && break
+  sleep 0.1
+done
+[ -n "$command_window" ] || { echo "the command window did not open"; kill "$program"; exit 1; }
+sleep 0.5
+in_window "$command_window"
+xdotool key Escape
+for _ in $(seq 50); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program" 2>/dev/null; then
+  echo "Esc in the command window did not end the program"
+  kill "$program"
+  exit 1
+fi
+wait "$program" || { echo "exit status $? after Esc in the command window"; exit 1; }

@@ -15,6 +15,7 @@
 #include "runtime/program.h"
 #include "tests/support/output_capture.h"
 #include "ui/modes.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -271,6 +272,22 @@ TEST_F(CommandLine, OtherSpecialKeysDoNothing)
     for (int key : {GLUT_KEY_PAGE_UP, GLUT_KEY_PAGE_DOWN, GLUT_KEY_INSERT, 0x70 /* shift */})
         special_key_handler(key, 0, 0);  // the stereo keys only act under "-sstereo"
     EXPECT_EQ(typed_line(), "ab");
+}
+
+TEST_F(CommandLine, PageUpRunsTheStereoLinesUnderSstereo)
+{
+    forget_previous_complaint();
+    testing::internal::CaptureStdout();
+    special_key_handler(GLUT_KEY_PAGE_UP, 0, 0);
+    std::string plain = testing::internal::GetCapturedStdout();
+    window_options.sstereo_mode = 1;
+    testing::internal::CaptureStdout();
+    special_key_handler(GLUT_KEY_PAGE_UP, 0, 0);
+    std::string stereo = testing::internal::GetCapturedStdout();
+    window_options.sstereo_mode = 0;
+    EXPECT_EQ(plain, "");
+    EXPECT_EQ(stereo, " *** command `txt' is not available in this build\n"
+                      " *** command `accbuffer' is not available in this build\n");
 }
 
 TEST(KeyBindings, BindingAndListing)
