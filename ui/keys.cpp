@@ -212,11 +212,12 @@ void command_window_keyboard(unsigned char key, int, int)
         clipboard_paste(2);
         return;
     case 27:
-        if (in_fullscreen() && !exhibit_mode)
-            leave_fullscreen();
-        else
+        if (!in_fullscreen() || exhibit_mode) {
             run_line("exit force");
-        return;
+            return;
+        }
+        leave_fullscreen();
+        break;
     case ARROW_UP:
     case ARROW_RIGHT:
     case ARROW_DOWN:

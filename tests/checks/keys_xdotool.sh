@@ -2,7 +2,8 @@
 # Real key events on the program's own windows (xdotool on a screen of its
 # own, no window manager): lines typed into the command window with the
 # editing keys, the history, the 99-character limit, function keys with and
-# without shift, Home and End; a bindkey binding that runs on release in the
+# without shift, Home and End; `go 30` relaxing in glutMainLoop's idle
+# calls; a bindkey binding that runs on release in the
 # view window and ends with the return to the normal mode; Esc in the view
 # window ending the program. The messages are read from "-log" afterwards.
 set -u
@@ -16,6 +17,9 @@ trap 'rm -rf "$top"' EXIT
 mkdir -p "$top/home" "$top/work"
 cd "$top/work" || exit 1
 start_private_screen
+# A ring of 12 beads for the relaxation in glutMainLoop's idle calls.
+awk 'BEGIN { pi = atan2(0, -1)
+  for (i = 0; i < 12; i++) printf "%.6f %.6f 0\n", 3 * cos(2 * pi * i / 12), 3 * sin(2 * pi * i / 12) }' >ring.txt
 
 env HOME="$top/home" "$build/Quorvane" -log >"$top/out" 2>"$top/err" &
 program=$!
@@ -69,6 +73,11 @@ sleep 0.1
 line "parameters trx"
 xdotool key End
 sleep 0.2
+line "load ring.txt"
+line "iteration = 0"
+line "go 30"
+sleep 1
+line "parameters iteration"
 line 'bindkey q "echo q released"'
 line "echo before press"
 in_window "$view_window"
@@ -119,6 +128,7 @@ expected=(
   "plain F2" "shifted F2"
   "${prompt}parameters trx" "trx = 0.000000"
   " *** command \`fullscreen' is not available in this build"
+  "${prompt}parameters iteration" "iteration = 30"
   "${prompt}echo before press" "before press"
   "${prompt}echo after press" "after press"
   "q released"
