@@ -739,13 +739,15 @@ void read_stdin_commands()
         if (c == EOF && line.empty()) {
             if (eof_nop) {
                 line = "nop";
-                // nothing more will come: wait instead of spinning
-                for (int i = 0; i < 5; ++i) {
+                // Nothing more will come: wait instead of spinning. An idle
+                // callback keeps running through the wait.
+                double until = get_time() + 0.05;
+                do {
                     if (stdin_wait_hook)
                         stdin_wait_hook();
                     if (!idle_callback)
                         usleep(10000);
-                }
+                } while (get_time() < until);
             } else
                 line = "stop";
         }
