@@ -23,14 +23,18 @@ awk 'BEGIN { pi = atan2(0, -1)
 
 env HOME="$top/home" "$build/Quorvane" -log >"$top/out" 2>"$top/err" &
 program=$!
-command_window=""
-view_window=""
-for _ in $(seq 100); do
-  command_window=$(xdotool search --name "Quorvane Command Window" 2>/dev/null | head -n 1)
-  view_window=$(xdotool search --name "^Quorvane$" 2>/dev/null | head -n 1)
-  [ -n "$command_window" ] && [ -n "$view_window" ] && break
-  sleep 0.1
-done
+# The id of the first window of that name (a pattern), waiting for it to open.
+window_named() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+command_window=$(window_named "Quorvane Command Window")
+view_window=$(window_named "^Quorvane$")
 if [ -z "$command_window" ] || [ -z "$view_window" ]; then
   echo "the windows did not open"
   kill "$program" 2>/dev/null
@@ -166,12 +170,7 @@ fi
 # Esc in the command window ends the program as well.
 env HOME="$top/home" "$build/Quorvane" >"$top/out2" 2>"$top/err2" &
 program=$!
-command_window=""
-for _ in $(seq 100); do
-  command_window=$(xdotool search --name "Quorvane Command Window" 2>/dev/null | head -n 1)
-  [ -n "$command_window" ] && break
-  sleep 0.1
-done
+command_window=$(window_named "Quorvane Command Window")
 [ -n "$command_window" ] || { echo "the command window did not open"; kill "$program"; exit 1; }
 sleep 0.5
 in_window "$command_window"

@@ -262,6 +262,15 @@ TEST_F(CommandLine, EndTogglesOnTheFullScreenState)
     fullscreen_state = 1;
     command_window_keyboard(27, 0, 0);
     EXPECT_EQ(leave_calls, 2) << "Esc leaves full screen too";
+    fullscreen_state = 1;
+    view_key_down(27, 0, 0);
+    EXPECT_EQ(leave_calls, 3) << "and Esc pressed in the view window";
+    fullscreen_state = 1;
+    bound_key_up(27, 0, 0);
+    EXPECT_EQ(leave_calls, 4) << "and Esc released there while keys are bound";
+    fullscreen_state = 1;
+    view_key_up(27, 0, 0);
+    EXPECT_EQ(leave_calls, 4) << "the view's release of Esc is not passed on";
     in_fullscreen_hook = nullptr;
     leave_fullscreen_hook = nullptr;
 }
