@@ -682,6 +682,8 @@ static bool diagram_test_line()
         return false;
     }
     const char* target_code = line + used;
+    while (*target_code == ' ' || *target_code == '\t')
+        ++target_code;
     if (!is_plain_dt_code(target_code)) {
         print_error("!bad input");
         stop_diagram_test();
