@@ -459,39 +459,10 @@ static void test_elec()
     print_message("%d ms\n", (int)(millis_now() - start));
 }
 
-// The per-bead force sums of the step's terms, without a move.
-static void force_pass()
-{
-    for (int b = 0; b < nbeads; ++b)
-        accelerations[b] = Vector{0, 0, 0};
-    if (params.anchor)
-        anchor_force();
-    if (params.mechforce)
-        mechanical_force();
-    if (params.amechforce)
-        rest_length_force();
-    if (params.thermalforce)
-        thermal_force();
-    if (params.elecforce)
-        electric_repulsion();
-    if (params.aelecforce)
-        short_range_repulsion();
-    if (params.gravity)
-        gravity_force();
-    if (params.bendforce)
-        bend_force();
-    if (params.endforce)
-        end_force();
-    if (params.tanforce)
-        tangent_force();
-    if (params.symmforce)
-        segment_pair_term();
-}
-
 static void test_falloff()
 {
     zero_velocities_and_forces();
-    force_pass();
+    sum_bead_forces();
     std::vector<Vector> first(accelerations, accelerations + nbeads);
     for (int b = 0; b < nbeads; ++b)
         accelerations[b] = Vector{0, 0, 0};
