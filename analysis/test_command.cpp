@@ -516,7 +516,10 @@ static double spare_parameter;
 static void test_parameter()
 {
     int i = int_arg(2);
-    double* p = i >= 0 && i <= 9 ? &params.par0 + i : &spare_parameter;
+    double* const numbered[10] = {&params.par0, &params.par1, &params.par2, &params.par3,
+                                  &params.par4, &params.par5, &params.par6, &params.par7,
+                                  &params.par8, &params.par9};
+    double* p = i >= 0 && i <= 9 ? numbered[i] : &spare_parameter;
     if (strlen(word(1)) > 3 && word(1)[3] == 'm') {
         int modulus = int_arg(4);
         if (modulus != 0)
