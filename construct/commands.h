@@ -5,3 +5,16 @@ struct CommandWords;
 
 void cmd_centre(CommandWords& w);
 void cmd_reflect(CommandWords& w);
+void cmd_rotsense(CommandWords& w);
+void cmd_torus(CommandWords& w);
+void cmd_lissajous(CommandWords& w);
+void cmd_2lissajous(CommandWords& w);
+void cmd_line(CommandWords& w);
+void cmd_unknot(CommandWords& w);
+void cmd_hopf(CommandWords& w);
+void cmd_tsp(CommandWords& w);
+void cmd_chain(CommandWords& w);
+void cmd_hedgehog(CommandWords& w);
+void cmd_cubic(CommandWords& w);
+void cmd_arc(CommandWords& w);
+void cmd_random(CommandWords& w);
