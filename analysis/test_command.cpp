@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/acn.h"
 #include "analysis/commands.h"
 #include "analysis/crossings.h"
 #include "analysis/forces.h"
@@ -367,9 +368,6 @@ static void run_trial_command(int& echoed, const char* format, ...)
     execute_command_line(line);
 }
 
-// The brute-force average crossing number over views random projections;
-// none while this build lacks it.
-static double (*trial_average_crossings)(int views) = nullptr;
 
 static void run_trials(int n)
 {
@@ -379,10 +377,6 @@ static void run_trials(int n)
     }
     if (n < 1 || n > 10000) {
         print_error("!Absurd value of %d for number of trials.", n);
-        return;
-    }
-    if (!trial_average_crossings) {
-        print_error("!command `test data run' is not available in this build");
         return;
     }
     print_message("Doing %d trials with parameters ", n);
@@ -397,7 +391,7 @@ static void run_trials(int n)
         if (graphics_up())
             run_trial_command(echoed, "disp t");
         double length = ncomps > 0 ? component_edge_stats(false, 0, nullptr, nullptr, nullptr) : 0;
-        double acn = trial_average_crossings(trial_views);
+        double acn = acn_brute_force(trial_views, false);
         double bridges = average_bridge_number(trial_views, 0);
         fprintf(trial_log, "%d, %f, %f, %f, %d, %f, %d\n", trial_row++, length, acn, bridges,
                 trial_segments, trial_radius, trial_views);
