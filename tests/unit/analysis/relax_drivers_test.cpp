@@ -184,9 +184,7 @@ TEST_F(RelaxDriversTest, PacedCallbackWaitsTheFrameIntervalBetweenSteps)
     double first = last_step_time;
     relax_idle_callback_limited();
     relax_idle_callback_limited();
-    // Each wait ends at a clock reading past the previous one plus 0.02; the
-    // differences of those readings may round a hair below it.
-    EXPECT_GE(last_step_time - first, 2 * 0.02 - 1e-9);
+    EXPECT_GE(last_step_time - first, 2 * 0.02 - 1e-9);  // the sums round
     EXPECT_EQ(params.iteration, 3);
 }
 
