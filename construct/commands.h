@@ -5,3 +5,5 @@ struct CommandWords;
 
 void cmd_centre(CommandWords& w);
 void cmd_reflect(CommandWords& w);
+void cmd_fitto(CommandWords& w);
+void cmd_translate(CommandWords& w);
