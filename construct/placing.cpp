@@ -166,8 +166,9 @@ void snap_to_lattice()
     print_message("translated by (%f, %f, %f) to cubic lattice\n", shift.x, shift.y, shift.z);
 }
 
-// Every bead moves by d along the line from the origin through it.
-static void translate_radially(double d)
+// Every bead not at the origin moves along the ray through it to the
+// distance keep r + add, r being its distance now.
+static void set_radial_distances(double keep, double add)
 {
     if (nbeads <= 0)
         return;
@@ -175,7 +176,7 @@ static void translate_radially(double d)
     for (int b = 0; b < nbeads; ++b) {
         double r = length_vector(beads[b]);
         if (r > 0)
-            mult_vector(beads[b], (r + d) / r, beads[b]);
+            mult_vector(beads[b], (keep * r + add) / r, beads[b]);
     }
     params.locdirty = 1;
     params.dirty = 1;
@@ -215,7 +216,7 @@ void cmd_translate(CommandWords& w)
         }
         move_link_to(b, target);
     } else if (is_abbrev(word1, "radially")) {
-        translate_radially(w.doubles[1]);
+        set_radial_distances(1, w.doubles[1]);
     } else {
         translate_link(word1, w.ints[3], w.words[4], w.ints[4], w.words[5], w.count, w.doubles[0],
                        w.doubles[1], w.doubles[2], w.doubles[3]);
@@ -290,16 +291,7 @@ void project_onto_sphere(int flag, double radius)
         print_error("Bad value for parameter.");
         return;
     }
-    if (nbeads <= 0)
-        return;
-    undo_save();
-    for (int b = 0; b < nbeads; ++b) {
-        double r = length_vector(beads[b]);
-        if (r > 0)
-            mult_vector(beads[b], radius / r, beads[b]);
-    }
-    params.locdirty = 1;
-    params.dirty = 1;
+    set_radial_distances(0, radius);
 }
 
 // The edges of every component: last - first, one more when closed.
