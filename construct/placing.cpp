@@ -9,6 +9,7 @@
 #include "analysis/geometry.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
+#include "analysis/safety.h"
 #include "construct/modify.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
@@ -360,8 +361,7 @@ static void fit_option(const char* option, double v)
     } else if (is_abbrev(option, "sphere")) {
         project_onto_sphere(1, v);
     } else if (is_abbrev(option, "mindist")) {
-        if (double s = measured(min_segment_distance_hook, "fitto mindist"); s >= 0)
-            scale_to_measure(v != 0 ? v : 1.02 * params.close, s, "shortest distance");
+        scale_to_measure(v != 0 ? v : 1.02 * params.close, min_segment_distance(), "shortest distance");
     } else if (is_abbrev(option, "length")) {
         if (positive(v))
             scale_to_measure(v, knot_length(), "length");

@@ -1,7 +1,7 @@
-// `fitto natsize` on a trefoil of 1,000 beads with edges about 0.6 long
+// `fitto natsize` on a trefoil of 1,000 beads with edges about 0.5 long
 // under the default dynamics: eleven relaxation steps, the link restored
-// from the knot memory before each, and the undo level; beside it one
-// relaxation step of the same link, the search's unit of cost.
+// from the knot memory before each, and the undo level. The link is the one
+// of BM_RelaxationStep/1000, the search's unit of cost.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int BENCH_BEADS = 1000;
-constexpr double BENCH_EDGE = 0.6;
+constexpr double BENCH_EDGE = 0.5;
 
 std::vector<Vector> bench_knot;
 
@@ -59,20 +59,5 @@ void BM_FittoNatsize(benchmark::State& state)
         state.SkipWithError("the search did not run");
 }
 BENCHMARK(BM_FittoNatsize)->Unit(benchmark::kMillisecond);
-
-void BM_NatsizeOneStep(benchmark::State& state)
-{
-    prepare();
-    for (auto _ : state) {
-        state.PauseTiming();
-        make_closed_link({bench_knot});
-        state.ResumeTiming();
-        relaxing = 1;
-        relaxation_step();
-        benchmark::DoNotOptimize(beads[0]);
-    }
-    relaxing = 0;
-}
-BENCHMARK(BM_NatsizeOneStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
