@@ -85,7 +85,7 @@ constexpr CommandRow rows[] = {
     row("ascii", cmd_ascii),
     safe("angle", cmd_angle),
     row("allocate", cmd_allocate),
-    row("alexander", not_built),
+    row("alexander", cmd_alexander),
     row("asmovie", not_built),
     row("asmsetup", not_built),
     row("acn", not_built),
@@ -199,7 +199,7 @@ constexpr CommandRow rows[] = {
     row("group", not_built),
     // h
     row("help", not_built),
-    row("homfly", not_built),
+    row("homfly", cmd_homfly),
     row("hopf", not_built),
     row("hausdorff", not_built),
     obsolete("hooke", "hooke = %s"),

@@ -5,6 +5,7 @@
 #include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
+#include "analysis/polynomials.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
@@ -183,6 +184,7 @@ void install_hooks()
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = count_crossings;
+    knot_is_knotted_hook = [] { return (int)is_knotted(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
