@@ -1,4 +1,4 @@
-// Local modifications of the knot.
+// Local changes of bead positions, and the scratch copy they work on.
 #include "construct/modify.h"
 
 #include <algorithm>
@@ -7,6 +7,5 @@
 
 void copy_beads_to_scratch()
 {
-    if (nbeads > 0)
-        std::copy(beads, beads + nbeads, scratch_beads);
+    std::copy(beads, beads + nbeads, scratch_beads);
 }

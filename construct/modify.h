@@ -1,6 +1,5 @@
-// Local modifications of the knot.
+// Local changes of bead positions, and the scratch copy they work on.
 #pragma once
 
-// Every bead position into scratch_beads, where rms_distance_to_saved and
-// the homeomorphisms read them.
+// Copies every bead position into scratch_beads.
 void copy_beads_to_scratch();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/acn.h"
 #include "analysis/geometry.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
@@ -18,7 +19,6 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
-#include "runtime/script_flow.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
 
@@ -328,15 +328,6 @@ static bool positive(double v)
     return false;
 }
 
-// The measurement, or -1 after the complaint when this build lacks it.
-static double measured(double (*measure)(), const char* form)
-{
-    if (measure)
-        return measure();
-    print_error("!command `%s' is not available in this build", form);
-    return -1;
-}
-
 static const char* const UNKNOWN_FIT_OPTION =
     "!Unknown option (choose from: x y z npx npy npz radius mindist length avlength thickness)";
 
@@ -371,8 +362,7 @@ static void fit_option(const char* option, double v)
             scale_to_measure(v, edges > 0 ? knot_length() / edges : 0, "edge length");
     } else if (is_abbrev(option, "thickness")) {
         if (positive(v))
-            if (double t = measured(knot_thickness_hook, "fitto thickness"); t >= 0)
-                scale_to_measure(v, t, "thickness");
+            scale_to_measure(v, knot_thickness(), "thickness");
     } else if ((axis = axis_of(option, "np")) >= 0) {
         fit_to_extent(false, axis, axis, axis, v);
     } else {
