@@ -4,6 +4,7 @@
 // of BM_RelaxationStep/1000, the search's unit of cost.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/test_commands.h"
@@ -58,6 +59,11 @@ void BM_FittoNatsize(benchmark::State& state)
     if (nbeads != BENCH_BEADS || !find_memory_slot(".natsize"))
         state.SkipWithError("the search did not run");
 }
-BENCHMARK(BM_FittoNatsize)->Unit(benchmark::kMillisecond);
+// On a shared machine the fastest repetition is the figure to compare.
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+BENCHMARK(BM_FittoNatsize)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
