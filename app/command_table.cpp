@@ -403,7 +403,7 @@ constexpr CommandRow rows[] = {
     row("txt", not_built),
     row("texture", not_built),
     row("timer", cmd_timer),
-    row("test", not_built),
+    row("test", cmd_test),
     safe("trough", not_built),
     safe("ted", cmd_ted),
     row("trackmouse", cmd_trackmouse),

@@ -13,6 +13,7 @@
 #include "analysis/relax_drivers.h"
 #include "analysis/rotors.h"
 #include "analysis/safety.h"
+#include "analysis/test_command.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
@@ -33,6 +34,7 @@
 #include "knot/reshape.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
+#include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
 #include "render/component_colours.h"
 #include "render/display.h"
@@ -62,6 +64,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 static int bead_count()
 {
@@ -225,6 +228,15 @@ void install_hooks()
     exhibit_relax_step_hook = exhibit_step_hook;
     project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
     crossing_view_matrices_hook = crossing_view_matrices;
+
+    // analysis: the experiments' turns of the view, unprojection and PNG files
+    test_view_rotation_hook = set_view_rotation;
+    test_view_rows_hook = set_view_matrix_rows;
+    test_unproject_hook = unproject_from_window;
+    test_write_png_hook = [](FILE* file, const unsigned char* rgb, int width, int height) {
+        std::string reason;
+        return write_png_picture(file, RgbPicture{rgb, width, height}, reason);
+    };
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
