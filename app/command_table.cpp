@@ -176,7 +176,7 @@ constexpr CommandRow rows[] = {
     // f
     row("frame", cmd_frame),
     row("function", cmd_function),
-    row("fitto", not_built),
+    row("fitto", cmd_fitto),
     row("force", cmd_force),
     row("fmax", cmd_fmax),
     row("fullscreen", not_built),
@@ -393,7 +393,7 @@ constexpr CommandRow rows[] = {
     row("tangle", not_built),
     row("tholder", not_built),
     row("torus", cmd_torus),
-    row("translate", not_built),
+    row("translate", cmd_translate),
     row("tscheck", not_built),
     row("tsolver", not_built),
     row("trform", not_built),
