@@ -214,6 +214,7 @@ void install_hooks()
     close_control_windows_hook = close_control_windows;
     vextrin_update_hook = vextrin_frame_hook;
     interrupt_requested_hook = interrupt_requested;
+    test_cursor_hook = print_device_cursor;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;

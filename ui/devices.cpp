@@ -49,11 +49,16 @@ void read_device_cursor(int& x, int& y)
     y = 0;
 }
 
-void cmd_abcd(CommandWords&)
+void print_device_cursor()
 {
     int x, y;
     read_device_cursor(x, y);
     print_message("%d %d\n", x, y);
+}
+
+void cmd_abcd(CommandWords&)
+{
+    print_device_cursor();
 }
 
 // ---- channels ----

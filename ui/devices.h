@@ -49,3 +49,4 @@ void vextrin_frame_hook();
 // No device is attached: the cursor reads (0, 0) and no stop is requested.
 int interrupt_requested();
 void read_device_cursor(int& x, int& y);
+void print_device_cursor();  // "X Y"
