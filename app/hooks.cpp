@@ -9,6 +9,7 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
+#include "construct/braids.h"
 #include "construct/placing.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
@@ -95,6 +96,7 @@ static const ResetFill reset_fills[] = {
     {"rotation angle unit",     [] { angle_unit = 1; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
+    {"braid and mangle",        reset_braid_options},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},

@@ -5,3 +5,9 @@ struct CommandWords;
 
 void cmd_centre(CommandWords& w);
 void cmd_reflect(CommandWords& w);
+void cmd_about(CommandWords& w);
+void cmd_align(CommandWords& w);
+void cmd_braid(CommandWords& w);
+void cmd_trform(CommandWords& w);
+void cmd_nlorenz(CommandWords& w);
+void cmd_spool(CommandWords& w);
