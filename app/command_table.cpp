@@ -396,7 +396,7 @@ constexpr CommandRow rows[] = {
     row("translate", not_built),
     row("tscheck", not_built),
     row("tsolver", not_built),
-    row("trform", not_built),
+    row("trform", cmd_trform),
     row("tfunction", cmd_tfunction),
     safe("triptych", cmd_triptych),
     row("tmax", cmd_tmax),
