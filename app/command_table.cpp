@@ -262,7 +262,7 @@ constexpr CommandRow rows[] = {
     row("nload", cmd_nload),
     row("nap", cmd_nap),
     row("new", cmd_new),
-    row("nlorenz", not_built),
+    row("nlorenz", cmd_nlorenz),
     row("news", not_built),
     row("nstring", not_built),
     row("nzoo", not_built),
