@@ -380,7 +380,7 @@ constexpr CommandRow rows[] = {
     deprecated("saxes", not_built, "4dplane", secure_ok),
     row("sequence", not_built),
     row("show", not_built),
-    row("spool", not_built),
+    row("spool", cmd_spool),
     row("shm", not_built),
     row("say", not_built),
     obsolete("showpnm", "show image %s"),
