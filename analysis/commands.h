@@ -4,7 +4,21 @@
 struct CommandWords;
 
 void cmd_new(CommandWords& w);
+// xing
 void cmd_xing(CommandWords& w);
+// crossing [FILE]
+void cmd_crossing(CommandWords& w);
+// lnknumber [FILE | I J | method [new | old]]
+void cmd_lnknumber(CommandWords& w);
+// writhe
+void cmd_writhe(CommandWords& w);
+// dowker [projection P | open [BASE | A B C] | close | convention +|- | noblank V |
+//         maxxings N | compute [gauss | lktwwr] | -info [FILE] | -pinfo [FILE] | -diagram | FILE]
+void cmd_dowker(CommandWords& w);
+// gauss: the forms of dowker, for extended Gauss codes
+void cmd_gauss(CommandWords& w);
+// abn [VIEWS [QUIET_LIMIT]] | nviews N
+void cmd_abn(CommandWords& w);
 
 // zero
 void cmd_zero(CommandWords& w);

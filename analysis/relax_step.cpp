@@ -112,8 +112,14 @@ static void move_with_velocity(int bead, double factor, Vector& out)
     Vector dv;
     mult_vector(dv, factor, accelerations[bead]);
     add_vector(v, v, dv);
-    if (!finite(v))
+    if (!finite(v)) {
+        // Its displacement would not be finite either: refused, and the
+        // bead starts again from rest.
         v = Vector{0, 0, 0};
+        out = beads[bead];
+        move_not_finite = true;
+        return;
+    }
     Vector d;
     mult_vector(d, time_step, v);
     finish_move(bead, d, out);
@@ -159,8 +165,6 @@ static void choose_mover()
     }
 }
 
-// The new position is taken only when the edges to the given neighbours keep
-// their clearance; a refused move is counted and the bead stays.
 // Runs the mover; false, counted as refused, when its move was not finite.
 static bool finite_move(int bead, Vector& p)
 {
@@ -172,6 +176,8 @@ static bool finite_move(int bead, Vector& p)
     return false;
 }
 
+// The new position is taken only when the edges to the given neighbours keep
+// their clearance; a refused move is counted and the bead stays.
 static void try_move(int bead, int c, int n1, int n2)
 {
     Vector p;
@@ -308,8 +314,8 @@ void relaxation_step()
                 cluster_bead_step(b);
             } else if (bead_clusters[b] < 0) {
                 Vector p;
-                move_bead(b, p);
-                beads[b] = p;
+                if (finite_move(b, p))
+                    beads[b] = p;
                 accelerations[b] = Vector{0, 0, 0};
             }
         }

@@ -2,10 +2,13 @@
 #include "app/hooks.h"
 
 #include "analysis/crossings.h"
+#include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
+#include "analysis/relax_drivers.h"
 #include "analysis/rotors.h"
+#include "analysis/safety.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
@@ -78,10 +81,16 @@ static void knot_extent(double high[3], double low[3])
     low[0] = bottom.x, low[1] = bottom.y, low[2] = bottom.z;
 }
 
-// The crossing code's own projection is along z.
-static int projection_crossings()
+// The view projection of the crossing code: the view window's matrices as
+// they are now.
+static void crossing_view_matrices(Matrix4& modelview, Matrix4& projection, int viewport[4])
 {
-    return count_projection_crossings(Vector{0, 0, 1});
+    view_matrices_state = 1;
+    update_view_matrices();
+    modelview = cached_modelview;
+    projection = cached_projection;
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = cached_viewport[i];
 }
 
 // The reset steps whose owners stand above the runtime floor. A step not
@@ -104,6 +113,9 @@ static const ResetFill reset_fills[] = {
     {"stl export",              reset_stl_settings},
     {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
+    {"crossing display flags",  [] { dt_mode = 1; lk_tw_wr_mode = 0; }},
+    {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
+    {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
@@ -171,13 +183,14 @@ void install_hooks()
     knot_diameter_hook = knot_diameter;
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
-    projection_crossings_hook = projection_crossings;
+    projection_crossings_hook = count_crossings;
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
     // runtime: the relaxation's state for conditions and interrupts
     relaxing_hook = [] { return relaxing; };
     configuration_safe_hook = [] { return (int)configuration_is_safe(); };
+    min_segment_distance_hook = min_segment_distance;
     stop_relaxation_hook = [] { relaxing = 0; };
 
     // analysis: what the relaxation step calls above it
@@ -186,8 +199,13 @@ void install_hooks()
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;
+    view_display_hook = [] {
+        if (graphics_up() && display_function)
+            display_function();
+    };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
+    crossing_view_matrices_hook = crossing_view_matrices;
 
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;

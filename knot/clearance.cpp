@@ -20,6 +20,14 @@ void (*slide_redraw_hook)() = no_redraw;
 
 bool move_keeps_clearance(const Vector& p, int a, int b, int c)
 {
+    int answer = clearance_grid_query(p, a, b, c);
+    if (answer >= 0)
+        return answer != 0;
+    return move_keeps_clearance_all_segments(p, a, b, c);
+}
+
+bool move_keeps_clearance_all_segments(const Vector& p, int a, int b, int c)
+{
     const Vector& q = beads[b];
     double close = params.close;
     for (int k = 0; k < ncomps; ++k) {
@@ -104,11 +112,6 @@ bool parse_bead_designator(int& bead, const char* word)
     bead = letter == 'F' ? comp.first : letter == 'L' ? comp.last : (comp.first + comp.last) / 2;
     return true;
 }
-
-// The grid is not built yet: every move is tested against every edge.
-void clearance_grid_begin() {}
-void clearance_grid_moved(int) {}
-void clearance_grid_end() {}
 
 static bool bead_keeps_clearance(int b, int c, int n1, int n2)
 {

@@ -15,12 +15,21 @@ extern void (*slide_redraw_hook)();
 // May bead a of component c move to p, given its neighbour b? True when the
 // segment from p to bead b keeps the distance `close` from every other edge.
 bool move_keeps_clearance(const Vector& p, int a, int b, int c);
+// The same test against every edge of the link, whatever the grid.
+bool move_keeps_clearance_all_segments(const Vector& p, int a, int b, int c);
 // While a pass of moves runs, the clearance test looks up nearby edges in a
 // grid of cells instead of testing every edge; it accepts and refuses the
-// same moves. Each accepted move is reported so the grid follows it.
+// same moves. Every bead moved meanwhile is reported so the grid follows it;
+// a change of the bead or component count, of the arrays or of `close`
+// drops the grid until the pass ends. Begins nest.
 void clearance_grid_begin();
 void clearance_grid_moved(int bead);
 void clearance_grid_end();
+// True while the grid answers the clearance test.
+bool clearance_grid_active();
+// The grid's answer (1 clear, 0 not) for move_keeps_clearance; -1 when the
+// grid cannot answer it and every edge must be tested.
+int clearance_grid_query(const Vector& p, int a, int b, int c);
 
 // Every bead, where it stands, keeps its edges clear of the rest of the link.
 bool configuration_is_safe();

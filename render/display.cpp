@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/knot_codes.h"
 #include "analysis/rotors.h"
 #include "knot/text_formats.h"
 #include "render/commands.h"
@@ -50,7 +51,9 @@ static unsigned char clear_colour_wanted = 1, clear_depth_wanted = 1;
 static uint32_t last_clear_colour = 0;
 static bool clear_colour_known = false;  // nothing given to OpenGL yet
 static char* dowker_text_buffer = nullptr;
+static size_t dowker_text_capacity = 0;
 static char* xinginfo_text_buffer = nullptr;
+static size_t xinginfo_text_capacity = 0;
 
 constexpr int DISPLAY_INTERVAL_COUNT = 30;
 static double frame_period = -1;
@@ -131,8 +134,9 @@ void display_scene()
         draw_knot();  // exporters collect the knot through the drawing function
         return;
     }
-    // The live Dowker and crossing texts (dowker_text_buffer,
-    // xinginfo_text_buffer) are filled here; the knot-code module is not in this build.
+    if (dowker_text_buffer || xinginfo_text_buffer)
+        dowker_code_to_string(dowker_text_buffer, dowker_text_capacity, xinginfo_text_buffer,
+                              xinginfo_text_capacity);
     make_view_window_current();
     view_redisplay_pending = 0;
     update_clear_colour((uint32_t)params.background);
@@ -252,14 +256,16 @@ void install_display_function()
     set_display_callback(display_scene);
 }
 
-void set_dowker_text_buffer(char* buffer)
+void set_dowker_text_buffer(char* buffer, size_t capacity)
 {
     dowker_text_buffer = buffer;
+    dowker_text_capacity = buffer ? capacity : 0;
 }
 
-void set_xinginfo_text_buffer(char* buffer)
+void set_xinginfo_text_buffer(char* buffer, size_t capacity)
 {
     xinginfo_text_buffer = buffer;
+    xinginfo_text_capacity = buffer ? capacity : 0;
 }
 
 void post_redisplay_if_dirty()

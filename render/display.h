@@ -1,6 +1,7 @@
 // The view window's frame: the display callbacks and the scene drawer they
 // call, clearing, single or double buffering, and the frame sequencer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 using DisplayRoutine = void (*)();
@@ -61,9 +62,9 @@ void set_gl_clear_colour_packed(uint32_t colour);
 void update_clear_colour(uint32_t colour);
 
 // Buffers filled with the live Dowker code and crossing information before
-// each frame; none stops the updates.
-void set_dowker_text_buffer(char* buffer);
-void set_xinginfo_text_buffer(char* buffer);
+// each frame, cut at their capacity in bytes; none stops the updates.
+void set_dowker_text_buffer(char* buffer, size_t capacity);
+void set_xinginfo_text_buffer(char* buffer, size_t capacity);
 
 // What every reader of the view's frame buffer calls first (pictures, depth
 // maps, tiles, textures and backgrounds taken from the screen): when the

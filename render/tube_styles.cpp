@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/pairs.h"
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "knot/view_matrix.h"
@@ -195,24 +196,11 @@ void circ_begin_quad()
     plain_begin();
 }
 
-// The largest force on any bead, as `fmax set` finds it.
+// The force colours scale by `fmax`; unset, it is found as `fmax set` does.
 void prepare_forces_colouring()
 {
-    if (params.fmax != 0)
-        return;
-    double largest = -1;
-    int bead = -102;
-    for (int b = 0; accelerations && b < nbeads; ++b) {
-        double f = length_vector(accelerations[b]);
-        if (f > largest) {
-            largest = f;
-            bead = b;
-        }
-    }
-    params.fmax = largest;
-    print_message("Maximum force of %f on bead %d", largest, bead);
-    print_message_text(" (`fmax' set)");
-    print_message_text(".\n");
+    if (params.fmax == 0)
+        find_max_force(true);
 }
 
 void forces_begin_quad()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "knot/arena.h"
+#include "knot/load_save.h"
 #include "render/draw.h"
 #include "render/surface.h"
 #include "runtime/executor.h"
@@ -21,6 +22,12 @@
 #include "view_context.h"
 
 namespace {
+
+std::string fixture_knot(const char* name)
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+}
 
 TEST(DisplayScene, TubeWhereTheLinkIsBackgroundElsewhere)
 {
@@ -302,6 +309,28 @@ TEST(DisplayCommand, LimitWaitsBeforeEachFrame)
         EXPECT_GE(taken, c.at_least) << c.limit;
         EXPECT_LT(taken, c.below) << c.limit;
     }
+}
+
+// The live code text and its caption are computed before every frame,
+// within their buffers; no buffer stops it.
+TEST(DisplayScene, FillsTheLiveCodeTextsBeforeTheFrame)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_link_quietly(fixture_knot("torus_2_3.txt").c_str(), nullptr, 1));
+    char code[64] = "", caption[300] = "", small[6] = "";
+    set_dowker_text_buffer(code, sizeof code);
+    set_xinginfo_text_buffer(caption, sizeof caption);
+    display_scene();
+    EXPECT_STREQ(code, "-4 -6 -2 ");
+    EXPECT_STREQ(caption, "3 crossings   writhe 3");
+    set_dowker_text_buffer(small, sizeof small);
+    set_xinginfo_text_buffer(nullptr, 0);
+    display_scene();
+    EXPECT_STREQ(small, "-4 -6");  // cut to its five characters
+    set_dowker_text_buffer(nullptr, 0);
+    small[0] = 'x';
+    display_scene();
+    EXPECT_EQ(small[0], 'x');
 }
 
 }  // namespace

@@ -309,6 +309,19 @@ TEST_F(BeadsTest, SlideStopsShortOfTheMidpointAndTestsIt)
     EXPECT_EQ(beads[1].y, 1);
 }
 
+TEST_F(BeadsTest, ABeadOnItsNeighboursLineSlidesOnlyWhenItsPlaceIsClear)
+{
+    // Another strand passes over the bead at a height of 0.05, then 0.5.
+    const double heights[] = {0.05, 0.5};
+    for (double h : heights) {
+        SCOPED_TRACE(h);
+        make_link({{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 0}, {{{1, -1, h}, {1, 1, h}}, 0}});
+        EXPECT_EQ(slide_bead_to_midpoint(1, 0), h > params.close);
+        EXPECT_EQ(beads[1].x, 1);
+        EXPECT_EQ(beads[1].y, 0);
+    }
+}
+
 TEST_F(BeadsTest, ClearanceAndTheSelfAvoidanceFlags)
 {
     // Component 0 is a chain whose bead 1 would come within 0.05 of its own

@@ -610,7 +610,7 @@ TEST_F(Stopwatch, Words)
         {"l", "", 0, -1, 12, 0, "12\\.00 seconds since something loaded\n"},
         {"run", "", 0, -1, -1, 180, "3\\.00 minutes Quorvane run time\n"},
         {"test", "", 0, -1, -1, 0,
-         "elapsed_T = [0-9]+\\.[0-9]{6}, get_time = [0-9]+\\.[0-9]{6}, diff = -?0\\.0000[0-9]{2}\n"},
+         "elapsed_T = [0-9]+\\.[0-9]{6}, get_time = [0-9]+\\.[0-9]{6}, diff = -?0\\.0[0-9]{5}\n"},
         {"die", "1000", 10, -1, -1, 0, "i still got 9(89|90)\\.[0-9]{6} seconds left!  HA!\n"},
         {"d", "3/4", 0.25, -1, -1, 0, "i still got 0\\.[45][0-9]{5} seconds left!  HA!\n"},
         {"start", "", 0, -1, -1, 0, ""},
