@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/crossings.h"
 #include "analysis/principal_axes.h"
 #include "construct/commands.h"
 #include "construct/component_rotation.h"
@@ -217,9 +218,13 @@ static bool align_triangle(int a, int b, int c)
 }
 
 // Crossing n of the current projection onto the positive y axis.
-static void align_crossing(int)
+static void align_crossing(int n)
 {
-    print_error("!command `%s' is not available in this build", "align crossing");
+    double x, y;
+    if (!list_crossings(false, n, &x, &y, nullptr))
+        return;
+    undo_save();
+    align_point_on_y(x, y);
 }
 
 // Order picks abbreviations: "c" is crossing, "cy" the cylinder form.
