@@ -135,18 +135,18 @@ TEST(Braids, StrandsAndBeadCounts)
 TEST(Braids, PowersAndGroupsLayTheSameStrandsAsTheirExpansion)
 {
     start_braids();
-    printed_by_line("braid (ab)^3");
-    std::vector<Vector> grouped(beads, beads + nbeads);
-    printed_by_line("braid ab ab ab");
-    ASSERT_EQ(nbeads, (int)grouped.size());
-    for (int k = 0; k < nbeads; ++k)
-        EXPECT_TRUE(equal_vector(beads[k], grouped[k])) << k;
-    printed_by_line("braid [a@2]b");
-    std::vector<Vector> bracketed(beads, beads + nbeads);
-    printed_by_line("braid aab");
-    ASSERT_EQ(nbeads, (int)bracketed.size());
-    for (int k = 0; k < nbeads; ++k)
-        EXPECT_TRUE(equal_vector(beads[k], bracketed[k])) << k;
+    const char* pairs[][2] = {{"braid (ab)^3", "braid ab ab ab"},
+                              {"braid [a@2]b", "braid aab"},
+                              {"braid (aB)^0 b", "braid b"}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[0]);
+        printed_by_line(pair[0]);
+        std::vector<Vector> first(beads, beads + nbeads);
+        printed_by_line(pair[1]);
+        ASSERT_EQ(nbeads, (int)first.size());
+        for (int k = 0; k < nbeads; ++k)
+            EXPECT_TRUE(equal_vector(beads[k], first[k])) << k;
+    }
 }
 
 TEST(Braids, AppendedBeadsFollowThePieceFromWhereItStarts)
