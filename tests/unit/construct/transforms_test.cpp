@@ -12,6 +12,7 @@
 
 #include "construct/modify.h"
 #include "construct/transforms.h"
+#include "construct/warp.h"
 #include "knot/arena.h"
 #include "runtime/parameters.h"
 
@@ -98,6 +99,37 @@ TEST(CopyBeadsToScratch, CopiesEveryPosition)
     copy_beads_to_scratch();
     for (int b = 0; b < nbeads; ++b)
         EXPECT_TRUE(equal_vector(scratch_beads[b], beads[b]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WrapLink, ARowBecomesACircleShortOfTheGap)
+{
+    make_link({{line_beads(10), 0}});
+    wrap_link("y", 2, 1);
+    const double radius = 10 / (2 * M_PI);
+    for (int b = 0; b < 10; ++b) {
+        EXPECT_NEAR(std::hypot(beads[b].x, beads[b].z), radius, 1e-12) << b;
+        EXPECT_EQ(beads[b].y, 0) << b;
+    }
+    // Bead 9 stands one tenth of a turn short of bead 0 (at angle 0 on +z).
+    EXPECT_NEAR(beads[0].x, 0, 1e-12);
+    EXPECT_NEAR(beads[0].z, radius, 1e-12);
+    double angle = std::atan2(beads[9].x, beads[9].z);
+    EXPECT_NEAR(angle, -36 * M_PI / 180, 1e-12);
+}
+
+TEST(WrapLink, HeightsBecomeRadii)
+{
+    make_link({{{{0, 1, 0.5}, {3, 2, -0.5}, {6, 0, 0}}, 0}});
+    wrap_link("y", 2, 5);
+    const double radius = 11 / (2 * M_PI);
+    EXPECT_NEAR(std::hypot(beads[0].x, beads[0].z), radius + 0.5, 1e-12);
+    EXPECT_NEAR(std::hypot(beads[1].x, beads[1].z), radius - 0.5, 1e-12);
+    EXPECT_EQ(beads[0].y, 1);
+    EXPECT_EQ(beads[1].y, 2);
 }
 
 }  // namespace
