@@ -6,6 +6,7 @@ qv_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libopenal-dev
+  libgmp-dev
   xvfb xauth
   clang libclang-rt-14-dev
   admesh assimp-utils libxml2-utils

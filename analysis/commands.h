@@ -19,6 +19,10 @@ void cmd_dowker(CommandWords& w);
 void cmd_gauss(CommandWords& w);
 // abn [VIEWS [QUIET_LIMIT]] | nviews N
 void cmd_abn(CommandWords& w);
+// homfly [FILE] | option WORD [NAME] | projection P | executable NAME
+void cmd_homfly(CommandWords& w);
+// alexander [V] | maple|mathematica [PATH [linux]] | use W | quote | id FILE | scratch [NAME]
+void cmd_alexander(CommandWords& w);
 
 // zero
 void cmd_zero(CommandWords& w);

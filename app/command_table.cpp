@@ -85,7 +85,7 @@ constexpr CommandRow rows[] = {
     row("ascii", cmd_ascii),
     safe("angle", cmd_angle),
     row("allocate", cmd_allocate),
-    row("alexander", not_built),
+    row("alexander", cmd_alexander),
     row("asmovie", not_built),
     row("asmsetup", not_built),
     row("acn", not_built),
@@ -100,7 +100,7 @@ constexpr CommandRow rows[] = {
     row("alternate", not_built),
     row("animate", not_built),
     row("arc", not_built),
-    row("anchor", not_built),
+    row("anchor", cmd_anchor),
     // b
     row("button", not_built),
     row("bend", not_built),
@@ -199,7 +199,7 @@ constexpr CommandRow rows[] = {
     row("group", not_built),
     // h
     row("help", not_built),
-    row("homfly", not_built),
+    row("homfly", cmd_homfly),
     row("hopf", not_built),
     row("hausdorff", not_built),
     obsolete("hooke", "hooke = %s"),
@@ -318,7 +318,7 @@ constexpr CommandRow rows[] = {
     row("qvpath", not_built),
     // r
     safe("rotate", cmd_rotate),
-    row("rocket", not_built),
+    row("rocket", cmd_rocket),
     row("revbeads", cmd_revbeads),
     row("reflect", cmd_reflect),
     row("refine", cmd_refine),
@@ -419,7 +419,7 @@ constexpr CommandRow rows[] = {
     row("vertex", cmd_vertex),
     safe("viewmatrix", cmd_viewmatrix),
     row("vport", not_built),
-    row("velocity", not_built),
+    row("velocity", cmd_velocity),
     row("video", not_built),
     // w
     safe("while", cmd_do_while),

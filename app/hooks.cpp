@@ -2,8 +2,10 @@
 #include "app/hooks.h"
 
 #include "analysis/crossings.h"
+#include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
+#include "analysis/polynomials.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
@@ -184,6 +186,7 @@ void install_hooks()
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = count_crossings;
+    knot_is_knotted_hook = [] { return (int)is_knotted(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
 
@@ -205,6 +208,7 @@ void install_hooks()
     };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
+    project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
     crossing_view_matrices_hook = crossing_view_matrices;
 
     // knot: the change notification, placing, lattice sections, colours, tubes

@@ -15,7 +15,9 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/forces.h"
 #include "knot/arena.h"
+#include "knot/colour.h"
 #include "render/commands.h"
 #include "render/frame_cache.h"
 #include "render/gl_state.h"
@@ -643,6 +645,28 @@ static void draw_cluster_spheres()
             draw_sphere(beads[b], params.cluster_radius);
 }
 
+// A sphere at every anchor and a line from each bead to its anchor.
+static void draw_anchors()
+{
+    if (!params.anchor)
+        return;
+    init_anchors();
+    use_material(4);
+    for (int b = 0; b < nbeads; ++b)
+        draw_sphere(anchors[b], params.bead_radius);
+    surface_callbacks.emit_normal(Vector{view_matrix[2], view_matrix[6], view_matrix[10]});
+    double red, green, blue;
+    hue_colour_mapping(0, 0.6, 1, &red, &green, &blue);
+    if (graphics_up())
+        glColor4d(red, green, blue, 1);
+    for (int b = 0; b < nbeads; ++b) {
+        surface_callbacks.begin_line_strip();
+        surface_callbacks.emit_vertex(beads[b]);
+        surface_callbacks.emit_vertex(anchors[b]);
+        surface_callbacks.end_line_strip();
+    }
+}
+
 static void draw_lines()
 {
     if (automatic_colouring())
@@ -775,7 +799,7 @@ static void draw_force_arrows()
 }
 
 // The overlays in their drawing order. The styles whose drawing belongs to
-// modules not in this build (anchors, the map-export previews, field lines,
+// modules not in this build (the map-export previews, field lines,
 // wave fronts, triads) draw nothing yet.
 static void draw_overlays()
 {
@@ -789,6 +813,8 @@ static void draw_overlays()
         draw_points();
     if (m & DRAW_CLUSTERS)
         draw_cluster_spheres();
+    if (m & DRAW_ANCHORS)
+        draw_anchors();
     if (m & DRAW_LINES)
         draw_lines();
     if (m & DRAW_FACES)

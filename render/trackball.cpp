@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/forces.h"
 #include "knot/arena.h"
 #include "knot/history.h"
 #include "render/commands.h"
@@ -467,6 +468,8 @@ static void view_moved()
 void trackmouse_motion(int x, int y)
 {
     TrackMouse& t = trackmouse;
+    if (push_active)
+        mouse_ray_force(x, y);
     if (!t.on || t.panel_drag)
         return;
     if (t.drag_kind == DRAG_ZOOM && t.scale_enabled) {
