@@ -154,7 +154,8 @@ static bool walk_strands(int strings, const std::string& word, First first, Piec
     return true;
 }
 
-long long braid_bead_count(int strings, const std::string& expanded)
+// Beads the strands would take; LLONG_MAX when laying them would pass the limit.
+static long long braid_bead_count(int strings, const std::string& expanded)
 {
     build_piece_tables(braid_quality);
     long long total = 0;

@@ -18,5 +18,3 @@ std::string braid_preprocess(std::string& word);
 // 0 after a refusal with the link as it was.
 int braid_to_knot(int strings, int letters, const std::string& expanded);
 void braid_write_tex(const std::string& word, const char* file, const char* macro);
-// Beads the word would take, or -1 when a letter is no generator.
-long long braid_bead_count(int strings, const std::string& expanded);
