@@ -9,7 +9,7 @@
 #include "knot/memory.h"
 #include "runtime/parameters.h"
 
-int rotation_axis_index(char axis)
+static int rotation_axis_index(char axis)
 {
     switch (axis) {
     case '0': case 'X': case 'x': return 0;

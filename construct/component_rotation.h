@@ -7,5 +7,3 @@
 // centroid (2) or the middle of its bounding box (3); positions and
 // velocities turn together. 0 for any other axis character, nothing moved.
 int rotate_component(int c, char axis, int centre_kind, double degrees);
-// The index 0, 1, 2 of an axis character, -1 for any other.
-int rotation_axis_index(char axis);

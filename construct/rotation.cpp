@@ -53,6 +53,11 @@ void set_angle_unit(const char* word, bool given)
                   angle_unit / 360, angle_unit / 15, angle_unit * M_PI / 180);
 }
 
+static bool is_axis_character(char c)
+{
+    return c && strchr("0Xx1Yy2Zz", c) != nullptr;
+}
+
 static int centre_kind(const char* axis_word)
 {
     switch (axis_word[0] ? axis_word[1] : 0) {
@@ -71,7 +76,7 @@ void rotate_about_axis(const char* axis_word, int component, const char* compone
         return;
     }
     char axis = axis_word[0];
-    if (rotation_axis_index(axis) < 0) {
+    if (!is_axis_character(axis)) {
         print_error("!unknown axis of rotation");
         return;
     }
