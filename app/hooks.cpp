@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "construct/braids.h"
 #include "construct/placing.h"
+#include "construct/rotation.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
 #include "knot/clearance.h"
@@ -241,6 +242,9 @@ void install_hooks()
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;
+
+    // construct: the view turned by aligning it
+    view_rotation_changed_hook = [] { view_matrices_state = 1; };
 
     fill_reset_steps();
 }

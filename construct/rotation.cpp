@@ -20,6 +20,7 @@
 #include "runtime/strings.h"
 
 double angle_unit = 1;
+void (*view_rotation_changed_hook)() = nullptr;
 
 void set_angle_unit(const char* word, bool given)
 {
@@ -139,6 +140,8 @@ void align_principal_axes(const char* option)
             view_matrix.m[r + 4] = rows[r]->y;
             view_matrix.m[r + 8] = rows[r]->z;
         }
+        if (view_rotation_changed_hook)
+            view_rotation_changed_hook();
     } else {
         undo_save();
         project_beads_on(middle, third, large);

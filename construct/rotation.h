@@ -5,6 +5,9 @@
 
 // Degrees per unit of the angles typed to `about' and `rotate'.
 extern double angle_unit;
+// Tells the view that its rotation matrix changed (the drawing keeps its
+// matrices cached); start-up sets it, nothing until then.
+extern void (*view_rotation_changed_hook)();
 
 // The "inunits" form: with a word, the unit from it ("15", "1d", "1t", "1h",
 // "2r"); a word of one character prints the usages instead. Then, unless it
