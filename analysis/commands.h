@@ -61,6 +61,14 @@ void cmd_mass(CommandWords& w);
 void cmd_pairs(CommandWords& w);
 // fmax [set]
 void cmd_fmax(CommandWords& w);
+// energy [print | file [NAME] | model WORD [A B C D] | format [FORMAT] | -TeX]
+void cmd_energy(CommandWords& w);
+// acn [exact | bf N | gauss | sgauss N | isgauss N | check N | test]
+void cmd_acn(CommandWords& w);
+// thickness [alt | setcyl]
+void cmd_thickness(CommandWords& w);
+// othickness
+void cmd_othickness(CommandWords& w);
 // data open NAME | close | format [F] | header [F] | trial [N] | + | average [on|off]
 //      | -n | /D TEXT, or alone: writes one record
 void cmd_data(CommandWords& w);

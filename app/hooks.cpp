@@ -1,7 +1,9 @@
 // The one place that points every lower floor's hooks at the floors above.
 #include "app/hooks.h"
 
+#include "analysis/acn.h"
 #include "analysis/crossings.h"
+#include "analysis/energies.h"
 #include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
@@ -15,8 +17,13 @@
 #include "app/dispatcher.h"
 #include "app/startup.h"
 #include "construct/braids.h"
+#include "construct/chains.h"
+#include "construct/component_rotation.h"
+#include "construct/lines.h"
 #include "construct/placing.h"
+#include "construct/random_knots.h"
 #include "construct/rotation.h"
+#include "construct/torus.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
 #include "knot/clearance.h"
@@ -49,6 +56,8 @@
 #include "runtime/script_flow.h"
 #include "runtime/timed.h"
 #include "runtime/window_table.h"
+#include "tangle/calculator.h"
+#include "tangle/dna_sphere.h"
 #include "ui/console.h"
 #include "ui/exhibit.h"
 #include "ui/windows.h"
@@ -105,6 +114,7 @@ struct ResetFill {
 };
 static const ResetFill reset_fills[] = {
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
+    {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
@@ -113,6 +123,7 @@ static const ResetFill reset_fills[] = {
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
+    {"rotsense",                reset_rotation_senses},
     {"stl export",              reset_stl_settings},
     {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
@@ -123,6 +134,7 @@ static const ResetFill reset_fills[] = {
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
+    {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
@@ -187,6 +199,11 @@ void install_hooks()
     knot_max_radius_hook = knot_max_radius;
     knot_extent_hook = knot_extent;
     projection_crossings_hook = count_crossings;
+    knot_thickness_hook = knot_thickness;
+    thickness_alt_hook = thickness_alt;
+    average_crossing_number_hook = average_crossing_number;
+    energy_hook = [] { return energy_model(); };
+    knot_energy_hook = [] { return energy_model(); };
     knot_is_knotted_hook = [] { return (int)is_knotted(); };
     stop_reading_hook = request_stop_reading;
     until_trial_hook = service_mild_interrupt;  // a signal's action comes between trials
@@ -238,6 +255,14 @@ void install_hooks()
     record_real_hook = [](char letter, double value) {
         if (data_file_open)
             record_real_value(letter, value);
+    };
+
+    // construct: the tangle calculator of random tangles; the DNA model's
+    // sphere, which arcs end on
+    tangle_calc_run_hook = tangle_calc_run;
+    dna_sphere_hook = [](double& radius, Vector& centre) {
+        radius = dna_sphere_radius;
+        centre = dna_sphere_centre;
     };
 
     // render: the pointer shape

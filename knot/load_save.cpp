@@ -37,6 +37,7 @@ char* last_loaded_file = strdup("/dev/null");
 char* last_saved_file = nullptr;
 char* last_file_name = nullptr;
 void (*record_string_hook)(char letter, const char* text) = nullptr;
+double (*knot_energy_hook)() = nullptr;
 CoordinateBuffer temporary_coordinates = {nullptr, 0, 0};
 
 static void no_placing() {}
@@ -827,16 +828,29 @@ int save_link_options(const char* name_given, const char* option, int option_int
                           params.savlow, params.savhigh);
         return 0;
     }
+    double energy = 0;
     if (params.savenergy != 0) {
-        // The energy guard needs the knot energies of the analysis folder;
-        // without them a save it should block is not written either. Bit 1
-        // of `savimprove' (and its tune) joins it there.
-        print_error("!knot energy is not available in this build, not saving");
-        return 0;
+        // Without the energies a save the limit should block is not written either.
+        if (!knot_energy_hook) {
+            print_error("!knot energy is not available in this build, not saving");
+            return 0;
+        }
+        energy = knot_energy_hook();
+        if (!(energy < params.savenergy)) {
+            print_message("knot energy of %f not less than maximum of %f, not saving\n", energy,
+                          params.savenergy);
+            return 0;
+        }
+        print_message("knot energy is %f\n", energy);
     }
     if (params.savimprove & 1) {
         print_message("changing `savhigh' from %d to %d\n", params.savhigh, nbeads - 1);
         params.savhigh = nbeads - 1;
+    }
+    if ((params.savimprove & 2) && params.savenergy != 0) {
+        // The success tune joins here with the MIDI layer.
+        print_message("changing `savenergy' from %f to %f\n", params.savenergy, energy);
+        params.savenergy = energy;
     }
     if (format == 11)
         return save_to_temporary_buffer();

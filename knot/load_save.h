@@ -15,6 +15,9 @@ extern const CommandRow* (*find_command_hook)(const char* typed);
 // Keeps a text for the data record under its letter while a data file is
 // open (the loaded file's name is 'f'); nothing until start-up sets it.
 extern void (*record_string_hook)(char letter, const char* text);
+// The current knot energy, which `savenergy' limits; without it such a save
+// is refused.
+extern double (*knot_energy_hook)();
 
 // The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
 // The loaded name is "/dev/null" at start-up and is kept only while

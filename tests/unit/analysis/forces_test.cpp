@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "relax_fixture.h"
+#include "runtime/timed.h"
+#include "runtime/util.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_vectors.h"
@@ -310,6 +312,7 @@ TEST_F(ForcesTest, GravityDampingAndDrag)
     EXPECT_EQ(edit_mode, 1) << "dragging switches edit mode on";
     expect_zero(accelerations[1], "nothing grabbed");
     grabbed_bead = 1;
+    double before = get_time();
     drag_force();
     expect_vector(accelerations[1], {3 * 0.33333 * 3, 0, 0}, 1e-12, "pulled toward the grab anchor");
 
@@ -320,9 +323,11 @@ TEST_F(ForcesTest, GravityDampingAndDrag)
     push_pull_active = 1;
     push_pull_sign = -1;
     grab_ray = Vector{0, 1, 0};
+    wait_seconds(0.002);  // the clock counts microseconds: let it move
     drag_force();
+    double waited = get_time() - before;
     EXPECT_LT(beads[maxbeads].y, 0) << "pulled back along the ray";
-    EXPECT_GT(beads[maxbeads].y, -0.1) << "by ten units a second";
+    EXPECT_GE(beads[maxbeads].y, -10 * waited) << "by ten units a second";
     EXPECT_EQ(beads[maxbeads].x, 4);
     EXPECT_EQ(projected, 1);
     project_to_window_hook = nullptr;

@@ -184,7 +184,7 @@ TEST_F(RelaxDriversTest, PacedCallbackWaitsTheFrameIntervalBetweenSteps)
     double first = last_step_time;
     relax_idle_callback_limited();
     relax_idle_callback_limited();
-    EXPECT_GE(last_step_time - first, 2 * 0.02);
+    EXPECT_GE(last_step_time - first, 2 * 0.02 - 1e-9);  // the sums round
     EXPECT_EQ(params.iteration, 3);
 }
 

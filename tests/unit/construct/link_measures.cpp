@@ -1,0 +1,75 @@
+#include "link_measures.h"
+
+#include <cmath>
+
+#include "knot/arena.h"
+#include "knot/memory.h"
+#include "runtime/executor.h"
+#include "runtime/parameters.h"
+#include "runtime/random.h"
+#include "tests/support/test_commands.h"
+
+std::vector<Vector> component_points(int c)
+{
+    std::vector<Vector> points;
+    for (int b = comps[c].first; b <= comps[c].last; ++b)
+        points.push_back(beads[b]);
+    return points;
+}
+
+// A fixed, generic turn, so that no built edge projects to a point and no
+// two crossings coincide by the symmetry of a construction.
+static Vector tilted(const Vector& p)
+{
+    const double a = 0.3717, b = 0.5231, c = 0.1173;
+    double x = p.x, y = p.y, z = p.z;
+    double y1 = cos(a) * y - sin(a) * z, z1 = sin(a) * y + cos(a) * z;
+    double x2 = cos(b) * x + sin(b) * z1, z2 = -sin(b) * x + cos(b) * z1;
+    double x3 = cos(c) * x2 - sin(c) * y1, y3 = sin(c) * x2 + cos(c) * y1;
+    return Vector{x3, y3, z2};
+}
+
+int linking_number(const std::vector<Vector>& a, const std::vector<Vector>& b)
+{
+    std::vector<Vector> p, q;
+    for (const Vector& v : a)
+        p.push_back(tilted(v));
+    for (const Vector& v : b)
+        q.push_back(tilted(v));
+    int sum = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vector &p0 = p[i], &p1 = p[(i + 1) % p.size()];
+        for (size_t j = 0; j < q.size(); ++j) {
+            const Vector &q0 = q[j], &q1 = q[(j + 1) % q.size()];
+            double ux = p1.x - p0.x, uy = p1.y - p0.y, vx = q1.x - q0.x, vy = q1.y - q0.y;
+            double den = ux * vy - uy * vx;
+            if (den == 0)
+                continue;
+            double wx = q0.x - p0.x, wy = q0.y - p0.y;
+            double s = (wx * vy - wy * vx) / den, t = (wx * uy - wy * ux) / den;
+            if (s < 0 || s >= 1 || t < 0 || t >= 1)
+                continue;
+            double zp = p0.z + s * (p1.z - p0.z), zq = q0.z + t * (q1.z - q0.z);
+            // Right-handed crossings count +1 whichever strand is over.
+            int sign = den > 0 ? 1 : -1;
+            sum += zp > zq ? sign : -sign;
+        }
+    }
+    return sum / 2;
+}
+
+int component_linking_number(int a, int b)
+{
+    return linking_number(component_points(a), component_points(b));
+}
+
+void run_lines(const std::vector<const char*>& lines)
+{
+    start_command_lines();
+    vector_uniform_hook = rand_uniform;  // as start-up sets it: one generator for all
+    init_knot_arena();
+    params.verbose = 0;
+    nbeads = ncomps = 0;
+    for (const char* line : lines)
+        execute_command_text(line);
+}
