@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "construct/commands.h"
+#include "construct/construction.h"
 #include "knot/arena.h"
-#include "knot/colour.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -54,16 +54,11 @@ bool lorenz_orbit(int n, int skip, Vector& state, const LorenzParameters& p, dou
     return true;
 }
 
-// The link becomes (or, unless replacing, gains) the points as one open component.
-static void append_orbit(const std::vector<Vector>& points, bool replacing)
+// The points become one open component after the link's.
+static void append_orbit(const std::vector<Vector>& points)
 {
-    undo_save();
-    if (replacing)
-        delete_all_components();
     std::copy(points.begin(), points.end(), beads + nbeads);
-    append_component((int)points.size(), 0);
-    if (params.auto_colour)
-        set_hue_increment();
+    append_construction((int)points.size(), 0);
 }
 
 void lorenz_search(int trials, int n, int skip, Vector& state, double tolerance,
@@ -105,7 +100,9 @@ void lorenz_search(int trials, int n, int skip, Vector& state, double tolerance,
                       tolerance);
         return;
     }
-    append_orbit(points, true);
+    undo_save();  // the search replaces the link whatever `new' says
+    delete_all_components();
+    append_orbit(points);
 }
 
 static void set_lorenz_buffer(int size)
@@ -192,5 +189,6 @@ void cmd_nlorenz(CommandWords& w)
         print_error("!Lorenz orbit diverged");
         return;
     }
-    append_orbit(points, params.new_ != 0);
+    if (begin_construction(n, 1))
+        append_orbit(points);
 }

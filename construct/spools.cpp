@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "construct/commands.h"
+#include "construct/construction.h"
 #include "knot/arena.h"
-#include "knot/colour.h"
 #include "knot/listing.h"
-#include "knot/memory.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -118,14 +117,11 @@ void cmd_spool(CommandWords& w)
         print_error("!construction failed for some reason");
         return;
     }
-    undo_save();
-    if (params.new_)
-        delete_all_components();
+    if (!begin_construction(n, 1))
+        return;
     const int first = nbeads;
     std::copy(points.begin(), points.end(), beads + first);
     std::copy(edges.begin(), edges.end(), scratch_beads + first);
-    append_component(n, spool_closed);
+    append_construction(n, spool_closed);
     set_link_name(name);
-    if (params.auto_colour)
-        set_hue_increment();
 }

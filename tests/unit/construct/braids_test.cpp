@@ -12,7 +12,7 @@
 
 #include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
-#include "tests/unit/construct/link_checks.h"
+#include "tests/unit/construct/link_measures.h"
 
 #include "construct/braids.h"
 #include "knot/arena.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-// Tilted off z, so that no two beads of the braid project onto one point.
+// Just off z, so that no two beads of a braid project onto one point and
+// the strands, which pass 0.6 above and below the plane, keep their picture.
 const Vector tilted{0.013, 0.021, 1};
 
 void start_braids()
@@ -86,17 +87,16 @@ TEST(Braids, APositiveAndANegativeFullTwistLinkWithOppositeSigns)
     start_braids();
     printed_by_line("braid -closed aa");
     ASSERT_EQ(ncomps, 2);
-    double positive = linking_number(0, 1, tilted);
-    EXPECT_EQ(linking_number(0, 1, Vector{0.3, -0.2, 1}), positive);  // any direction
+    int positive = component_linking_number(0, 1);
     printed_by_line("braid -closed AA");
     ASSERT_EQ(ncomps, 2);
-    double negative = linking_number(0, 1, tilted);
+    int negative = component_linking_number(0, 1);
     EXPECT_EQ(std::abs(positive), 1);
     EXPECT_EQ(negative, -positive);
     // Four crossings of one sign link twice.
     printed_by_line("braid -closed aaaa");
     ASSERT_EQ(ncomps, 2);
-    EXPECT_EQ(linking_number(0, 1, tilted), 2 * positive);
+    EXPECT_EQ(component_linking_number(0, 1), 2 * positive);
     printed_by_line("braid -open a");
 }
 
@@ -184,7 +184,7 @@ TEST(Braids, OpenBraidsCrossOncePerGenerator)
             expanded = "aBcaBcaBcaBc";
         for (char c : expanded)
             letters += std::isalpha((unsigned char)c) != 0;
-        EXPECT_EQ(crossings_along(tilted), letters);
+        EXPECT_EQ(projection_crossings(tilted), letters);
     }
 }
 
@@ -224,7 +224,7 @@ TEST(Braids, WordsOfTheKnotTablesCloseIntoKnots)
         SCOPED_TRACE(name + " " + word);
         printed_by_line("braid -strings " + strands + " " + word);
         ASSERT_EQ(ncomps, std::stoi(strands));
-        EXPECT_EQ(crossings_along(tilted), (int)word.size());
+        EXPECT_EQ(projection_crossings(tilted), (int)word.size());
         printed_by_line("braid -closed -strings " + strands + " " + word);
         ASSERT_EQ(ncomps, 1);
         EXPECT_TRUE(comps[0].closed);
