@@ -87,3 +87,5 @@ void cmd_rog(CommandWords& w);
 void cmd_ted(CommandWords& w);
 // sunny [STEP]: stacks the beads along z
 void cmd_sunny(CommandWords& w);
+// test WORD [ARGUMENTS]: the experiment bench
+void cmd_test(CommandWords& w);

@@ -22,6 +22,8 @@ void update_force_constants();
 // One step: forces, rotors and clusters, the moves under the collision
 // constraint, walls, and the step's book-keeping. Nothing unless relaxing.
 void relaxation_step();
+// The step's force terms alone: every bead's force sum afresh, nothing moved.
+void sum_bead_forces();
 
 void move_overdamped(int bead, Vector& out);
 void move_overdamped_mass(int bead, Vector& out);

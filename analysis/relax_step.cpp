@@ -262,25 +262,10 @@ static void redraw_after_step()
     }
 }
 
-void relaxation_step()
+void sum_bead_forces()
 {
-    if (!relaxing || !program_running)
-        return;
-    update_force_constants();
-    if (params.HVA) {
-        if (relax_graph_hook)
-            relax_graph_hook(1);
-        return;
-    }
-    if (on(flying_on_hook) && fly_camera_step_hook)
-        fly_camera_step_hook();
-
-    refused_moves = 0;
-    params.locdirty = 1;
-    params.dirty = 1;
     for (int b = 0; b < nbeads; ++b)
         accelerations[b] = Vector{0, 0, 0};
-
     if (params.anchor)
         anchor_force();
     if (params.mechforce)
@@ -305,6 +290,25 @@ void relaxation_step()
         tangent_force();
     if (params.symmforce)
         segment_pair_term();
+}
+
+void relaxation_step()
+{
+    if (!relaxing || !program_running)
+        return;
+    update_force_constants();
+    if (params.HVA) {
+        if (relax_graph_hook)
+            relax_graph_hook(1);
+        return;
+    }
+    if (on(flying_on_hook) && fly_camera_step_hook)
+        fly_camera_step_hook();
+
+    refused_moves = 0;
+    params.locdirty = 1;
+    params.dirty = 1;
+    sum_bead_forces();
 
     if (rotors_active)
         rotors_step();

@@ -13,6 +13,7 @@
 #include "analysis/relax_drivers.h"
 #include "analysis/rotors.h"
 #include "analysis/safety.h"
+#include "analysis/test_command.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
@@ -35,6 +36,7 @@
 #include "knot/reshape.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
+#include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
 #include "render/component_colours.h"
 #include "render/display.h"
@@ -60,10 +62,13 @@
 #include "tangle/dna_sphere.h"
 #include "ui/console.h"
 #include "ui/exhibit.h"
+#include "ui/keys.h"
+#include "ui/modes.h"
 #include "ui/windows.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 static int bead_count()
 {
@@ -131,6 +136,7 @@ static const ResetFill reset_fills[] = {
     {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
+    {"idle command",            clear_idle_command},
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
@@ -167,6 +173,20 @@ static const ResetFill reset_fills[] = {
     {"start-up scripts",        run_startup_scripts},
 };
 // clang-format on
+
+// The relaxing modes: the relaxation's idle step with the mouse turning the
+// view. The edit tools' part of entering them joins with their module.
+static void fill_mode_records()
+{
+    InteractionModeRecord relaxing;
+    relaxing.slots = SLOT_IDLE | SLOT_MOUSE | SLOT_MOTION;
+    relaxing.callbacks.idle = relax_idle_callback;
+    relaxing.callbacks.mouse = trackmouse_mouse;
+    relaxing.callbacks.motion = trackmouse_motion;
+    set_mode_record(MODE_RELAXING, relaxing);
+    relaxing.callbacks.idle = relax_idle_callback_limited;
+    set_mode_record(MODE_PACED_RELAXING, relaxing);
+}
 
 static void fill_reset_steps()
 {
@@ -229,6 +249,15 @@ void install_hooks()
     project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
     crossing_view_matrices_hook = crossing_view_matrices;
 
+    // analysis: the experiments' turns of the view, unprojection and PNG files
+    test_view_rotation_hook = set_view_rotation;
+    test_view_rows_hook = set_view_matrix_rows;
+    test_unproject_hook = unproject_from_window;
+    test_write_png_hook = [](FILE* file, const unsigned char* rgb, int width, int height) {
+        std::string reason;
+        return write_png_picture(file, RgbPicture{rgb, width, height}, reason);
+    };
+
     // knot: the change notification, placing, lattice sections, colours, tubes
     knot_changed_hook = knot_changed;
     steps_since_change_hook = [] { return steps_since_change; };
@@ -270,6 +299,13 @@ void install_hooks()
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };
+
+    // analysis and runtime: the interaction modes the relaxation runs in,
+    // the panel it shows first, and the idle command for `if idling'
+    set_interaction_mode_hook = set_idle_function;
+    draw_control_panel_hook = draw_control_panel_now;
+    idling_hook = [] { return idle_command ? 1 : 0; };
+    fill_mode_records();
 
     fill_reset_steps();
 }

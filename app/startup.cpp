@@ -35,6 +35,8 @@
 #include "runtime/util.h"
 #include "runtime/window_table.h"
 #include "ui/console.h"
+#include "ui/keys.h"
+#include "ui/modes.h"
 #include "ui/windows.h"
 
 #include <GL/freeglut.h>
@@ -364,6 +366,7 @@ static void start_graphics(int& argc, char** argv)
         printf(" open_view_window :");
     open_view_window();
     init_gl_state();
+    set_idle_function(MODE_NORMAL);
     stdin_wait_hook = pump_window_events;
 }
 

@@ -5,6 +5,8 @@ struct CommandWords;
 
 void cmd_centre(CommandWords& w);
 void cmd_reflect(CommandWords& w);
+void cmd_fitto(CommandWords& w);
+void cmd_translate(CommandWords& w);
 void cmd_rotsense(CommandWords& w);
 void cmd_torus(CommandWords& w);
 void cmd_lissajous(CommandWords& w);

@@ -215,7 +215,7 @@ static bool align_triangle(int a, int b, int c)
     add_vector(centroid, beads[a], beads[b]);
     add_vector(centroid, centroid, beads[c]);
     mult_vector(centroid, 1.0 / 3, centroid);
-    translate_beads(-centroid.x, -centroid.y, -centroid.z);
+    translate_link("", 0, "", 0, "", 3, -centroid.x, -centroid.y, -centroid.z, 0);
     Vector u, v;
     normalize_vector(u, beads[a]);
     cross_vector(v, n, u);

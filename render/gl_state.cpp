@@ -637,7 +637,7 @@ void reset_view_window_state()
     make_view_window_current();
     glutPassiveMotionFunc(nullptr);
     glEnable(GL_LIGHTING);
-    glutIdleFunc(nullptr);
+    set_idle_callback(nullptr);
     glDisable(GL_SCISSOR_TEST);
 }
 

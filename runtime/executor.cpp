@@ -23,6 +23,7 @@
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
+#include "runtime/window_table.h"
 
 CommandWords command_words;
 
@@ -686,7 +687,9 @@ static int stdin_getc()
         // Input, a signal's wake-up, or with windows the next pump of their
         // events, whichever comes first.
         struct pollfd watched[2] = {{0, POLLIN, 0}, {mild_interrupt_fd(), POLLIN, 0}};
-        int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, stdin_wait_hook ? 10 : -1);
+        // An idle callback runs as often as glutMainLoop would run it.
+        int wait_ms = !stdin_wait_hook ? -1 : idle_callback ? 0 : 10;
+        int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, wait_ms);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
@@ -736,12 +739,15 @@ void read_stdin_commands()
         if (c == EOF && line.empty()) {
             if (eof_nop) {
                 line = "nop";
-                // nothing more will come: wait instead of spinning
-                for (int i = 0; i < 5; ++i) {
+                // Nothing more will come: wait instead of spinning. An idle
+                // callback keeps running through the wait.
+                double until = get_time() + 0.05;
+                do {
                     if (stdin_wait_hook)
                         stdin_wait_hook();
-                    usleep(10000);
-                }
+                    if (!idle_callback)
+                        usleep(10000);
+                } while (get_time() < until);
             } else
                 line = "stop";
         }

@@ -79,8 +79,22 @@ void set_full_viewport(int width, int height)
         glViewport(0, 0, width, height);
 }
 
+void (*idle_callback)() = nullptr;
+
+void set_idle_callback(void (*idle)())
+{
+    idle_callback = idle;
+    if (graphics_up())
+        glutIdleFunc(idle);
+}
+
 void pump_window_events()
 {
-    if (graphics_up())
-        glutMainLoopEvent();
+    if (!graphics_up())
+        return;
+    glutMainLoopEvent();
+    // The event pass may have ended the program's windows; the callback is
+    // read again after it.
+    if (idle_callback && graphics_up())
+        idle_callback();
 }

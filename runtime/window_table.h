@@ -37,5 +37,10 @@ void post_window_redisplay(int index);
 void redraw_view_window();
 void redraw_view_window_copy();
 void set_full_viewport(int width, int height);
-// One pass of GLUT's event loop, so windows stay live between input lines.
+// The view's GLUT idle callback, kept here as well: the standard-input
+// loop pumps events itself and runs it as glutMainLoop would.
+extern void (*idle_callback)();
+void set_idle_callback(void (*idle)());
+// One pass of GLUT's event loop and then the idle callback, if any, so
+// windows stay live between input lines.
 void pump_window_events();

@@ -171,47 +171,6 @@ void console_reshape(int width, int height)
     glViewport(0, 0, width, height);
 }
 
-// ---- the command line ----
-
-// The least command line: keys go in at the cursor and Return runs the line;
-// the other editing keys and the history come with the key module.
-constexpr int COMMAND_LIMIT = 99;
-static std::string command_buffer;
-static int command_cursor = 0;
-
-void command_window_keyboard(unsigned char key, int, int)
-{
-    switch (key) {
-    case 1:  // Control-A
-        command_cursor = 0;
-        break;
-    case 8:
-    case 127:
-        if (command_cursor == 0)
-            return;
-        command_buffer.erase(--command_cursor, 1);
-        break;
-    case 13: {
-        print_message("%s%s\n", prompt_text ? prompt_text : "", command_buffer.c_str());
-        undo_armed = 1;
-        std::string line = command_buffer;
-        if (!execute_command_line(line.data()))
-            exit_program();
-        command_buffer.clear();
-        command_cursor = 0;
-        check_for_dirt();
-        if (params.dirty || params.locdirty)
-            redraw_view_window();
-        break;
-    }
-    default:
-        if ((int)command_buffer.size() >= COMMAND_LIMIT || command_cursor > COMMAND_LIMIT - 1)
-            return;
-        command_buffer.insert(command_buffer.begin() + command_cursor++, (char)key);
-    }
-    show_command_line(command_buffer.c_str(), command_cursor);
-}
-
 // ---- alerts ----
 
 // alert MESSAGE [FIRST [SECOND]]

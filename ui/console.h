@@ -19,4 +19,3 @@ void show_command_line(const char* buffer, int cursor);
 
 void console_display();
 void console_reshape(int width, int height);
-void command_window_keyboard(unsigned char key, int x, int y);

@@ -20,6 +20,7 @@
 #include "runtime/window_table.h"
 #include "ui/commands.h"
 #include "ui/console.h"
+#include "ui/keys.h"
 
 WindowOptions window_options;
 
@@ -216,6 +217,7 @@ void open_view_window()
         root.height = glutGet(GLUT_WINDOW_HEIGHT);
         glutDisplayFunc(root_display);
         glutReshapeFunc(root_window_reshape);
+        glutSpecialFunc(special_key_handler);
         glutCloseFunc(window_closed);
         Place sub;
         root_subwindow_rect(VIEW_WINDOW, &sub.x, &sub.y, &sub.width, &sub.height);
@@ -236,6 +238,9 @@ void open_view_window()
     glutReshapeFunc(view_window_reshape);
     glutMouseFunc(trackmouse_mouse);
     glutMotionFunc(trackmouse_motion);
+    glutKeyboardFunc(view_key_down);
+    glutKeyboardUpFunc(view_key_up);
+    glutSpecialFunc(special_key_handler);
     glutIgnoreKeyRepeat(1);
 
     view.width = view.reshape_width = glutGet(GLUT_WINDOW_WIDTH);
@@ -261,6 +266,14 @@ static void panel_display()
     glClear(GL_COLOR_BUFFER_BIT);
     glutSwapBuffers();
     make_view_window_current();
+}
+
+void draw_control_panel_now()
+{
+    if (!graphics_up() || !windows[PANEL_WINDOW].open)
+        return;
+    glutSetWindow(windows[PANEL_WINDOW].id);
+    panel_display();
 }
 
 static void panel_reshape(int width, int height)
@@ -365,6 +378,7 @@ void open_command_window()
     glutDisplayFunc(console_display);
     glutReshapeFunc(console_reshape);
     glutKeyboardFunc(command_window_keyboard);
+    glutSpecialFunc(special_key_handler);
     glClearColor(51 / 255.0f, 51 / 255.0f, 51 / 255.0f, 1.0f);
     glDisable(GL_DITHER);
     command.x = glutGet(GLUT_WINDOW_X);

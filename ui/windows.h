@@ -36,6 +36,8 @@ void open_view_window();
 // window is current again afterwards.
 void open_other_windows();
 void open_command_window();
+// Draws the control panel at once; the view window is current afterwards.
+void draw_control_panel_now();
 // Sub-window kind 0 view, 1 control panel, 2 command inside the root window.
 void root_subwindow_rect(int kind, int* x, int* y, int* width, int* height);
 // A width of 0 takes the current window's size.

@@ -23,6 +23,7 @@
 #include "runtime/program.h"
 #include "runtime/strings.h"
 #include "ui/console.h"
+#include "ui/keys.h"
 
 namespace {
 
