@@ -329,6 +329,7 @@ void cmd_leap(CommandWords& w)
     } else if (is_abbrev(option, "eframe")) {
         params.dirty = 1;
     } else if (is_abbrev(option, "right_pry")) {
+        // The tracker sends it; nothing follows the hand's pry.
     } else if (is_abbrev(option, "right_pinch")) {
         double v = w.doubles[1];
         utility_sphere_radius = (v + 0.5) * 0.5;
