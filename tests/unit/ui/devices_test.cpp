@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -31,6 +33,12 @@ struct MappingCase {
     double range_min, range_max;  // cylmin/cylmax or hstamin/hstamax of the first target
     double cyl_rad, twist, hstart;  // expected; the start values where unmapped
 };
+
+// Test listings show a case by its name, not its bytes.
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 constexpr double START_CYL = 0.9, START_TWIST = 0.0, START_HSTART = 33.0;
 
