@@ -8,3 +8,4 @@ void cmd_cursor(CommandWords& w);
 void cmd_pixaspect(CommandWords& w);
 void cmd_bindkey(CommandWords& w);
 void cmd_idlefunc(CommandWords& w);
+void cmd_font(CommandWords& w);
