@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "knot/vector.h"
@@ -122,11 +121,7 @@ struct TextCanvas {
 
     void write_png(const char* name) const
     {
-        const char* folder = getenv("QV_PICTURE_FOLDER");
-        char here[4096] = ".";
-        if (!folder || !*folder)
-            folder = getcwd(here, sizeof here) ? here : ".";
-        std::string path = std::string(folder) + "/" + name;
+        std::string path = picture_path(name);
         std::vector<unsigned char> rgb;
         for (int y = height - 1; y >= 0; --y)
             for (int x = 0; x < width; ++x) {
