@@ -181,7 +181,7 @@ constexpr CommandRow rows[] = {
     row("fmax", cmd_fmax),
     row("fullscreen", not_built),
     safe("fog", not_built),
-    row("font", not_built),
+    safe("font", cmd_font),
     safe("fly", cmd_fly),
     row("field", not_built),
     row("flex", not_built),

@@ -8,6 +8,7 @@ void cmd_cursor(CommandWords& w);
 void cmd_pixaspect(CommandWords& w);
 void cmd_bindkey(CommandWords& w);
 void cmd_idlefunc(CommandWords& w);
+void cmd_font(CommandWords& w);
 void cmd_VXcom(CommandWords& w);
 void cmd_VXmap(CommandWords& w);
 void cmd_leap(CommandWords& w);

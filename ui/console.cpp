@@ -15,6 +15,7 @@
 #include "runtime/program.h"
 #include "runtime/window_table.h"
 #include "ui/commands.h"
+#include "ui/fonts.h"
 
 int console_enabled = 0;
 int console_display_on = 1;
@@ -121,13 +122,6 @@ constexpr int LINE_PITCH = 18;  // pixels between baselines
 constexpr int TEXT_MARGIN = 9;
 constexpr int CELL_WIDTH = 8;   // the 8x13 font's advance
 
-static void draw_console_text(const char* text, int x, int y)
-{
-    glRasterPos3i(x, y, 0);
-    for (const unsigned char* p = (const unsigned char*)text; *p; ++p)
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *p);
-}
-
 void console_display()
 {
     if (!graphics_up() || !console_display_on)
@@ -150,7 +144,7 @@ void console_display()
         const char* line = console_ring_line(i);
         int baseline = TEXT_MARGIN + LINE_PITCH * i;
         if (line[0])
-            draw_console_text(line, TEXT_MARGIN, baseline);
+            draw_text_8x13(line, TEXT_MARGIN, baseline, 0);
         if (baseline > height)
             break;
     }

@@ -219,13 +219,18 @@ std::string file_text(const std::string& path)
     return text.str();
 }
 
-void write_picture(const char* name)
+std::string picture_path(const char* name)
 {
     const char* folder = getenv("QV_PICTURE_FOLDER");
     char here[4096] = ".";
     if (!folder || !*folder)
         folder = getcwd(here, sizeof here) ? here : ".";
-    std::string path = std::string(folder) + "/" + name;
+    return std::string(folder) + "/" + name;
+}
+
+void write_picture(const char* name)
+{
+    std::string path = picture_path(name);
     remove(path.c_str());
     std::string line = "imgout " + path;
     testing::internal::CaptureStdout();

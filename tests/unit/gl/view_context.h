@@ -56,6 +56,8 @@ void expect_switches(const std::vector<GlSwitch>& switches);
 int gl_integer(unsigned int name);
 // The whole text of a file; empty when it does not open.
 std::string file_text(const std::string& path);
+// Where a test writes a picture: in QV_PICTURE_FOLDER, else the working folder.
+std::string picture_path(const char* name);
 // Writes the view as a picture with imgout, in QV_PICTURE_FOLDER (else the
 // working folder, build/tests under ctest), for a person to look at.
 void write_picture(const char* name);
