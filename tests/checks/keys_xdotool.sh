@@ -80,7 +80,7 @@ sleep 0.2
 line "load ring.txt"
 line "iteration = 0"
 line "go 30"
-sleep 1
+sleep 3  # thirty idle calls, with room for a loaded machine
 line "parameters iteration"
 line 'bindkey q "echo q released"'
 line "echo before press"
