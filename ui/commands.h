@@ -8,3 +8,6 @@ void cmd_cursor(CommandWords& w);
 void cmd_pixaspect(CommandWords& w);
 void cmd_bindkey(CommandWords& w);
 void cmd_idlefunc(CommandWords& w);
+void cmd_enable(CommandWords& w);
+void cmd_disable(CommandWords& w);
+void cmd_scissor(CommandWords& w);
