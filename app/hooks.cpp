@@ -61,6 +61,7 @@
 #include "ui/console.h"
 #include "ui/exhibit.h"
 #include "ui/keys.h"
+#include "ui/layout.h"
 #include "ui/modes.h"
 #include "ui/windows.h"
 
@@ -293,6 +294,10 @@ void install_hooks()
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;
+
+    // ui: End and Esc of the command line leave or enter full screen
+    in_fullscreen_hook = [] { return (int)in_fullscreen; };
+    leave_fullscreen_hook = leave_fullscreen;
 
     // analysis and runtime: the interaction modes the relaxation runs in,
     // the panel it shows first, and the idle command for `if idling'
