@@ -17,11 +17,13 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
+#include "construct/braids.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
 #include "construct/lines.h"
 #include "construct/placing.h"
 #include "construct/random_knots.h"
+#include "construct/rotation.h"
 #include "construct/torus.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
@@ -122,6 +124,7 @@ static const ResetFill reset_fills[] = {
     {"rotation angle unit",     [] { angle_unit = 1; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
+    {"braid and mangle",        reset_braid_options},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},
@@ -298,6 +301,9 @@ void install_hooks()
     // ui: End and Esc of the command line leave or enter full screen
     in_fullscreen_hook = [] { return (int)in_fullscreen; };
     leave_fullscreen_hook = leave_fullscreen;
+
+    // construct: the view turned by aligning it
+    view_rotation_changed_hook = [] { view_matrices_state = 1; };
 
     // analysis and runtime: the interaction modes the relaxation runs in,
     // the panel it shows first, and the idle command for `if idling'

@@ -429,6 +429,14 @@ static int join_words(const JoinWord& a, const JoinWord& b)
     return 1;
 }
 
+int join_all_components()
+{
+    int joins = join_repeated("first", "closest");
+    params.nbeads = nbeads;
+    params.ncomps = ncomps;
+    return joins;
+}
+
 static bool is_repeated_form(const char* word)
 {
     for (const char* form : {"all", "fcall", "lcall", "clall", "cfall"})

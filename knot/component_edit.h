@@ -8,6 +8,9 @@ int open_component_at_bead(int b, int argument_count);
 // Joins the open components at their end beads a and b (the same component
 // is closed). 1 when joined.
 int join_components_at_beads(int a, int b);
+// "join all": joins open ends, each first free end with its closest, while
+// any are left; gives the number of joins.
+int join_all_components();
 // Reverses the bead order of component c, everything a bead carries with it.
 void reverse_component(int c);
 // Marks in bead_marks the open ends that have another open end nearer than

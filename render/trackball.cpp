@@ -22,8 +22,6 @@
 #include "runtime/util.h"
 #include "runtime/window_table.h"
 
-double angle_unit = 1;
-
 static void no_cursor(int, int) {}
 
 void (*cursor_hook)(int value, int count) = no_cursor;
@@ -187,7 +185,7 @@ void cmd_rotate(CommandWords& w)
         incremental_view_rotation(w.doubles[1], w.doubles[2], w.doubles[3], w.doubles[4],
                                   w.doubles[5]);
     else if (strcmp(word1, "inunits") == 0)  // exact: as "incr"
-        print_error("!command `%s' is not available in this build", "about");
+        set_angle_unit(w.words[2], w.count >= 2);
     else if (is_abbrev(word1, "dir"))
         rotate_view_to_direction(w.count >= 5 ? w.words[5][0] : 'y', w.count, w.doubles[1],
                                  w.doubles[2], w.doubles[3]);

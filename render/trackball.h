@@ -3,10 +3,8 @@
 // beads, setting the matrix from two axes, and the view window's mouse
 // (rotate, zoom, pan).
 #pragma once
+#include "construct/rotation.h"  // angle_unit scales the named rotations
 #include "knot/view_matrix.h"
-
-// Degrees per unit of every angle given to a named rotation.
-extern double angle_unit;
 // The pointer shape a drag ends with (the windows' `cursor`), which start-up
 // sets; nothing until then.
 extern void (*cursor_hook)(int value, int count);

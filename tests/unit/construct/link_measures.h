@@ -13,6 +13,9 @@ std::vector<Vector> component_points(int c);
 int linking_number(const std::vector<Vector>& a, const std::vector<Vector>& b);
 // The same for components a and b of the link.
 int component_linking_number(int a, int b);
+// Crossings of every pair of edges of the link (open components without
+// their closing edge) seen along the direction.
+int projection_crossings(const Vector& direction);
 // Runs command lines with the parameters at their defaults and `verbose`
 // off, random vectors drawn from the program's generator as start-up has
 // it; the link is emptied first.

@@ -23,11 +23,6 @@ namespace {
 
 std::vector<std::string> calls;
 
-void note(const char* what)
-{
-    calls.emplace_back(what);
-}
-
 // Recording callbacks, one set per mode under test.
 template <int M>
 struct Recording {
