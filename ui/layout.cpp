@@ -135,7 +135,7 @@ void cmd_resize(CommandWords& w)
         return;
     }
     int p = 0, q = 0;
-    sscanf(w.words[ratio_first ? 1 : 2], "%d:%d", &p, &q);
+    sscanf(w.words[ratio_first ? 1 : 2], "%d:%d", &p, &q);  // exact: a ratio is two numbers in one word
     int side = ratio_first ? (w.count == 1 ? glutGet(GLUT_WINDOW_HEIGHT) : w.ints[1]) : w.ints[0];
     int width = 0, height = 0;
     if (!ratio_size(ratio_first, p, q, side, &width, &height)) {
@@ -289,7 +289,7 @@ void cmd_winfo(const char* word1, const char* word2, int count)
         return;
     refresh_window_records();
     int sw = screen_width(0), sh = screen_height(0);
-    if (strcmp(word1, "screen") == 0) {
+    if (strcmp(word1, "screen") == 0) {  // exact: any other word names a layout file
         if (count >= 2) {
             FILE* file = nullptr;
             if (open_in_path(word2, "w", &file) && file) {
