@@ -4,7 +4,9 @@
 
 #include <GL/freeglut.h>
 #include <string>
+#include <vector>
 
+#include "render/display.h"
 #include "runtime/window_table.h"
 #include "tests/support/output_capture.h"
 #include "view_context.h"
@@ -78,6 +80,55 @@ TEST(GlSwitches, ScissorBoxAndOff)
     execute_command_text("scissor 7 8");
     execute_command_text("scissor");
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+}  // namespace
+
+namespace {
+
+struct Box {
+    int x, y, width, height;
+    bool holds(int px, int py) const
+    {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+};
+
+// The window's pixels unlike the colour, inside and outside the box.
+void count_unlike(const Rgb& colour, const Box& box, int* inside, int* outside)
+{
+    int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, width, height);
+    std::vector<Rgb> pixels = frame_pixels();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    *inside = *outside = 0;
+    for (int i = 0; i < (int)pixels.size(); ++i)
+        if (!(pixels[i] == colour))
+            ++*(box.holds(i % width, i / width) ? inside : outside);
+}
+
+TEST(GlSwitchesPictures, ScissorKeepsTheFrameInsideItsBox)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    glDisable(GL_SCISSOR_TEST);
+    display_scene();
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(1, 0, 0, 1);  // red where the next frame does not reach
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    execute_command_text("scissor 40 30");
+    display_scene();
+    int inside = 0, outside = 0;
+    count_unlike({255, 0, 0}, {40, 30, width - 80, height - 60}, &inside, &outside);
+    write_picture("scissor.png");
+    execute_command_text("scissor");
+    EXPECT_GT(inside, (width - 80) * (height - 60) / 2) << "the frame is drawn inside the box";
+    EXPECT_EQ(outside, 0) << "the margins keep what was there";
 }
 
 }  // namespace
