@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/display.h"
+#include "runtime/parameters.h"
 #include "runtime/window_table.h"
 #include "tests/support/output_capture.h"
 #include "view_context.h"
@@ -129,6 +130,34 @@ TEST(GlSwitchesPictures, ScissorKeepsTheFrameInsideItsBox)
     execute_command_text("scissor");
     EXPECT_GT(inside, (width - 80) * (height - 60) / 2) << "the frame is drawn inside the box";
     EXPECT_EQ(outside, 0) << "the margins keep what was there";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlSwitchesPictures, VportTileDrawsIntoItsTileOnly)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    const Rgb background = unpacked(params.background);
+    execute_command_text("vport tile 5");  // 4 x 4 tiles: column 1, row 1
+    display_scene();
+    int inside = 0, outside = 0;
+    Box tile{width / 4, height / 4, width / 4, height / 4};
+    count_unlike(background, tile, &inside, &outside);
+    write_picture("vport_tile.png");
+    execute_command_text("vport reset");
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], height);
+    EXPECT_GT(inside, 0) << "the link is drawn in the tile";
+    EXPECT_EQ(outside, 0) << "nothing outside it";
+    display_scene();
+    count_unlike(background, tile, &inside, &outside);
+    EXPECT_GT(outside, 0) << "after reset the link spreads over the window";
 }
 
 }  // namespace
