@@ -46,6 +46,7 @@ void (*test_view_rotation_hook)(const char* name, int count, double angle) = nul
 void (*test_view_rows_hook)(const Vector& a, const Vector& b) = nullptr;
 void (*test_unproject_hook)(Vector& world, const Vector& window) = nullptr;
 bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height) = nullptr;
+void (*test_cursor_hook)() = nullptr;
 
 constexpr double DEGREE = std::numbers::pi / 180.0;
 
@@ -311,6 +312,14 @@ int write_cell_file(const char* typed, int s)
 static void not_available()
 {
     print_error("!command `test %s' is not available in this build", word(1));
+}
+
+static void test_cursor()
+{
+    if (test_cursor_hook)
+        test_cursor_hook();
+    else
+        not_available();
 }
 
 static void test_cell()
@@ -1250,7 +1259,7 @@ static const TestRow test_rows[] = {
     {"rays",      test_rays},
     {"raw",       test_raw},
     {"view",      test_view},
-    {"cursor",    nullptr},
+    {"cursor",    test_cursor},
     {"mac",       test_mac},
     {"bug",       nullptr},
     {"pam",       nullptr},

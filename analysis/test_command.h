@@ -12,6 +12,8 @@ extern void (*test_view_rotation_hook)(const char* name, int count, double angle
 extern void (*test_view_rows_hook)(const Vector& a, const Vector& b);
 extern void (*test_unproject_hook)(Vector& world, const Vector& window);
 // One 8-bit RGB picture, top row first, as PNG into a stream open for writing.
+// Prints the tracking device's cursor position.
+extern void (*test_cursor_hook)();
 extern bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height);
 
 // n rounded to an integer with commas every three digits ("-1,234,568").

@@ -71,8 +71,8 @@ constexpr CommandRow rows[] = {
     // Q
     safe("QVpid", cmd_QVpid),
     // V
-    row("VXmap", not_built),
-    row("VXcom", not_built),
+    row("VXmap", cmd_VXmap),
+    row("VXcom", cmd_VXcom),
     // Z
     row("ZANGLE", not_built),
     // a
@@ -93,7 +93,7 @@ constexpr CommandRow rows[] = {
     safe("arrows", cmd_arrows),
     row("anout", not_built),
     safe("anaglyph", not_built),
-    row("abcd", not_built),
+    row("abcd", cmd_abcd),
     safe("accbuffer", not_built),
     row("alias", cmd_alias),
     safe("aa", not_built),
@@ -236,7 +236,7 @@ constexpr CommandRow rows[] = {
     row("laod", cmd_laod),
     row("ldna", not_built),
     row("lsystem", not_built),
-    row("leap", not_built),
+    row("leap", cmd_leap),
     // m
     row("mass", cmd_mass),
     row("mbead", not_built),

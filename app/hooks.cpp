@@ -61,6 +61,7 @@
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
 #include "ui/console.h"
+#include "ui/devices.h"
 #include "ui/exhibit.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
@@ -119,6 +120,7 @@ struct ResetFill {
     void (*run)();
 };
 static const ResetFill reset_fills[] = {
+    {"device simulator",        vextrin_reset},
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
     {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
@@ -214,6 +216,9 @@ void install_hooks()
     tfunc_exhibit_clear_activity = exhibit_clear_activity;
     tfunc_exhibit_step = exhibit_step_hook;
     close_control_windows_hook = close_control_windows;
+    vextrin_update_hook = vextrin_frame_hook;
+    interrupt_requested_hook = interrupt_requested;
+    test_cursor_hook = print_device_cursor;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;

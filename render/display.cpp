@@ -35,6 +35,7 @@
 
 DisplayRoutine display_function = display_scene;
 DisplayRoutine scene_draw_function = draw_knot;
+void (*vextrin_update_hook)() = nullptr;
 int display_function_mode = DISPLAY_NORMAL;
 int glow_layers = 22;
 int symmetry_order = 0;
@@ -129,7 +130,8 @@ void display_scene()
         return;
     // The stereo passes (side by side, hardware and anaglyph) take over the
     // frame here; the stereo module is not in this build.
-    // The Vextrin input would update the drawing here; the device module is not in this build.
+    if (vextrin_update_hook)
+        vextrin_update_hook();
     if (!graphics_up()) {
         draw_knot();  // exporters collect the knot through the drawing function
         return;
@@ -179,7 +181,8 @@ void display_glowing()
 {
     double radius = params.cyl_rad;
     int layers = glow_layers;
-    // The Vextrin input would update the drawing here; the device module is not in this build.
+    if (vextrin_update_hook)
+        vextrin_update_hook();
     bool gl = graphics_up();
     if (gl) {
         view_redisplay_pending = 0;

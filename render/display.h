@@ -18,6 +18,8 @@ enum : int {
     DISPLAY_SYMMETRY = 2,
     DISPLAY_TROUGH = 3,
 };
+// The input-device channels, at the start of every normal and glow frame.
+extern void (*vextrin_update_hook)();
 extern int display_function_mode;
 
 constexpr int GLOW_LAYERS_MIN = 2, GLOW_LAYERS_MAX = 222;

@@ -19,3 +19,7 @@ void cmd_pop(CommandWords& w);
 void cmd_push(CommandWords& w);
 void cmd_vport(CommandWords& w);
 void cmd_fullscreen(CommandWords& w);
+void cmd_VXcom(CommandWords& w);
+void cmd_VXmap(CommandWords& w);
+void cmd_leap(CommandWords& w);
+void cmd_abcd(CommandWords& w);
