@@ -64,6 +64,7 @@
 #include "ui/devices.h"
 #include "ui/exhibit.h"
 #include "ui/keys.h"
+#include "ui/layout.h"
 #include "ui/modes.h"
 #include "ui/windows.h"
 
@@ -301,6 +302,10 @@ void install_hooks()
 
     // render: the pointer shape
     cursor_hook = cmd_cursor;
+
+    // ui: End and Esc of the command line leave or enter full screen
+    in_fullscreen_hook = [] { return (int)in_fullscreen; };
+    leave_fullscreen_hook = leave_fullscreen;
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };

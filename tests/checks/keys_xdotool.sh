@@ -2,9 +2,9 @@
 # Real key events on the program's own windows (xdotool on a screen of its
 # own, no window manager): lines typed into the command window with the
 # editing keys, the history, the 99-character limit, function keys with and
-# without shift, Home and End; `go 30` relaxing in glutMainLoop's idle
-# calls; a bindkey binding that runs on release in the
-# view window and ends with the return to the normal mode; Esc in the view
+# without shift, Home, End twice (full screen and back, read by xwininfo);
+# `go 30` relaxing in glutMainLoop's idle calls; a bindkey binding that runs
+# on release in the view window and ends with the return to the normal mode; Esc in the view
 # window ending the program. The messages are read from "-log" afterwards.
 set -u
 build=${1:?build folder}
@@ -75,8 +75,17 @@ line "trx = 3"
 xdotool key Home
 sleep 0.1
 line "parameters trx"
+# End twice: full screen, then the window as it was.
+view_size() {
+  xwininfo -id "$view_window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+before_end=$(view_size)
 xdotool key End
-sleep 0.2
+sleep 0.5
+after_one_end=$(view_size)
+xdotool key End
+sleep 0.5
+after_two_ends=$(view_size)
 line "load ring.txt"
 line "iteration = 0"
 line "go 30"
@@ -118,6 +127,9 @@ wait "$program"
 status=$?
 [ "$ended" -ne 1 ] || [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 
+[ "$after_one_end" = "1280x1024" ] || { echo "one End: view $after_one_end, not full screen"; fail=1; }
+[ "$after_two_ends" = "$before_end" ] || { echo "two Ends: view $after_two_ends, not $before_end"; fail=1; }
+
 # What the log must show, in this order, line for line.
 prompt="Quorvane> "
 expected=(
@@ -131,7 +143,6 @@ expected=(
   "${prompt}echo $(printf 'x%.0s' $(seq 94))" "$(printf 'x%.0s' $(seq 94))"
   "plain F2" "shifted F2"
   "${prompt}parameters trx" "trx = 0.000000"
-  " *** command \`fullscreen' is not available in this build"
   "${prompt}parameters iteration" "iteration = 30"
   "${prompt}echo before press" "before press"
   "${prompt}echo after press" "after press"

@@ -258,7 +258,9 @@ TEST_F(CommandLine, EndTogglesOnTheFullScreenState)
     special_key_handler(GLUT_KEY_END, 0, 0);
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(leave_calls, 1);
-    EXPECT_NE(printed.find("`full"), std::string::npos) << "not full screen: End runs full: " << printed;
+    // Not full screen, End runs "full": the full-screen command, silent
+    // without graphics (the display tests see the window change).
+    EXPECT_EQ(printed, "") << "not full screen: End runs full: " << printed;
     fullscreen_state = 1;
     command_window_keyboard(27, 0, 0);
     EXPECT_EQ(leave_calls, 2) << "Esc leaves full screen too";
