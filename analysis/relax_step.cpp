@@ -195,29 +195,19 @@ static void try_move(int bead, int c, int n1, int n2)
 static void move_beads_with_clearance()
 {
     clearance_grid_begin();
-    for (int c = 0; c < ncomps; ++c) {
-        const Component& k = comps[c];
-        if (k.last < k.first)
-            continue;
-        if (k.closed) {
-            for (int b = k.first; b <= k.last; ++b)
-                try_move(b, c, next_bead[b], prev_bead[b]);
-            continue;
+    walk_beads_in_clearance_order([](int b, int c, int n1, int n2) {
+        if (n1 >= 0) {
+            try_move(b, c, n1, n2);
+            return true;
         }
-        // A bead alone has no edge and moves once; two beads are two ends.
-        if (k.last == k.first) {
-            Vector p;
-            if (finite_move(k.first, p)) {
-                beads[k.first] = p;
-                clearance_grid_moved(k.first);
-            }
-            continue;
+        // A bead alone has no edge and moves untested.
+        Vector p;
+        if (finite_move(b, p)) {
+            beads[b] = p;
+            clearance_grid_moved(b);
         }
-        try_move(k.first, c, next_bead[k.first], -1);
-        try_move(k.last, c, prev_bead[k.last], -1);
-        for (int b = next_bead[k.first]; b != k.last && b <= k.last; b = next_bead[b])
-            try_move(b, c, next_bead[b], prev_bead[b]);
-    }
+        return true;
+    });
     clearance_grid_end();
 }
 

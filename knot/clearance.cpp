@@ -113,31 +113,14 @@ bool parse_bead_designator(int& bead, const char* word)
     return true;
 }
 
-static bool bead_keeps_clearance(int b, int c, int n1, int n2)
-{
-    return move_keeps_clearance(beads[b], b, n1, c) && (n2 < 0 || move_keeps_clearance(beads[b], b, n2, c));
-}
-
 bool configuration_is_safe()
 {
     clearance_grid_begin();
-    bool safe = true;
-    for (int c = 0; c < ncomps && safe; ++c) {
-        const Component& k = comps[c];
-        if (k.last < k.first)
-            continue;
-        if (k.closed) {
-            for (int b = k.first; b <= k.last && safe; ++b)
-                safe = bead_keeps_clearance(b, c, next_bead[b], prev_bead[b]);
-            continue;
-        }
-        if (k.last == k.first)
-            continue;
-        safe = bead_keeps_clearance(k.first, c, next_bead[k.first], -1) &&
-               bead_keeps_clearance(k.last, c, prev_bead[k.last], -1);
-        for (int b = k.first + 1; b < k.last && safe; ++b)
-            safe = bead_keeps_clearance(b, c, next_bead[b], prev_bead[b]);
-    }
+    // A bead alone has no edge to test.
+    bool safe = walk_beads_in_clearance_order([](int b, int c, int n1, int n2) {
+        return n1 < 0 || (move_keeps_clearance(beads[b], b, n1, c) &&
+                          (n2 < 0 || move_keeps_clearance(beads[b], b, n2, c)));
+    });
     clearance_grid_end();
     return safe;
 }

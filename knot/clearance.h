@@ -1,6 +1,7 @@
 // The clearance test that keeps the link from passing through itself, the
 // bead slide that bead deletion relies on, and two small bead measurements.
 #pragma once
+#include "knot/arena.h"
 #include "knot/vector.h"
 
 constexpr int SELFAVOID_FLAGS = 6;
@@ -33,6 +34,38 @@ int clearance_grid_query(const Vector& p, int a, int b, int c);
 
 // Every bead, where it stands, keeps its edges clear of the rest of the link.
 bool configuration_is_safe();
+
+// The order in which moves and configurations are tested: component by
+// component, a closed one bead by bead with its next and previous bead; an
+// open one its first bead with its next, its last with its previous, then
+// its inner beads with both. A bead alone comes with -1 for both. The walk
+// ends when visit returns false, and says whether it went through.
+template <class Visit>
+bool walk_beads_in_clearance_order(Visit&& visit)
+{
+    for (int c = 0; c < ncomps; ++c) {
+        const Component& k = comps[c];
+        if (k.last < k.first)
+            continue;
+        if (k.closed) {
+            for (int b = k.first; b <= k.last; ++b)
+                if (!visit(b, c, next_bead[b], prev_bead[b]))
+                    return false;
+            continue;
+        }
+        if (k.last == k.first) {
+            if (!visit(k.first, c, -1, -1))
+                return false;
+            continue;
+        }
+        if (!visit(k.first, c, next_bead[k.first], -1) || !visit(k.last, c, prev_bead[k.last], -1))
+            return false;
+        for (int b = k.first + 1; b < k.last; ++b)
+            if (!visit(b, c, next_bead[b], prev_bead[b]))
+                return false;
+    }
+    return true;
+}
 
 // Slides the bead toward the midpoint of its neighbours in steps of `max-dr`,
 // each step tested, and tests the midpoint itself. True when every test
