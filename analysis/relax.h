@@ -19,6 +19,9 @@ extern int refused_moves;       // moves the clearance test refused in the last 
 
 void update_force_constants();
 
+// The view is redrawn this step: every `dstep` steps, every step when dstep is 0 or less.
+bool relax_redraw_due();
+
 // One step: forces, rotors and clusters, the moves under the collision
 // constraint, walls, and the step's book-keeping. Nothing unless relaxing.
 void relaxation_step();

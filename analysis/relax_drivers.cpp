@@ -47,12 +47,6 @@ static void redraw_control_panel()
     post_window_redisplay(PANEL_WINDOW);
 }
 
-// Every dstep steps (every step when dstep is 0 or less).
-static bool redraw_due()
-{
-    return params.dstep <= 0 || params.iteration % params.dstep == 0;
-}
-
 bool relax_bead_limit_exceeded()
 {
     if (!graphics_enabled || nbeads <= relax_bead_limit)
@@ -80,7 +74,7 @@ static void show_panel_before_loop()
 static bool foreground_step()
 {
     relaxation_step();
-    if (graphics_enabled && view_display_hook && redraw_due())
+    if (graphics_enabled && view_display_hook && relax_redraw_due())
         view_display_hook();
     return relaxing != 0;
 }
@@ -341,7 +335,7 @@ void cmd_rmsgo(CommandWords& w)
             run_start = r;
         relaxation_step();
         ++steps;
-        if (graphics_enabled && display_scene_hook && redraw_due())
+        if (graphics_enabled && display_scene_hook && relax_redraw_due())
             display_scene_hook();
         if (rmsgo_interrupted())
             break;

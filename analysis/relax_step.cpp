@@ -227,29 +227,28 @@ static void move_beads()
     }
 }
 
+bool relax_redraw_due()
+{
+    return params.dstep <= 0 || params.iteration % params.dstep == 0;
+}
+
 static void redraw_after_step()
 {
     if (!graphics_enabled || !graphics_up())
         return;
     if (make_view_current_hook)
         make_view_current_hook();
-    if (params.dstep <= 0) {
-        if (params.fredisplay) {
-            if (display_scene_hook)
-                display_scene_hook();
-        } else if (post_view_redisplay_hook) {
-            post_view_redisplay_hook();
-        }
-    } else if (params.iteration % params.dstep == 0) {
-        if (params.fredisplay) {
-            if (display_scene_hook)
-                display_scene_hook();
-        } else if (post_view_redisplay_hook) {
-            post_view_redisplay_hook();
-        }
-        if (on(openal_on_hook) && oal_update_hook)
-            oal_update_hook();
+    if (!relax_redraw_due())
+        return;
+    if (params.fredisplay) {
+        if (display_scene_hook)
+            display_scene_hook();
+    } else if (post_view_redisplay_hook) {
+        post_view_redisplay_hook();
     }
+    // Sound follows the cadence only when there is one.
+    if (params.dstep > 0 && on(openal_on_hook) && oal_update_hook)
+        oal_update_hook();
 }
 
 void sum_bead_forces()

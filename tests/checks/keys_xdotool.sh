@@ -182,7 +182,7 @@ fi
 env HOME="$top/home" "$build/Quorvane" >"$top/out2" 2>"$top/err2" &
 program=$!
 command_window=$(window_named "Quorvane Command Window")
-[ -n "$command_window" ] || { echo "the command window did not open"; kill "$program"; exit 1; }
+[ -n "$command_window" ] || { echo "the command window did not open"; kill "$program" 2>/dev/null; cat "$top/out2" "$top/err2"; exit 1; }
 sleep 0.5
 in_window "$command_window"
 xdotool key Escape

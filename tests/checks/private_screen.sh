@@ -9,10 +9,11 @@ start_private_screen() {
   Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp 6>"$top/display" 2>/dev/null &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$top"' EXIT
+  # The number is ready with its newline: a part of it names another screen.
   for _ in $(seq 100); do
-    [ -s "$top/display" ] && break
+    [ "$(wc -l <"$top/display")" -ge 1 ] && break
     sleep 0.05
   done
-  [ -s "$top/display" ] || { echo "no screen of its own"; exit 1; }
+  [ "$(wc -l <"$top/display")" -ge 1 ] || { echo "no screen of its own"; exit 1; }
   export DISPLAY=":$(head -n 1 "$top/display")"
 }
