@@ -4,37 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/hooks.h"
 #include "runtime/executor.h"
 #include "tests/support/test_commands.h"
 
 namespace {
 
-void expect_start_up_values(const WavefrontSettings& s)
+// What `wavefront info` shows, and the emission's state, as one row.
+std::vector<double> shown_values(const WavefrontSettings& s)
 {
-    EXPECT_EQ(s.rotate, 1);
-    EXPECT_EQ(s.nsegments, 102);
-    EXPECT_EQ(s.phase, 90);
-    EXPECT_EQ(s.start, 0);
-    EXPECT_EQ(s.skip, 1);
-    EXPECT_EQ(s.c, 5);
-    EXPECT_EQ(s.rgb[0], 1);
-    EXPECT_EQ(s.rgb[1], 0.5);
-    EXPECT_EQ(s.rgb[2], 0);
-    EXPECT_EQ(s.cmode[0], 33.33);
-    EXPECT_EQ(s.cmode[1], 1);
-    EXPECT_EQ(s.cmode[2], 1);
-    EXPECT_EQ(s.cmode[3], 0);
-    EXPECT_EQ(s.mode, 0);
-    EXPECT_EQ(s.blending, 0);
-    EXPECT_EQ(s.emission_ready, 0);
+    return {(double)s.rotate, (double)s.nsegments, s.phase, (double)s.start, (double)s.skip, s.c,
+            s.rgb[0], s.rgb[1], s.rgb[2], s.cmode[0], s.cmode[1], s.cmode[2], s.cmode[3],
+            (double)s.mode, (double)s.blending, (double)s.emission_ready};
 }
+
+const std::vector<double> start_up = {1, 102, 90, 0, 1, 5, 1, 0.5, 0, 33.33, 1, 1, 0, 0, 0, 0};
 
 TEST(WavefrontSettings, ResetRestoresThemAndRebuildsAChangedCircle)
 {
     install_hooks();
     start_command_lines();
-    expect_start_up_values(WavefrontSettings{});
+    EXPECT_EQ(shown_values(WavefrontSettings{}), start_up);
     struct Case {
         const char* what;
         int nsegments;
@@ -51,7 +43,7 @@ TEST(WavefrontSettings, ResetRestoresThemAndRebuildsAChangedCircle)
         s = WavefrontSettings{2, c.nsegments, c.phase, 3, 4, 9, 222, {0.1, 0.2, 0.3},
                               {1, 0.5, 0.5, 2}, 1, 1, 1, 1};
         execute_command_text("reset");
-        expect_start_up_values(s);
+        EXPECT_EQ(shown_values(s), start_up) << c.what;
         EXPECT_EQ(s.nwaves, 222) << c.what << ": the slots stay";
         EXPECT_EQ(s.circle_valid, c.circle_valid_after) << c.what;
     }
