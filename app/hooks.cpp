@@ -63,6 +63,7 @@
 #include "ui/console.h"
 #include "ui/devices.h"
 #include "ui/exhibit.h"
+#include "ui/help_window.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
@@ -140,6 +141,7 @@ static const ResetFill reset_fills[] = {
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
     {"idle command",            clear_idle_command},
+    {"help-window flag",        reset_help_window_flag},
     {"force defaults",          reset_forces},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
