@@ -13,6 +13,7 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
+#include "runtime/program.h"
 #include "runtime/reset.h"
 #include "runtime/strings.h"
 #include "tests/support/output_capture.h"
@@ -180,6 +181,48 @@ TEST_F(HelpPanelForms, WithoutAControlPanel)
     }
     EXPECT_EQ(printed_by_line("help panel only.txt"), "");
     EXPECT_EQ(help_file_name, "only.txt");
+}
+
+TEST_F(HelpPanelForms, PanelHelpButtonAsksItsScript)
+{
+    // Without the script nothing names a file.
+    whats_new_pending = 1;
+    help_file_name = "stale.txt";
+    forget_previous_complaint();
+    testing::internal::CaptureStdout();
+    show_panel_help();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Can't open file `cpanel_help.qvs'"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("no help file available"), std::string::npos) << printed;
+    EXPECT_EQ(whats_new_pending, 0);
+    EXPECT_EQ(help_file_name, "");
+
+    // The script's line for the page shown picks the file.
+    get_panel_number_hook = test_panel_number;
+    current_panel_hook = [] { return 1u << 7; };
+    current_subpanel_hook = [] { return 1u << 0; };
+    TestFolder folder;
+    std::string edit = folder.write("edit_page.txt", "the edit page\n");
+    folder.write("cpanel_help.qvs", "help panel MAIN " + folder.path("main_page.txt") +
+                                        "\nhelp panel EDIT " + edit + "\n");
+    add_to_read_path(folder.path().c_str());
+    program_running = 1;  // as start-up leaves it, so that scripts run
+    testing::internal::CaptureStdout();
+    show_panel_help();
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("no help file"), std::string::npos) << printed;
+    EXPECT_EQ(help_file_name, edit);
+    EXPECT_EQ(loaded_lines(), std::vector<std::string>{"the edit page"});
+
+    // A name the script gives that cannot be opened.
+    folder.write("cpanel_help.qvs", "help panel EDIT " + folder.path("absent.txt") + "\n");
+    forget_previous_complaint();
+    testing::internal::CaptureStdout();
+    show_panel_help();
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("no help file available"), std::string::npos) << printed;
+    EXPECT_EQ(loaded_lines(), std::vector<std::string>{"the edit page"});
+    program_running = 0;
 }
 
 TEST(HelpCommand, PopupFormsAndUnknownOptions)
