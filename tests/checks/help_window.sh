@@ -4,8 +4,9 @@
 # sized and centred by the line count and the widest line; a long file shows
 # "More...." at the bottom; a drag scrolls the text; the close button lights
 # under the pointer and gets a red frame when the pointer nears the top-left
-# corner; F1 writes "whatsnew.dat"; a click on the close button and
-# `help popup close` each close the window and leave the program running.
+# corner; F1 writes "whatsnew.dat", and with handoff F2 runs its function
+# key; a click on the close button and `help popup close` each close the
+# window and leave the program running; an empty file opens none.
 set -u
 build=${1:?build folder}
 . "$(dirname "$0")/private_screen.sh"
@@ -126,11 +127,27 @@ sleep 0.4
 xdotool mousemove --window "$window" 243 930 sleep 0.1 click 1
 help_window_gone || problem "a click on the close button left the window open"
 
-send "help popup long.txt"
+# With handoff the window's special keys run what they run elsewhere.
+send 'function 2 "echo F2 handed on"'
+send "help popup long.txt handoff"
 window=$(help_window)
 [ -n "$window" ] || problem "help popup opened no window the second time"
+xdotool windowfocus --sync "$window"
+sleep 0.1
+xdotool key F2
+sleep 0.4
 send "help popup close"
 help_window_gone || problem "help popup close left the window open"
+# An empty file is found and opens nothing.
+: >empty.txt
+send "help popup empty.txt"
+send "echo after empty"
+for _ in $(seq 50); do
+  grep -qxF "after empty" "$top/out" && break
+  sleep 0.1
+done
+sleep 0.3
+[ -z "$(xdotool search --name '^Quorvane Help$' 2>/dev/null)" ] || problem "an empty file opened a window"
 send "echo still running"
 send "stop"
 exec 3>&-
@@ -143,6 +160,8 @@ grep -qxF " *** Use the \`close window' button to close the help window." "$top/
 [ "$(grep -cF 'gadget' "$top/out")" -eq 0 ] || problem "the warning speaks of the gadget"
 grep -qxF "Not showing \`What's New' upon next startup." "$top/out" || problem "F1 printed nothing"
 grep -qxF "still running" "$top/out" || problem "closing the help window ended the program"
+grep -qxF "F2 handed on" "$top/out" || problem "F2 was not handed on"
+grep -qF "Can't open" "$top/out" && problem "a file was not found"
 if [ "$fail" -ne 0 ]; then
   echo "---- output ----"
   cat "$top/out"
