@@ -198,7 +198,7 @@ constexpr CommandRow rows[] = {
     row("gauss", cmd_gauss),
     row("group", not_built),
     // h
-    row("help", not_built),
+    row("help", cmd_help),
     row("homfly", cmd_homfly),
     row("hopf", cmd_hopf),
     row("hausdorff", not_built),

@@ -65,6 +65,7 @@
 #include "ui/devices.h"
 #include "ui/exhibit.h"
 #include "ui/fun.h"
+#include "ui/help_window.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
@@ -142,6 +143,7 @@ static const ResetFill reset_fills[] = {
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
     {"idle command",            clear_idle_command},
+    {"help-window flag",        reset_help_window_flag},
     {"force defaults",          reset_forces},
     {"wavefront settings",      reset_wavefront_settings},
     {"relaxing",                [] { relaxing = 0; }},

@@ -27,3 +27,4 @@ void cmd_abcd(CommandWords& w);
 void cmd_exhibit(CommandWords& w);
 void cmd_identify(CommandWords& w);
 void cmd_Fun(CommandWords& w);
+void cmd_help(CommandWords& w);
