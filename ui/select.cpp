@@ -127,16 +127,44 @@ void mouseMoveSelect(int x, int y)
     }
 }
 
-void selection_mouse(int button, int state, int x, int y)
+// The view's own mouse outside anything selectable, and the press; true when
+// the event is used up.
+static bool selection_press(int button, int state, int x, int y)
 {
     if (pointer_outside) {
         trackmouse_mouse(button, state, x, y);
-        return;
+        return true;
     }
     if (state == GLUT_DOWN) {
         pressed_component = hover_component;
-        return;
+        return true;
     }
+    return false;
+}
+
+static void end_selection_press()
+{
+    pointer_outside = 1;
+    pressed_component = hover_component = -1;
+}
+
+// The view's own drag outside; else the passive steps with the pointer kept
+// inside. True when the drag has left the pressed component.
+static bool selection_drag(void (*passive)(int, int), int x, int y)
+{
+    if (pointer_outside) {
+        trackmouse_motion(x, y);
+        return false;
+    }
+    passive(x, y);
+    pointer_outside = 0;
+    return hover_component != pressed_component;
+}
+
+void selection_mouse(int button, int state, int x, int y)
+{
+    if (selection_press(button, state, x, y))
+        return;
     const SelectionAction* record = record_of(hover_component);
     if (hover_component >= 0 && hover_component == pressed_component && record &&
         record->action && record->action[0]) {
@@ -145,19 +173,12 @@ void selection_mouse(int button, int state, int x, int y)
         if (!execute_command_line(line.data()))
             exit_program();
     }
-    pointer_outside = 1;
-    pressed_component = hover_component = -1;
+    end_selection_press();
 }
 
 void selection_motion(int x, int y)
 {
-    if (pointer_outside) {
-        trackmouse_motion(x, y);
-        return;
-    }
-    mouseMoveSelect(x, y);
-    pointer_outside = 0;
-    if (hover_component != pressed_component) {  // leaving the pressed component cancels the click
+    if (selection_drag(mouseMoveSelect, x, y)) {  // leaving the pressed component cancels the click
         hover_component = -1;
         set_pointer_label(nullptr, 0, 0);
     }
@@ -181,28 +202,14 @@ void lattice_selection_passive(int x, int y)
 
 void lattice_selection_motion(int x, int y)
 {
-    if (pointer_outside) {
-        trackmouse_motion(x, y);
-        return;
-    }
-    lattice_selection_passive(x, y);
-    pointer_outside = 0;
-    if (hover_component != pressed_component)
+    if (selection_drag(lattice_selection_passive, x, y))
         hover_component = -1;
 }
 
 void lattice_selection_mouse(int button, int state, int x, int y)
 {
-    if (pointer_outside) {
-        trackmouse_mouse(button, state, x, y);
-        return;
-    }
-    if (state == GLUT_DOWN) {
-        pressed_component = hover_component;
-        return;
-    }
-    pointer_outside = 1;
-    pressed_component = hover_component = -1;
+    if (!selection_press(button, state, x, y))
+        end_selection_press();
 }
 
 // ---- the command ----

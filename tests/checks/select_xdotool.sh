@@ -25,16 +25,6 @@ awk 'BEGIN { for (c = 0; c < 3; c++) { if (c) print ""
     for (i = 0; i <= 12; i++) printf "%.2f %.2f 0\n", -3 + 0.5 * i, 2 - 2 * c } }' >lines.txt
 radius=0.15
 
-# The id of the view window, waiting for it to open.
-view_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "^Quorvane$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 size() {
   xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'
 }
@@ -53,7 +43,7 @@ move_to() {  # world x, y
   printf '%s\n' 'load lines.txt' 'scale = 1' "cyl-rad = $radius" 'background = 0' \
     'select action 0 "top" "echo clicked top"' 'select action 1 "middle" "echo clicked middle"' \
     'select on' 'display' 'echo ready'
-  view=$(view_window)
+  view=$(window_named "^Quorvane$")
   [ -n "$view" ] || { echo "no view window" >&2; printf 'stop\n'; exit 1; }
   sleep 1
   read -r W H <<<"$(size "$view")"

@@ -137,6 +137,30 @@ TEST_F(Selection, ClicksRunTheActionOnceAndDragsCancelIt)
     }
 }
 
+TEST_F(Selection, LatticeSelectionPointsAtBeads)
+{
+    std::string line = "select bfacf";
+    ASSERT_TRUE(execute_command_line(line.data()));
+    EXPECT_EQ(selection_mode, SELECTION_LATTICE);
+    struct Case {
+        const char* name;
+        Vector at;
+        int kind, outside;
+    };
+    const Case cases[] = {
+        {"a bead", {1, 0, 0}, PICK_BEAD, 0},
+        {"between beads: a cylinder, the view turns", {1.5, 0, 0}, PICK_CYLINDER, 1},
+        {"the background", {1, 1, 0}, PICK_NOTHING, 1},
+    };
+    for (const Case& c : cases) {
+        int x, y;
+        mouse_at(c.at, x, y);
+        lattice_selection_passive(x, y);
+        EXPECT_EQ(pick_kind, c.kind) << c.name;
+        EXPECT_EQ(pointer_outside, c.outside) << c.name;
+    }
+}
+
 TEST_F(Selection, ResetClearsTheModeAndThePick)
 {
     int x, y;
