@@ -341,7 +341,7 @@ constexpr CommandRow rows[] = {
     row("sdl", not_built),
     row("spactivate", not_built),
     row("spslice", not_built),
-    row("select", not_built),
+    row("select", set_selection),
     row("selfavoid", cmd_selfavoid),
     row("screensize", cmd_screensize),
     row("smovie", not_built),

@@ -63,12 +63,15 @@
 #include "tangle/dna_sphere.h"
 #include "ui/console.h"
 #include "ui/devices.h"
+#include "ui/edit_overlay.h"
 #include "ui/exhibit.h"
 #include "ui/fun.h"
 #include "ui/help_window.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
+#include "ui/picking.h"
+#include "ui/select.h"
 #include "ui/windows.h"
 
 #include <cstdio>
@@ -136,6 +139,7 @@ static const ResetFill reset_fills[] = {
     {"per-component drawing",   clear_per_component_drawing},
     {"rotsense",                reset_rotation_senses},
     {"stl export",              reset_stl_settings},
+    {"selection flag",          clear_selection_state},
     {"data recording",          data_recording_reset},
     {"bead masses",             [] { masses_on = 0; }},
     {"crossing display flags",  [] { dt_mode = 1; lk_tw_wr_mode = 0; }},
@@ -154,7 +158,9 @@ static const ResetFill reset_fills[] = {
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"surface colours",         [] { reset_surface_colours(true); }},
     {"tube-radius program",     free_radius_program},
+    {"selection flag 2",        [] { clear_selection_pointer(); overlays_on = 0; }},
     {"frame period",            reset_frame_period},
+    {"edit pick",               [] { reset_edit_pick_state(); picked_bead = -1; }},
     {"dfunc reset",             reset_display_function},
     {"view window callbacks",   reset_view_window_state},
     {"viewport and stereo eyes", reset_view_viewport},
@@ -259,6 +265,7 @@ void install_hooks()
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
     exhibit_relax_step_hook = exhibit_step_hook;
     project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
+    screen_point_to_ray_hook = screen_point_to_ray;
     crossing_view_matrices_hook = crossing_view_matrices;
 
     // analysis: the experiments' turns of the view, unprojection and PNG files
@@ -306,8 +313,9 @@ void install_hooks()
         centre = dna_sphere_centre;
     };
 
-    // render: the pointer shape
+    // render: the pointer shape; the selection and edit tools' overlay
     cursor_hook = cmd_cursor;
+    edit_overlay_hook = draw_edit_overlay;
 
     // ui: End and Esc of the command line leave or enter full screen
     in_fullscreen_hook = [] { return (int)in_fullscreen; };

@@ -590,8 +590,10 @@ void imtile_draw_tile()
     scene_draw_function();  // the link once, or its symmetric copies
     if (outline_on)
         draw_outline_pass();
-    // The special displays, the edit overlay and scenery are drawn here;
-    // their modules are not in this build.
+    // The special displays are drawn here; their module is not in this build.
+    if (edit_overlay_hook)
+        edit_overlay_hook();
+    // Scenery is drawn here; its module is not in this build.
     glPopMatrix();
     wind_front_faces(false);
     // The special overlays and the text objects follow; their modules are

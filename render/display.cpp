@@ -36,6 +36,7 @@
 DisplayRoutine display_function = display_scene;
 DisplayRoutine scene_draw_function = draw_knot;
 void (*vextrin_update_hook)() = nullptr;
+void (*edit_overlay_hook)() = nullptr;
 int display_function_mode = DISPLAY_NORMAL;
 int glow_layers = 22;
 int symmetry_order = 0;
@@ -165,7 +166,8 @@ void display_scene()
     // The special displays are drawn here; the specials module is not in this build.
     rotors_draw();  // each rotor's show flag decides: no special switch in this build
     // The aggregation display is drawn here; the aggregation module is not in this build.
-    // The edit overlay is drawn here; the edit-mode module is not in this build.
+    if (edit_overlay_hook)
+        edit_overlay_hook();
     // Scenery objects are drawn here; the scenery module is not in this build.
     glPopMatrix();
     wind_front_faces(false);

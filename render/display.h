@@ -20,6 +20,8 @@ enum : int {
 };
 // The input-device channels, at the start of every normal and glow frame.
 extern void (*vextrin_update_hook)();
+// The selection and edit tools' overlay, after the link inside the view transform.
+extern void (*edit_overlay_hook)();
 extern int display_function_mode;
 
 constexpr int GLOW_LAYERS_MIN = 2, GLOW_LAYERS_MAX = 222;

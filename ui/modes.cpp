@@ -159,6 +159,12 @@ static void install_slots(unsigned slots, const ViewCallbacks& c)
         install(current.special_up, c.special_up, glutSpecialUpFunc);
 }
 
+void install_view_callbacks(unsigned slots, const ViewCallbacks& callbacks)
+{
+    make_view_window_current();
+    install_slots(slots, callbacks);
+}
+
 static void normal_mode_entered()
 {
     install_idle(idle_command ? run_idle_command : nullptr);

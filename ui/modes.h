@@ -86,6 +86,9 @@ const ViewCallbacks& view_callbacks();
 
 // Switches the view window to the mode.
 void set_idle_function(int mode);
+// Sets the slots' callbacks on the view window without leaving the mode
+// (the selection tools); the next switch installs over them.
+void install_view_callbacks(unsigned slots, const ViewCallbacks& callbacks);
 // The idle callback of the normal mode: the idle command, then a redisplay
 // when it changed the link or view and idle_redraw is on.
 void run_idle_command();

@@ -23,16 +23,6 @@ awk 'BEGIN { pi = atan2(0, -1)
 
 env HOME="$top/home" "$build/Quorvane" -log >"$top/out" 2>"$top/err" &
 program=$!
-# The id of the first window of that name (a pattern), waiting for it to open.
-window_named() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 command_window=$(window_named "Quorvane Command Window")
 view_window=$(window_named "^Quorvane$")
 if [ -z "$command_window" ] || [ -z "$view_window" ]; then

@@ -17,3 +17,14 @@ start_private_screen() {
   [ "$(wc -l <"$top/display")" -ge 1 ] || { echo "no screen of its own"; exit 1; }
   export DISPLAY=":$(head -n 1 "$top/display")"
 }
+
+# The id of the first window of that name (a pattern), waiting for it to open.
+window_named() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
