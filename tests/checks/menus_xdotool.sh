@@ -32,15 +32,6 @@ give_up() {
   report
   exit 1
 }
-window_named() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 command_window=$(window_named "Quorvane Command Window")
 panel_window=$(window_named "Quorvane Control Panel")
 view_window=$(window_named "^Quorvane$")
@@ -123,19 +114,7 @@ right_click_in "$command_window"
 main=$(wait_for_menus 1) || give_up "no menu on the moved command window"
 read -r x y < <(row_point "$main" 9 10)
 xdotool mousemove "$x" "$y" sleep 0.2 click 1
-ended=0
-for _ in $(seq 50); do
-  kill -0 "$program" 2>/dev/null || { ended=1; break; }
-  sleep 0.1
-done
-if [ "$ended" -ne 1 ]; then
-  echo "exit did not end the program"
-  kill "$program" 2>/dev/null
-  fail=1
-fi
-wait "$program"
-status=$?
-[ "$ended" -ne 1 ] || [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+expect_program_end "$program" "the exit entry" || fail=1
 
 log="$top/work/QVput.log"
 [ "$(grep -cxF "wlay left" "$log")" -eq 1 ] || { echo "the log does not show [wlay left] once"; fail=1; }
