@@ -102,7 +102,7 @@ struct ColourScheme {
 
 }  // namespace
 
-static int menu_ids[MENU_COUNT];  // the main menu's slot stays 0
+static int menu_ids[MENU_COUNT];
 static bool menus_built = false;
 static std::vector<ColourScheme> colour_scheme_commands;
 
@@ -131,7 +131,7 @@ bool menu_entry_shown(const MenuEntry& entry, bool panel_open, bool panel_memo)
 
 int menu_id(Menu menu)
 {
-    return menu == Menu::main ? 0 : menu_ids[(int)menu];
+    return menu_ids[(int)menu];
 }
 
 static void attach_to_window(int index, int menu)
@@ -154,7 +154,6 @@ void init_menus()
         printf("Initializing menus.\n");
         fflush(stdout);
     }
-    int main_menu = 0;
     for (const MenuRecord& record : tree) {
         int id = glutCreateMenu(record.selected);
         for (const MenuEntry& entry : record.entries) {
@@ -168,14 +167,11 @@ void init_menus()
         if (record.menu == Menu::colour_scheme)
             for (size_t i = 0; i < colour_scheme_commands.size(); ++i)
                 glutAddMenuEntry(colour_scheme_commands[i].label.c_str(), (int)i);
-        if (record.menu == Menu::main)
-            main_menu = id;
-        else
-            menu_ids[(int)record.menu] = id;
+        menu_ids[(int)record.menu] = id;
     }
     menus_built = true;
-    attach_to_window(PANEL_WINDOW, main_menu);
-    attach_to_window(COMMAND_WINDOW, main_menu);
+    attach_to_window(PANEL_WINDOW, menu_ids[(int)Menu::main]);
+    attach_to_window(COMMAND_WINDOW, menu_ids[(int)Menu::main]);
     make_view_window_current();
 }
 

@@ -42,7 +42,7 @@ bool menu_entry_shown(const MenuEntry& entry, bool panel_open, bool panel_memo);
 // (never in exhibit mode), and attaches it to the right button of those two;
 // the view window is current afterwards.
 void init_menus();
-// The GLUT id of a submenu; 0 until the tree is built.
+// The GLUT id of a menu; 0 until the tree is built.
 int menu_id(Menu menu);
 
 // The panel command's colmenu option: a Colour scheme entry running COMMAND.
