@@ -36,6 +36,7 @@
 #include "runtime/window_table.h"
 #include "ui/console.h"
 #include "ui/keys.h"
+#include "ui/menus.h"
 #include "ui/modes.h"
 #include "ui/windows.h"
 
@@ -456,8 +457,10 @@ int quorvane_main(int argc, char** argv)
 
     run_startup_scripts();
 
-    if (graphics_up() && !exhibit_mode)
+    if (graphics_up() && !exhibit_mode) {
         open_other_windows();
+        init_menus();
+    }
 
     if (options.open_log)
         open_log_file();

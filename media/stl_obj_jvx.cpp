@@ -27,9 +27,6 @@
 #include "runtime/strings.h"
 #include "runtime/util.h"
 
-// The program's identity in file headers.
-static constexpr const char* program_web_address = "https://quorvane.org";
-
 // Room for a typed name and any suffix added to it.
 constexpr int EXPORT_NAME_SIZE = COMMAND_WORD_SIZE + 16;
 
@@ -216,7 +213,7 @@ void stl_binary_header(unsigned char header[80])
     utc_date_text(date, sizeof date);
     // The text and its terminating zero byte within the 80 bytes, cut if need be.
     char text[192];
-    int n = snprintf(text, sizeof text, "Created by Quorvane (%s) %s\n", program_web_address, date);
+    int n = snprintf(text, sizeof text, "Created by Quorvane (%s) %s\n", PROGRAM_WEB_SITE, date);
     n = std::clamp(n, 0, 79);
     memcpy(header, text, (size_t)n);
     header[n] = '\0';

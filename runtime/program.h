@@ -7,6 +7,10 @@ inline constexpr const char* PROGRAM_NAME = "Quorvane";
 inline constexpr double VERSION_NUMBER = 1.0;
 inline constexpr int BUILD_NUMBER = 4825;
 inline constexpr const char* BUILD_TAG = "Lx";
+// The web sites of the program and of its maker: every page address the
+// program hands out starts with one of these.
+inline constexpr const char* PROGRAM_WEB_SITE = "https://quorvane.org";
+inline constexpr const char* MAKER_WEB_SITE = "https://calderwyne.org";
 
 extern const char* platform_name;
 extern const char* user_home;  // HOME, or none

@@ -102,20 +102,8 @@ line "echo bindings off"
 in_window "$view_window"
 xdotool key Escape
 
-ended=0
-for _ in $(seq 50); do
-  kill -0 "$program" 2>/dev/null || { ended=1; break; }
-  sleep 0.1
-done
 fail=0
-if [ "$ended" -ne 1 ]; then
-  echo "Esc in the view window did not end the program"
-  kill "$program" 2>/dev/null
-  fail=1
-fi
-wait "$program"
-status=$?
-[ "$ended" -ne 1 ] || [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+expect_program_end "$program" "Esc in the view window" || fail=1
 
 [ "$after_one_end" = "1280x1024" ] || { echo "one End: view $after_one_end, not full screen"; fail=1; }
 [ "$after_two_ends" = "$before_end" ] || { echo "two Ends: view $after_two_ends, not $before_end"; fail=1; }
@@ -176,13 +164,4 @@ command_window=$(window_named "Quorvane Command Window")
 sleep 0.5
 in_window "$command_window"
 xdotool key Escape
-for _ in $(seq 50); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program" 2>/dev/null; then
-  echo "Esc in the command window did not end the program"
-  kill "$program"
-  exit 1
-fi
-wait "$program" || { echo "exit status $? after Esc in the command window"; exit 1; }
+expect_program_end "$program" "Esc in the command window" || exit 1

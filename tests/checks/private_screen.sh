@@ -28,3 +28,23 @@ window_named() {
   done
   echo "$id"
 }
+
+# Waits up to 5 s for the process $1 to end, else stops it. Says what went
+# wrong after $2 (the action that should end it) and returns 1 when it did
+# not end or ended with a status other than 0.
+expect_program_end() {
+  local program=$1 ended=0 status
+  for _ in $(seq 50); do
+    kill -0 "$program" 2>/dev/null || { ended=1; break; }
+    sleep 0.1
+  done
+  if [ "$ended" -ne 1 ]; then
+    echo "$2 did not end the program"
+    kill "$program" 2>/dev/null
+    wait "$program" 2>/dev/null
+    return 1
+  fi
+  wait "$program"
+  status=$?
+  [ "$status" -eq 0 ] || { echo "exit status $status after $2"; return 1; }
+}
