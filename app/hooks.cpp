@@ -63,9 +63,11 @@
 #include "ui/console.h"
 #include "ui/devices.h"
 #include "ui/exhibit.h"
+#include "ui/fonts.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
+#include "ui/panel_objects.h"
 #include "ui/windows.h"
 
 #include <cstdio>
@@ -174,6 +176,8 @@ static const ResetFill reset_fills[] = {
     {"lighting texturing fog",  reset_lighting_switches},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
+    {"sliders",                 refresh_sliders},
+    {"refresh sliders",         refresh_sliders},
 };
 // clang-format on
 
@@ -306,6 +310,10 @@ void install_hooks()
     // ui: End and Esc of the command line leave or enter full screen
     in_fullscreen_hook = [] { return (int)in_fullscreen; };
     leave_fullscreen_hook = leave_fullscreen;
+
+    // ui: the control panel's sliders after typed lines, its buttons after `font'
+    refresh_sliders_hook = refresh_sliders;
+    mark_buttons_for_redraw_hook = mark_buttons_for_redraw;
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };

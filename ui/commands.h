@@ -24,3 +24,4 @@ void cmd_VXcom(CommandWords& w);
 void cmd_VXmap(CommandWords& w);
 void cmd_leap(CommandWords& w);
 void cmd_abcd(CommandWords& w);
+void cmd_button(CommandWords& w);
