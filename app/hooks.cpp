@@ -30,6 +30,7 @@
 #include "knot/clearance.h"
 #include "knot/colour.h"
 #include "knot/drawing_styles.h"
+#include "knot/history.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
 #include "knot/load_save.h"
@@ -314,6 +315,17 @@ void install_hooks()
     // ui: the control panel's sliders after typed lines, its buttons after `font'
     refresh_sliders_hook = refresh_sliders;
     mark_buttons_for_redraw_hook = mark_buttons_for_redraw;
+
+    // knot: the history keeps the page shown with each entry and shows it
+    // again; pages are built only with the panel window open
+    history_panel_state_hook = [](uint32_t* panel, uint32_t* subpanel) {
+        *panel = current_panel;
+        *subpanel = (uint32_t)current_subpanel;
+    };
+    history_select_panel_hook = [](uint32_t panel, uint32_t subpanel) {
+        if (panel_exists)
+            select_panel_subpanel(panel, (int32_t)subpanel);
+    };
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };

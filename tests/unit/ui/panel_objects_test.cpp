@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/hooks.h"
+#include "knot/history.h"
 #include "ui/fonts.h"
 #include "ui/keys.h"
 #include "ui/panel_names.h"
@@ -696,6 +697,29 @@ TEST(PanelHooks, TypedLinesAndFontsReachThePanel)
     install_hooks();
     EXPECT_EQ(refresh_sliders_hook, refresh_sliders);
     EXPECT_EQ(mark_buttons_for_redraw_hook, mark_buttons_for_redraw);
+}
+
+TEST(PanelHooks, HistoryKeepsThePage)
+{
+    install_hooks();
+    current_panel = page(5);
+    current_subpanel = 2;
+    uint32_t panel = 0, subpanel = 0;
+    history_panel_state_hook(&panel, &subpanel);
+    EXPECT_EQ(panel, page(5));
+    EXPECT_EQ(subpanel, 2u);
+
+    panel_exists = 0;  // no window: no page is built or shown
+    history_select_panel_hook(page(6), 4);
+    EXPECT_EQ(current_panel, page(5));
+    panel_exists = 1;
+    history_select_panel_hook(page(6), 4);
+    panel_exists = 0;
+    EXPECT_EQ(current_panel, page(6));
+    EXPECT_EQ(current_subpanel, 4);
+    current_panel = 0;
+    current_subpanel = 0;
+    visible_objects = nullptr;
 }
 
 }  // namespace
