@@ -47,6 +47,7 @@ void (*test_view_rows_hook)(const Vector& a, const Vector& b) = nullptr;
 void (*test_unproject_hook)(Vector& world, const Vector& window) = nullptr;
 bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height) = nullptr;
 void (*test_cursor_hook)() = nullptr;
+void (*test_649_hook)() = nullptr;
 
 constexpr double DEGREE = std::numbers::pi / 180.0;
 
@@ -314,10 +315,11 @@ static void not_available()
     print_error("!command `test %s' is not available in this build", word(1));
 }
 
-static void test_cursor()
+// An experiment whose owner stands above this floor.
+static void run_test_hook(void (*hook)())
 {
-    if (test_cursor_hook)
-        test_cursor_hook();
+    if (hook)
+        hook();
     else
         not_available();
 }
@@ -1259,7 +1261,7 @@ static const TestRow test_rows[] = {
     {"rays",      test_rays},
     {"raw",       test_raw},
     {"view",      test_view},
-    {"cursor",    test_cursor},
+    {"cursor",    [] { run_test_hook(test_cursor_hook); }},
     {"mac",       test_mac},
     {"bug",       nullptr},
     {"pam",       nullptr},
@@ -1268,7 +1270,7 @@ static const TestRow test_rows[] = {
     {"mrc",       nullptr},
     {"gpos",      test_gpos},
     {"rrr",       test_rrr},
-    {"649",       nullptr},
+    {"649",       [] { run_test_hook(test_649_hook); }},
     {"psize",     [] { print_message("pointer size is %d bits\n", (int)(8 * sizeof(void*))); }},
     {"osc",       [] {}},
     {"dir",       test_dir},

@@ -65,7 +65,7 @@ constexpr CommandRow rows[] = {
     safe("4dto3d", not_built),
     safe("4doptions", not_built),
     // F
-    row("Fun", not_built),
+    row("Fun", cmd_Fun),
     // G
     safe("GLinfo", cmd_GLinfo),
     // Q
@@ -168,7 +168,7 @@ constexpr CommandRow rows[] = {
     ending("exit", cmd_exit),
     safe("echo", cmd_echo),
     row("enable", cmd_enable),
-    row("exhibit", not_built),
+    row("exhibit", cmd_exhibit),
     row("entangling", not_built),
     row("embed", not_built),
     row("edit", not_built),
@@ -211,7 +211,7 @@ constexpr CommandRow rows[] = {
     safe("initialize", cmd_initialize),
     row("imgout", cmd_imgout),
     safe("if", cmd_if),
-    row("identify", not_built),
+    row("identify", cmd_identify),
     row("idlefunc", cmd_idlefunc),
     row("imtile", cmd_imtile),
     // j

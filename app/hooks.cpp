@@ -49,6 +49,7 @@
 #include "render/trackball.h"
 #include "render/tubes.h"
 #include "render/view.h"
+#include "render/wavefront_settings.h"
 #include "runtime/demo.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -65,6 +66,7 @@
 #include "ui/devices.h"
 #include "ui/exhibit.h"
 #include "ui/fonts.h"
+#include "ui/fun.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
@@ -144,6 +146,7 @@ static const ResetFill reset_fills[] = {
     {"rotors",                  rotors_reset},
     {"idle command",            clear_idle_command},
     {"force defaults",          reset_forces},
+    {"wavefront settings",      reset_wavefront_settings},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
@@ -224,6 +227,7 @@ void install_hooks()
     vextrin_update_hook = vextrin_frame_hook;
     interrupt_requested_hook = interrupt_requested;
     test_cursor_hook = print_device_cursor;
+    test_649_hook = test_649;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;

@@ -169,7 +169,6 @@ void set_perspective(int set_reference, int count, const char* word1, const char
         print_message("viewport rotation set to %.2f degrees\n", viewport_rotation);
         return;
     }
-    projection_mode = 2;
     if (count < 1 || is_dash(word1))
         fov = stored_fov;
     if (count < 2 || is_dash(word2))
@@ -181,8 +180,15 @@ void set_perspective(int set_reference, int count, const char* word1, const char
                     "dividing angle by 10");
         fov /= 10;
     }
-    params.fov = fov;
     near_plane = std::max(1.0, near_plane);
+    // A closed angle or a far plane not beyond the near one leaves no view
+    // volume; the projection in force stays.
+    if (!(fov > 0) || !(far_plane > near_plane)) {
+        print_error("!Bad value for parameter.");
+        return;
+    }
+    projection_mode = 2;
+    params.fov = fov;
 
     double aspect = view_aspect * params.aspect * pixel_aspect_x;
     if (pixel_aspect_y != 0)

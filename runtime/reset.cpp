@@ -139,6 +139,7 @@ static ResetStep steps[] = {
     { 7, "torus function",               RESET_ALWAYS,            nullptr},
     { 7, "rational fraction",            RESET_ALWAYS,            nullptr},
     { 7, "utility sphere",               RESET_ALWAYS,            nullptr},
+    { 7, "wavefront settings",           RESET_ALWAYS,            nullptr},
     { 7, "rotors",                       RESET_ALWAYS,            nullptr},
     { 8, "video",                        RESET_WITH_GRAPHICS,     nullptr},
     { 8, "shader flag",                  RESET_WITH_GRAPHICS,     nullptr},

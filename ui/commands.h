@@ -25,3 +25,6 @@ void cmd_VXmap(CommandWords& w);
 void cmd_leap(CommandWords& w);
 void cmd_abcd(CommandWords& w);
 void cmd_button(CommandWords& w);
+void cmd_exhibit(CommandWords& w);
+void cmd_identify(CommandWords& w);
+void cmd_Fun(CommandWords& w);

@@ -480,8 +480,15 @@ void cmd_pixaspect(int count, double x, double y)
                       pixel_aspect_x, pixel_aspect_y);
         return;
     }
+    if (count == 1)
+        y = 1.0;
+    // A zero or negative factor collapses the projection to nothing.
+    if (!(x > 0) || !(y > 0)) {
+        print_error("!Bad value for parameter.");
+        return;
+    }
     pixel_aspect_x = x;
-    pixel_aspect_y = count == 1 ? 1.0 : y;
+    pixel_aspect_y = y;
     reapply_view_reshape();
 }
 

@@ -89,6 +89,12 @@ TEST_F(WindowCommands, SetsAndShowsTheRatio)
         EXPECT_DOUBLE_EQ(pixel_aspect_x, c.x) << c.line;
         EXPECT_DOUBLE_EQ(pixel_aspect_y, c.y) << c.line;
     }
+    // A factor that is not positive is refused and the ratio kept.
+    for (const char* line : {"pixaspect 0", "pixaspect 1 0", "pixaspect -2 1", "pixaspect 1 -1"}) {
+        EXPECT_EQ(printed(line), " *** Bad value for parameter.\n") << line;
+        EXPECT_DOUBLE_EQ(pixel_aspect_x, 0.5) << line;
+        EXPECT_DOUBLE_EQ(pixel_aspect_y, 1) << line;
+    }
     EXPECT_EQ(printed("pixaspect 3 2"), "");
     EXPECT_EQ(printed("pixaspect"),
               "Current pixel aspect ratio is 1.500000 = 3.000000 / 2.000000, (x / y).\n");
