@@ -102,7 +102,7 @@ constexpr CommandRow rows[] = {
     row("arc", cmd_arc),
     row("anchor", cmd_anchor),
     // b
-    row("button", not_built),
+    row("button", cmd_button),
     row("bend", not_built),
     safe("blendfunction", cmd_blendfunction),
     safe("breakup", cmd_breakup),

@@ -30,6 +30,7 @@
 #include "knot/clearance.h"
 #include "knot/colour.h"
 #include "knot/drawing_styles.h"
+#include "knot/history.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
 #include "knot/load_save.h"
@@ -65,11 +66,13 @@
 #include "ui/devices.h"
 #include "ui/edit_overlay.h"
 #include "ui/exhibit.h"
+#include "ui/fonts.h"
 #include "ui/fun.h"
 #include "ui/help_window.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
+#include "ui/panel_objects.h"
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/windows.h"
@@ -185,6 +188,8 @@ static const ResetFill reset_fills[] = {
     {"lighting texturing fog",  reset_lighting_switches},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
+    {"sliders",                 refresh_sliders},
+    {"refresh sliders",         refresh_sliders},
 };
 // clang-format on
 
@@ -320,6 +325,21 @@ void install_hooks()
     // ui: End and Esc of the command line leave or enter full screen
     in_fullscreen_hook = [] { return (int)in_fullscreen; };
     leave_fullscreen_hook = leave_fullscreen;
+
+    // ui: the control panel's sliders after typed lines, its buttons after `font'
+    refresh_sliders_hook = refresh_sliders;
+    mark_buttons_for_redraw_hook = mark_buttons_for_redraw;
+
+    // knot: the history keeps the page shown with each entry and shows it
+    // again; pages are built only with the panel window open
+    history_panel_state_hook = [](uint32_t* panel, uint32_t* subpanel) {
+        *panel = current_panel;
+        *subpanel = (uint32_t)current_subpanel;
+    };
+    history_select_panel_hook = [](uint32_t panel, uint32_t subpanel) {
+        if (panel_exists)
+            select_panel_subpanel(panel, (int32_t)subpanel);
+    };
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };

@@ -25,6 +25,7 @@ void cmd_VXmap(CommandWords& w);
 void cmd_leap(CommandWords& w);
 void cmd_abcd(CommandWords& w);
 void set_selection(CommandWords& w);
+void cmd_button(CommandWords& w);
 void cmd_exhibit(CommandWords& w);
 void cmd_identify(CommandWords& w);
 void cmd_Fun(CommandWords& w);
