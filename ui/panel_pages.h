@@ -1,0 +1,18 @@
+// The pages of the control panel. A builder makes its page's objects the
+// first time the page is entered and does nothing after that.
+#pragma once
+
+void build_main_page();           // also makes the tab rows and the Dynamics page
+void build_dynamics_page();
+void build_surface_page();
+void build_broken_page();
+void build_computations_page();
+void build_export_page();
+void build_constructions_page();
+void build_catalogue_page();
+void display_settings_panel();    // the Display settings page
+void build_vextrin_panel();       // the input-device simulator page
+
+// The actions the Main page's buttons, the pages and the Forces menu share,
+// by button code.
+void panel_button_action(int code);
