@@ -242,3 +242,33 @@ TEST(PanelInitScript, SetsEveryColourOfTheScheme)
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The two texts the Constructions and Vextrin pages point to.
+TEST(PanelPageTexts, ShipInTheResourceFolder)
+{
+    const std::string resource = std::string(QV_BUILD_HOME) + "/resource/";
+    std::string guide = file_text(resource + "ConsPanelEntry.txt");
+    for (const char* word : {"Torus", "Lissajous", "Chains", "auto create", "auto set"})
+        EXPECT_NE(guide.find(word), std::string::npos) << word;
+
+    // Every option word of the device commands is explained.
+    std::string readme = file_text(resource + "Vextrin_README.html");
+    for (const char* word : {"VXcom enable", "VXcom disable", "VXcom channels", "<code>twist</code>",
+                             "<code>cyl</code>", "<code>hstart</code>", "leap bframe",
+                             "leap eframe", "leap right_pry", "leap right_pinch",
+                             "leap right_spos", "leap pos", "abcd", "cylmin", "hstamax"})
+        EXPECT_NE(readme.find(word), std::string::npos) << word;
+    EXPECT_NE(readme.find("</html>"), std::string::npos);
+}
+
+}  // namespace
