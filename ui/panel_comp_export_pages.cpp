@@ -2,7 +2,6 @@
 // exporters as command lines, the crossing projection and the STL settings.
 #include "ui/panel_pages.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 
