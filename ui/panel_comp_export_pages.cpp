@@ -197,7 +197,7 @@ void export_button_action(int code)
         return;
     }
     if (code == 11) {
-        execute_command_text((std::string("www ") + PROGRAM_WEB_SITE + "/eps-examples").c_str());
+        execute_command_text((std::string("www ") + PROGRAM_WEB_SITE + "/postscript").c_str());
         return;
     }
     if (code < 0 || code >= (int)std::size(export_lines) || !export_lines[code])

@@ -244,8 +244,8 @@ TEST_F(CompExportPages, DrawFlatAndTheWebSite)
     EXPECT_EQ(out.substr(out.size() - explained.size()), explained);
 
     out = echoed_output([] { activate_button(find_on_page(EXPORT, "EPS examples web site")); });
-    EXPECT_EQ(out.rfind("www https://quorvane.org/eps-examples\n", 0), 0u) << out;
-    EXPECT_NE(out.find("would open `https://quorvane.org/eps-examples'"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("www https://quorvane.org/postscript\n", 0), 0u) << out;
+    EXPECT_NE(out.find("would open `https://quorvane.org/postscript'"), std::string::npos) << out;
 
     for (int code : {-1, 3, 12, 99})
         EXPECT_EQ(echoed_output([&] { export_button_action(code); }), "") << code;
