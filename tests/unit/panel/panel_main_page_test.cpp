@@ -640,6 +640,7 @@ TEST(MainPageCallbacks, DrawStylesAndMessages)
         {5, "skipping", "Use parameters i, j, and k with the constraint that i + j + k > 0.\n"},
         {6, "anorm", ""},   {7, "hflat", ""},
     };
+    params.i = 1;  // skipping takes every i-th ring; 0 would be refused
     for (const Case& c : cases) {
         broken_offset_function = blend_broken_offset;
         params.dirty = 0;
@@ -651,6 +652,7 @@ TEST(MainPageCallbacks, DrawStylesAndMessages)
         EXPECT_EQ(params.dirty, 1) << c.code;
     }
     set_draw_function("normal");
+    params.i = 0;
 
     testing::internal::CaptureStdout();
     progressive_changed(0, &zoo_scissor);
