@@ -16,11 +16,6 @@ void build_vextrin_panel();       // the input-device simulator page
 // The actions the Main page's buttons, the pages and the Forces menu share,
 // by button code.
 void panel_button_action(int code);
-// The information buttons (the Main page's "preferences..." and the
-// Computations page) by code.
-void info_button_action(int code);
-// The ncur and nseg sliders: both counts back within their limits.
-void tube_counts_changed();
 
 // The Computations and Export pages.
 void crossing_projection_changed(int old_value, int* value);
