@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "knot/arena.h"
 #include "knot/drawing_styles.h"
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
@@ -516,6 +517,26 @@ TEST(PageCallbacksDeath, MissingHomeIsReportedFromTheSecondEntry)
             std::_Exit((quiet ? 1 : 0) + (said ? 2 : 0));
         },
         testing::ExitedWithCode(3), "");
+}
+
+// In graph mode DemoA's first entry runs the graph demos instead.
+TEST(PageCallbacksDeath, DemoAInGraphModeRunsTheGraphDemos)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start_command_lines();
+            folders[HOME_FOLDER] = home_text;
+            page_line_runner = record_line;
+            calls.clear();
+            graph_mode = 1;
+            testing::internal::CaptureStdout();
+            page_enter(page(CP_DEMOA), 1);
+            page_enter(page(CP_DEMOA), 1);
+            testing::internal::GetCapturedStdout();
+            std::_Exit(calls == std::vector<std::string>{"line:<basic-graph-demos.qvs"} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
