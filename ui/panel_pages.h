@@ -12,6 +12,8 @@ void build_constructions_page();
 void build_catalogue_page();
 void display_settings_panel();    // the Display settings page
 void build_vextrin_panel();       // the input-device simulator page
+// The slot's gain and offset sliders take its channel's values and labels.
+void bind_vextrin_page_slot(int slot);
 
 // The actions the Main page's buttons, the pages and the Forces menu share,
 // by button code.
