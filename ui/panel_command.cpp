@@ -278,11 +278,12 @@ static void write_slider_eps(FILE* file, const Slider& s)
     fprintf(file, "%f %f %f %f drawbox\n", s.thumb_x, s.thumb_y, s.thumb_width, s.thumb_height);
     for (const PanelBox* b : {&s.outer_box, &s.track_box, &s.value_box, &s.label_box})
         write_ps_open_box(file, *b);
+    double v = s.int_value ? *s.int_value : *s.value;
     char value[64];
     if (format_slider_value_hook)
-        format_slider_value_hook(value, sizeof value, *s.value);
+        format_slider_value_hook(value, sizeof value, v);
     else
-        snprintf(value, sizeof value, "  %g", *s.value);
+        snprintf(value, sizeof value, "  %g", v);
     write_ps_text(file, s.value_box.x, s.value_box.y + s.value_box.height / 3, value);
     write_ps_text(file, s.label_box.x, s.label_box.y + s.label_box.height / 3, s.label);
 }
