@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "knot/colour.h"
 #include "media/eps_header.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "runtime/preferences.h"
 #include "runtime/paths.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
@@ -43,6 +43,19 @@ void (*format_slider_value_hook)(char* out, size_t size, double value) = nullptr
 // The EPS dump: panel units to points, and the page margin in points.
 constexpr double EPS_SCALE = 2.2;
 constexpr double EPS_MARGIN = 30;
+
+constexpr size_t FILE_NAME_SIZE = COMMAND_WORD_SIZE + 8;
+
+// NAME with the suffix unless it has one, opened along the write path;
+// null after the opener's complaint.
+static FILE* open_for_writing(const char* name, const char* suffix,
+                              char (&file_name)[FILE_NAME_SIZE])
+{
+    snprintf(file_name, FILE_NAME_SIZE, "%s", name);
+    add_suffix(suffix, file_name, FILE_NAME_SIZE);
+    FILE* file = nullptr;
+    return open_in_path(file_name, "w", &file) ? file : nullptr;
+}
 
 // ---- the colour scheme ----
 
@@ -144,11 +157,9 @@ void write_panel_colours(const char* name)
         post_window_redisplay(PANEL_WINDOW);
         return;
     }
-    char file_name[COMMAND_WORD_SIZE + 8];
-    snprintf(file_name, sizeof file_name, "%s", name);
-    add_suffix(".qvs", file_name, sizeof file_name);
-    FILE* file = nullptr;
-    if (!open_in_path(file_name, "w", &file))
+    char file_name[FILE_NAME_SIZE];
+    FILE* file = open_for_writing(name, ".qvs", file_name);
+    if (!file)
         return;
     for (const PanelColourName& row : panel_scheme_colours) {
         PackedColour c = panel_colours.*row.colour;
@@ -213,21 +224,8 @@ static bool page_is_remembered(uint32_t panel)
            panel != 1u << CP_TC;
 }
 
-void save_panel_state(const char* folder)
+static void write_panel_memo_lines(FILE* file)
 {
-    if (!graphics_up() || !panel_exists || !folder || !panel_memo)
-        return;
-    std::string target = std::string(folder) + "/cpanel.qvs";
-    std::string temporary = target + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return;
-    FILE* file = fdopen(fd, "w");
-    if (!file) {
-        close(fd);
-        unlink(temporary.c_str());
-        return;
-    }
     for (int n = 0; n < PANEL_NUMBERS; ++n)
         if (last_subpanel[n] != 1 || n == CP_TSOLVE)
             fprintf(file, "panel lastsubpanel %d %d\n", n, bit_index((uint32_t)last_subpanel[n]));
@@ -235,11 +233,13 @@ void save_panel_state(const char* folder)
         fprintf(file, "panel set %d %d\n", bit_index(current_panel),
                 bit_index((uint32_t)current_subpanel));
     fprintf(file, "panel memo 1\n");
-    bool written = fflush(file) == 0 && !ferror(file);
-    if (fclose(file) != 0)
-        written = false;
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0)
-        unlink(temporary.c_str());
+}
+
+void save_panel_state(const char* folder)
+{
+    if (!graphics_up() || !panel_exists || !folder || !panel_memo)
+        return;
+    replace_file(std::string(folder) + "/cpanel.qvs", write_panel_memo_lines);
 }
 
 // ---- the EPS dump ----
@@ -342,11 +342,9 @@ void write_panel_eps(const char* name, double y0, double y1)
 {
     if (!panel_exists)
         return;
-    char file_name[COMMAND_WORD_SIZE + 8];
-    snprintf(file_name, sizeof file_name, "%s", name);
-    add_suffix(".eps", file_name, sizeof file_name);
-    FILE* file = nullptr;
-    if (!open_in_path(file_name, "w", &file))
+    char file_name[FILE_NAME_SIZE];
+    FILE* file = open_for_writing(name, ".eps", file_name);
+    if (!file)
         return;
     const WindowRecord& panel = windows[PANEL_WINDOW];
     write_eps_header(file, file_name, (int)std::trunc(panel.ortho_min_x * EPS_SCALE + EPS_MARGIN),
