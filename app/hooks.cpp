@@ -73,7 +73,9 @@
 #include "ui/layout.h"
 #include "ui/menus.h"
 #include "ui/modes.h"
+#include "ui/panel_command.h"
 #include "ui/panel_main_page.h"
+#include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_pages.h"
 #include "ui/picking.h"
@@ -355,6 +357,14 @@ void install_hooks()
     // the panel it shows first, and the idle command for `if idling'
     set_interaction_mode_hook = set_idle_function;
     draw_control_panel_hook = draw_control_panel_now;
+
+    // runtime and ui: the panel's memo at exit, and the page `help panel` names
+    save_panel_state_hook = save_panel_state;
+    get_panel_number_hook = [](const char* name, int* number) {
+        return panel_number_from_word(name, *number, number) ? 1 : 0;
+    };
+    current_panel_hook = [] { return (unsigned)current_panel; };
+    current_subpanel_hook = [] { return (unsigned)current_subpanel; };
     idling_hook = [] { return idle_command ? 1 : 0; };
     fill_mode_records();
 
