@@ -15,7 +15,6 @@
 #include "render/display.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
-#include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
 #include "tests/unit/ui/panel_page_table.h"
 #include "ui/modes.h"
@@ -166,7 +165,7 @@ std::string printed_by(void (*f)())
 TEST_F(DynamicsPage, ObjectsInOrder)
 {
     const std::vector<ExpectedObject> table = dynamics_table();
-    expect_page_objects(table.data(), table.size());
+    expect_object_run(table.data(), table.size());
     PanelObject* tail = panel_objects.tail;
     build_dynamics_page();
     EXPECT_EQ(panel_objects.tail, tail) << "built once";
@@ -218,11 +217,7 @@ TEST_F(DynamicsPage, DbeadsRunsItsLine)
     for (uint32_t mask : {MAIN, DYNA}) {
         PanelObject* dbeads = find_panel_object("dbeads", mask);
         ASSERT_NE(dbeads, nullptr);
-        echo_commands = 1;
-        testing::internal::CaptureStdout();
-        activate_button(dbeads);
-        std::string out = testing::internal::GetCapturedStdout();
-        echo_commands = 0;
+        std::string out = echoed_output([&] { activate_button(dbeads); });
         EXPECT_NE(out.find("\ndel downto 0\n"), std::string::npos) << out;
     }
 }

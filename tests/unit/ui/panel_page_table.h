@@ -1,6 +1,8 @@
-// Checks a control-panel page's objects against a table of what it should
-// make, in creation order: kind, text, masks, box, bound variable, slider
-// range and style, callback and code.
+// Checks a run of a control-panel page's objects against a table, in
+// creation order: kind, text, both masks, box, bound variable, slider range
+// and style, callback and code. Unlike the rows of panel_page_rows.h the
+// table takes toggles, other subpanels and objects that share their panel
+// with other pages' objects.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/window_table.h"
+#include "tests/unit/ui/panel_page_rows.h"
 #include "ui/panel_objects.h"
 
 enum class Kind { slider, push, toggle, label, radio };
@@ -36,16 +38,6 @@ struct ExpectedObject {
     int flags = 0;            // sliders
 };
 
-// The panel window's orthographic bounds as opening the panel sets them.
-inline void set_standard_panel_bounds()
-{
-    WindowRecord& w = windows[PANEL_WINDOW];
-    w.ortho_min_x = 0;
-    w.ortho_min_y = 0;
-    w.ortho_max_x = 160;
-    w.ortho_max_y = 160.0 * 827 / 429;
-}
-
 inline std::string object_text(const PanelObject* o)
 {
     switch (o->kind) {
@@ -56,13 +48,7 @@ inline std::string object_text(const PanelObject* o)
             return b.on_label;
         return std::string(b.on_label) + "|" + b.off_label;
     }
-    case PANEL_RADIO: {
-        const RadioButton& r = *o->widget.radio;
-        std::string text;
-        for (int i = 0; i < r.count; ++i)
-            text += (i ? "|" : "") + std::string(r.labels[i]);
-        return text;
-    }
+    case PANEL_RADIO: return radio_text(*o->widget.radio);
     }
     return "?";
 }
@@ -78,7 +64,7 @@ inline PanelObject* find_panel_object(const char* text, uint32_t panels)
 
 // The objects from the one matching the table's first row on, as many as
 // the table has rows.
-inline std::vector<PanelObject*> page_objects(const ExpectedObject* table, size_t rows)
+inline std::vector<PanelObject*> object_run(const ExpectedObject* table, size_t rows)
 {
     std::vector<PanelObject*> out;
     for (PanelObject* o = find_panel_object(table[0].text, table[0].panels); o && out.size() < rows;
@@ -152,9 +138,9 @@ inline void expect_panel_object(const PanelObject* o, const ExpectedObject& e)
         EXPECT_EQ(callback, e.callback) << what;
 }
 
-inline void expect_page_objects(const ExpectedObject* table, size_t rows)
+inline void expect_object_run(const ExpectedObject* table, size_t rows)
 {
-    std::vector<PanelObject*> made = page_objects(table, rows);
+    std::vector<PanelObject*> made = object_run(table, rows);
     ASSERT_EQ(made.size(), rows) << "objects from \"" << table[0].text << "\" on";
     for (size_t i = 0; i < rows; ++i)
         expect_panel_object(made[i], table[i]);

@@ -118,7 +118,7 @@ const std::vector<ExpectedObject>& broken_table()
 
 std::vector<PanelObject*> surface_objects()
 {
-    return page_objects(surface_table().data(), surface_table().size());
+    return object_run(surface_table().data(), surface_table().size());
 }
 
 // The page's own objects in the visible list (tabs and the footer left out).
@@ -145,8 +145,8 @@ std::vector<std::string> texts(const std::vector<ExpectedObject>& rows, bool sub
 
 TEST_F(SurfacePages, ObjectsInOrder)
 {
-    expect_page_objects(surface_table().data(), surface_table().size());
-    expect_page_objects(broken_table().data(), broken_table().size());
+    expect_object_run(surface_table().data(), surface_table().size());
+    expect_object_run(broken_table().data(), broken_table().size());
     PanelObject* tail = panel_objects.tail;
     build_surface_page();
     build_broken_page();
@@ -193,7 +193,7 @@ TEST_F(SurfacePages, ButtonsSwitchOrDoNothing)
 // The Broken page shows its own sliders and the Surface page's cyl-rad.
 TEST_F(SurfacePages, BrokenShowsCylRad)
 {
-    std::vector<PanelObject*> own = page_objects(broken_table().data(), broken_table().size());
+    std::vector<PanelObject*> own = object_run(broken_table().data(), broken_table().size());
     own.push_back(find_panel_object(" cyl-rad", SURF | BROKEN));
     select_panel(BROKEN);
     std::vector<std::string> expected = texts(broken_table(), false);
