@@ -118,6 +118,10 @@ inline void expect_panel_object(const PanelObject* o, const ExpectedObject& e)
         }
         if (e.kind != Kind::label) {
             EXPECT_EQ(b.code, e.code) << what;
+            EXPECT_EQ(b.off_colour, panel_colours.button) << what;
+        }
+        if (e.kind == Kind::push) {
+            EXPECT_EQ(b.on_colour, panel_colours.button) << what;
         }
         callback = callback_address(b.callback);
         break;
