@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/relax.h"
+#include "knot/drawing_styles.h"
 #include "analysis/relax_drivers.h"
 #include "render/display.h"
 #include "runtime/executor.h"
@@ -18,6 +19,7 @@
 #include "tests/support/test_commands.h"
 #include "tests/unit/ui/panel_page_table.h"
 #include "ui/modes.h"
+#include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
 
 namespace {
@@ -220,6 +222,87 @@ TEST_F(DynamicsPage, DbeadsRunsItsLine)
         std::string out = echoed_output([&] { activate_button(dbeads); });
         EXPECT_NE(out.find("\ndel downto 0\n"), std::string::npos) << out;
     }
+}
+
+// The lines of the output that are one of the wanted lines, in order.
+std::vector<std::string> lines_among(const std::string& out, const std::vector<std::string>& wanted)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        std::string line = out.substr(start, end - start);
+        for (const std::string& w : wanted)
+            if (line == w)
+                found.push_back(line);
+        start = end + 1;
+    }
+    return found;
+}
+
+// The presets run their command lines (shown by -echo) on both copies.
+TEST_F(DynamicsPage, PresetButtonsRunTheirLines)
+{
+    const std::vector<std::string> commands = {"force 1", "force 2", "collision a",
+                                               "collision f", "zero"};
+    struct Case {
+        const char* button;
+        int force_before, collisions_before;
+        std::vector<std::string> lines;
+        int force_after, collisions_after;
+    };
+    const Case cases[] = {
+        {"A", 1, 1, {"force 2", "collision f"}, 2, 4},
+        {"B", 2, 4, {"force 1", "collision a", "zero"}, 1, 1},
+        {"zero", 2, 4, {"zero"}, 2, 4},
+        {"Init", 1, 1, {}, 2, 4},  // the defaults, set directly
+    };
+    for (uint32_t mask : {DYNA, MAIN}) {
+        for (const Case& c : cases) {
+            PanelObject* o = find_panel_object(c.button, mask);
+            ASSERT_NE(o, nullptr) << c.button;
+            force_type = c.force_before;
+            collision_mode = c.collisions_before;
+            std::string out = echoed_output([&] { activate_button(o); });
+            EXPECT_EQ(lines_among(out, commands), c.lines) << c.button << " on " << mask;
+            EXPECT_EQ(force_type, c.force_after) << c.button;
+            EXPECT_EQ(collision_mode, c.collisions_after) << c.button;
+        }
+    }
+}
+
+// Hide / Show flips the anchor display while anchoring is on; the pre-draw
+// callback then shows the toggle's state from the two.
+TEST_F(DynamicsPage, AnchorsToggleFlipsTheDisplay)
+{
+    PanelObject* toggle = dynamics_anchor_button();
+    ASSERT_NE(toggle, nullptr);
+    struct Case {
+        int anchor;
+        int shown_before;
+        int shown_after;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1, 0, DRAW_ANCHORS, "Hide"},
+        {1, DRAW_ANCHORS, 0, "Show"},
+        {0, 0, 0, "Show"},  // without anchoring nothing changes
+        {0, DRAW_ANCHORS, DRAW_ANCHORS, "Show"},
+    };
+    int saved_mode = knot_drawing_mode;
+    for (const Case& c : cases) {
+        params.anchor = c.anchor;
+        knot_drawing_mode = (saved_mode & ~DRAW_ANCHORS) | c.shown_before;
+        page_predraw(DYNA);
+        activate_button(toggle);
+        EXPECT_EQ(knot_drawing_mode & DRAW_ANCHORS, c.shown_after) << c.anchor << c.shown_before;
+        page_predraw(DYNA);
+        EXPECT_EQ(shown_label(toggle), c.label) << c.anchor << c.shown_before;
+    }
+    knot_drawing_mode = saved_mode;
+    params.anchor = 0;
 }
 
 // The page's pre-draw callback sets the toggle's state; the label follows it.
