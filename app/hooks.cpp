@@ -72,6 +72,8 @@
 #include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/modes.h"
+#include "ui/panel_display_page.h"
+#include "ui/panel_in_view.h"
 #include "ui/panel_objects.h"
 #include "ui/picking.h"
 #include "ui/select.h"
@@ -321,6 +323,19 @@ void install_hooks()
     // render: the pointer shape; the selection and edit tools' overlay
     cursor_hook = cmd_cursor;
     edit_overlay_hook = draw_edit_overlay;
+
+    // render: the text overlay pass and its share of the view's mouse, where
+    // the control panel inside the view sits until the text objects join it;
+    // the Display settings page's perspective-only controls
+    text_overlay_hook = [] {
+        if (embedded_panel.shown)
+            draw_embedded_panel(1);
+    };
+    text_click_hook = [](int button, int state, int x, int y) {
+        return embedded_panel.shown && embedded_panel_hit(button, state, x, y);
+    };
+    text_motion_hook = txt_panel_motion;
+    perspective_controls_hook = enable_perspective_controls;
 
     // ui: End and Esc of the command line leave or enter full screen
     in_fullscreen_hook = [] { return (int)in_fullscreen; };
