@@ -335,6 +335,7 @@ void install_hooks()
         return embedded_panel.shown && embedded_panel_hit(button, state, x, y);
     };
     text_motion_hook = txt_panel_motion;
+    hide_in_view_panel_hook = [] { set_embedded_panel_shown(0); };
     perspective_controls_hook = enable_perspective_controls;
 
     // ui: End and Esc of the command line leave or enter full screen

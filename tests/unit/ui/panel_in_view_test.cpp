@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/demo.h"
 #include "runtime/window_table.h"
 
 namespace {
@@ -229,6 +230,16 @@ TEST_F(InViewMouse, FirstDrawingSizesThePanelOnce)
     ASSERT_EQ(resizes.size(), 1u);
     EXPECT_EQ(resizes[0], std::make_pair(320, (int)std::lround(2 * PANEL_HEIGHT)));
     EXPECT_EQ(embedded_panel.sized, 1);
+}
+
+// The demo sequencer closes the panels, this one among them.
+TEST_F(InViewMouse, DemoHidesThePanel)
+{
+    ASSERT_NE(hide_in_view_panel_hook, nullptr);
+    hide_in_view_panel_hook();
+    EXPECT_EQ(embedded_panel.shown, 0);
+    set_embedded_panel_shown(7);
+    EXPECT_EQ(embedded_panel.shown, 1);
 }
 
 }  // namespace
