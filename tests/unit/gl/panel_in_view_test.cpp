@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
-#include <GL/glx.h>
-#include <dlfcn.h>
-#include <unistd.h>
+#include <X11/X.h>
 
 #include <cmath>
 #include <vector>
@@ -24,11 +22,9 @@
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
+#include "sent_pointer.h"
 
 namespace {
-
-using SendEventFunction = Status (*)(Display*, Window, Bool, long, XEvent*);
-using SyncFunction = int (*)(Display*, Bool);
 
 constexpr double PANEL_HEIGHT = 160.0 * 827 / 429;
 // The stand-in widget, in panel units, and its colour.
@@ -68,10 +64,6 @@ protected:
     {
         if (!start_view())
             GTEST_SKIP() << "no display for GL tests";
-        send = reinterpret_cast<SendEventFunction>(dlsym(RTLD_DEFAULT, "XSendEvent"));
-        sync = reinterpret_cast<SyncFunction>(dlsym(RTLD_DEFAULT, "XSync"));
-        if (!send || !sync)
-            GTEST_SKIP() << "Xlib is not reachable";
         testing::internal::CaptureStdout();
         execute_command_text("torus 2 3 81");
         testing::internal::GetCapturedStdout();
@@ -88,9 +80,8 @@ protected:
             ++motion_events;
             trackmouse_motion(x, y);
         });
-        display = glXGetCurrentDisplay();
-        window = glXGetCurrentDrawable();
-        ASSERT_NE(display, nullptr);
+        if (!pointer.attach(&mouse_events, &motion_events))
+            GTEST_SKIP() << "Xlib is not reachable";
         height = windows[VIEW_WINDOW].height;
         ASSERT_GT(windows[VIEW_WINDOW].width, 600);
         ASSERT_GT(height, 600);
@@ -127,47 +118,11 @@ protected:
 
     void button(int number, bool down, int x, int y, unsigned state)
     {
-        XEvent event{};
-        event.xbutton.type = down ? ButtonPress : ButtonRelease;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.state = state;
-        event.xbutton.button = number;
-        event.xbutton.same_screen = True;
-        deliver(event, down ? ButtonPressMask : ButtonReleaseMask, mouse_events);
+        pointer.button(number, down, x, y, state);
     }
+    void motion(int x, int y, unsigned state) { pointer.motion(x, y, state); }
 
-    void motion(int x, int y, unsigned state)
-    {
-        XEvent event{};
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display;
-        event.xmotion.window = window;
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.state = state;
-        event.xmotion.same_screen = True;
-        deliver(event, ButtonMotionMask | PointerMotionMask, motion_events);
-    }
-
-    void deliver(XEvent& event, long mask, const int& counter)
-    {
-        int before = counter;
-        send(display, window, False, mask, &event);
-        sync(display, False);
-        for (int i = 0; i < 200 && counter == before; ++i) {
-            glutMainLoopEvent();
-            usleep(1000);
-        }
-        ASSERT_EQ(counter, before + 1) << "GLUT did not deliver the event";
-    }
-
-    SendEventFunction send = nullptr;
-    SyncFunction sync = nullptr;
-    Display* display = nullptr;
-    GLXDrawable window = 0;
+    SentPointer pointer;
     int height = 0;
 };
 
