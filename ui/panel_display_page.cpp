@@ -136,4 +136,5 @@ void display_settings_panel()
     make_slider(horizontal | SLIDER_LOG, &pixel_aspect_y, nullptr, " pix asp y",
                 pixel_aspect_changed, page, left, y, 10, 120, 0.5, 2);
     // The utility sphere's widgets follow here; the sphere module is not in this build.
+    enable_perspective_controls(projection_mode == 2);
 }

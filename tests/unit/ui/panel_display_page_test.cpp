@@ -17,6 +17,7 @@
 #include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
 #include "ui/panel_objects.h"
+#include "panel_page_rows.h"
 #include "ui/panel_pages.h"
 #include "ui/windows.h"
 
@@ -26,14 +27,11 @@ constexpr uint32_t DISPLAY_PAGE = 16;
 
 // The page's objects, built once for the whole test program in the bounds
 // the panel window's opening gives them.
-const std::vector<PanelObject*>& page_objects()
+const std::vector<PanelObject*>& display_objects()
 {
     static std::vector<PanelObject*> objects;
     if (objects.empty()) {
-        WindowRecord& panel = windows[PANEL_WINDOW];
-        panel.ortho_min_x = panel.ortho_min_y = 0;
-        panel.ortho_max_x = 160;
-        panel.ortho_max_y = 160.0 * 827 / 429;
+        set_standard_panel_bounds();
         PanelObject* before = panel_objects.tail;
         display_settings_panel();
         for (PanelObject* o = before ? before->next : panel_objects.head; o; o = o->next)
@@ -44,7 +42,7 @@ const std::vector<PanelObject*>& page_objects()
 
 PanelObject* object_labelled(const char* text)
 {
-    for (PanelObject* o : page_objects()) {
+    for (PanelObject* o : display_objects()) {
         if (o->kind == PANEL_SLIDER && std::string(o->widget.slider->label) == text)
             return o;
         if (o->kind == PANEL_BUTTON && std::string(o->widget.button->off_label) == text)
@@ -60,13 +58,7 @@ std::string object_text(const PanelObject* o)
     switch (o->kind) {
     case PANEL_SLIDER: return o->widget.slider->label;
     case PANEL_BUTTON: return o->widget.button->off_label;
-    default: {
-        std::string text;
-        const RadioButton& r = *o->widget.radio;
-        for (int i = 0; i < r.count; ++i)
-            text += (i ? "|" : "") + std::string(r.labels[i]);
-        return text;
-    }
+    default: return radio_text(*o->widget.radio);
     }
 }
 
@@ -108,7 +100,7 @@ TEST(DisplayPage, EveryObjectTopToBottom)
         {PANEL_SLIDER, " pix asp x", 2.718, top - 160, 120, 10, &pixel_aspect_x, 0.5, 2},
         {PANEL_SLIDER, " pix asp y", 2.718, top - 172, 120, 10, &pixel_aspect_y, 0.5, 2},
     };
-    const std::vector<PanelObject*>& objects = page_objects();
+    const std::vector<PanelObject*>& objects = display_objects();
     ASSERT_EQ(objects.size(), std::size(cases));
     for (size_t i = 0; i < objects.size(); ++i) {
         const PanelObject& o = *objects[i];
@@ -233,13 +225,8 @@ TEST(DisplayPage, CouplingKeepsFieldOfViewTimesDistance)
 
 std::string echoed(void (*run)())
 {
-    echo_commands = 1;
     forget_previous_complaint();
-    testing::internal::CaptureStdout();
-    run();
-    std::string out = testing::internal::GetCapturedStdout();
-    echo_commands = 0;
-    return out;
+    return echoed_output(run);
 }
 
 TEST(DisplayPage, ProjectionRadioRunsItsCommand)
@@ -275,14 +262,14 @@ TEST(DisplayPage, AnaglyphButtonShowsTheStateTheLineLeaves)
 
 TEST(DisplayPage, LaterCallOnlyEnablesTheAccumulationRadio)
 {
-    size_t count = page_objects().size();
+    size_t count = display_objects().size();
     PanelObject* accumulation = object_labelled(" enable");
     accumulation->enabled = 0;
     PanelObject* tail = panel_objects.tail;
     display_settings_panel();
     EXPECT_EQ(accumulation->enabled, 1);
     EXPECT_EQ(panel_objects.tail, tail);
-    EXPECT_EQ(page_objects().size(), count);
+    EXPECT_EQ(display_objects().size(), count);
 }
 
 TEST(DisplayPage, OrthographicDimsTheFieldOfViewControls)
