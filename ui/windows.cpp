@@ -21,6 +21,9 @@
 #include "ui/commands.h"
 #include "ui/console.h"
 #include "ui/keys.h"
+#include "ui/panel_names.h"
+#include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
 
 WindowOptions window_options;
 
@@ -396,8 +399,16 @@ void open_other_windows()
     if (!graphics_up() || (window_options.root_layout && windows[ROOT_WINDOW].id == NO_WINDOW))
         return;
     debug_text("Opening other windows : ");
-    if (window_options.panel_window_enabled)
+    if (window_options.panel_window_enabled) {
+        install_page_callbacks();
         open_panel_window();
+        // MAIN first: its entry builds the Main page, the tabs and the Dynamics page.
+        if (windows[PANEL_WINDOW].open && current_panel == 0) {
+            if (last_subpanel[CP_MAIN] == 0)
+                init_last_subpanel();
+            select_panel(1u << CP_MAIN);
+        }
+    }
     if (window_options.command_window_enabled)
         open_command_window();
     make_view_window_current();

@@ -37,7 +37,7 @@ give_up() {
 printf 'background = rgbi:16/48/96\n' >&7
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "the view window did not open"
-sleep 1
+sleep 0.5
 read -r x y w h < <(xwininfo -id "$view" | awk '/Absolute upper-left X:/ { x = $4 }
   /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
   END { print x, y, w, h }')
@@ -66,7 +66,16 @@ expect() {  # what, point x, point y, backdrop|background
   fi
 }
 
-grab
+# Grabs until the point shows the backdrop (a busy machine draws late).
+grab_until_backdrop() {
+  for _ in $(seq 25); do
+    grab
+    is_backdrop "$(pixel "$1" "$2")" && return 0
+    sleep 0.2
+  done
+}
+
+grab_until_backdrop 300 10
 # 160 x 308.4 panel units at 2 pixels each from the corner.
 expect "inside the panel" 300 10 backdrop
 expect "inside the panel, top" 10 600 backdrop
@@ -77,8 +86,8 @@ expect "above the panel" 10 640 background
 # the panel's corner at (-100, -100).
 xdotool mousemove $((x + 100)) $((y + h - 1 - 100)) sleep 0.2 mousedown 3 sleep 0.1 \
   mousemove $((x + 250)) $((y + h - 1 - 100)) sleep 0.1 \
-  mousemove $((x + 400)) $((y + h - 1 - 100)) sleep 0.2 mouseup 3 sleep 0.5
-grab
+  mousemove $((x + 400)) $((y + h - 1 - 100)) sleep 0.2 mouseup 3
+grab_until_backdrop 530 10
 expect "the doubled panel" 530 10 backdrop
 expect "right of the doubled panel" 560 10 background
 expect "the doubled panel, high up" 10 700 backdrop
