@@ -74,6 +74,8 @@
 #include "ui/menus.h"
 #include "ui/modes.h"
 #include "ui/panel_command.h"
+#include "ui/panel_display_page.h"
+#include "ui/panel_in_view.h"
 #include "ui/panel_main_page.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
@@ -326,6 +328,20 @@ void install_hooks()
     // render: the pointer shape; the selection and edit tools' overlay
     cursor_hook = cmd_cursor;
     edit_overlay_hook = draw_edit_overlay;
+
+    // render: the text overlay pass and its share of the view's mouse, where
+    // the control panel inside the view sits until the text objects join it;
+    // the Display settings page's perspective-only controls
+    text_overlay_hook = [] {
+        if (embedded_panel.shown)
+            draw_embedded_panel(1);
+    };
+    text_click_hook = [](int button, int state, int x, int y) {
+        return embedded_panel.shown && embedded_panel_hit(button, state, x, y);
+    };
+    text_motion_hook = txt_panel_motion;
+    hide_in_view_panel_hook = [] { set_embedded_panel_shown(0); };
+    perspective_controls_hook = enable_perspective_controls;
 
     // ui: End and Esc of the command line leave or enter full screen
     in_fullscreen_hook = [] { return (int)in_fullscreen; };

@@ -38,6 +38,7 @@
 #include "ui/keys.h"
 #include "ui/menus.h"
 #include "ui/modes.h"
+#include "ui/panel_in_view.h"
 #include "ui/windows.h"
 
 #include <GL/freeglut.h>
@@ -97,7 +98,8 @@ constexpr FlagOption flag_options[] = {
     {"-stdin",        [](const char*) { stdin_mode = 1; }},
     {"-singlebuffer", [](const char* a) {
         fprintf(stderr, "\n\n  *** Command line option `%s' is no longer supported, use `sbuff' command instead.\n\n", a); }},
-    {"-sstereo",      [](const char*) { window_options.sstereo_mode = 1; }},
+    {"-sstereo",      [](const char*) { window_options.sstereo_mode = 1;
+                                        embedded_panel.shown = 1; }},
     {"-stereo",       [](const char*) { options.display_extra |= EXTRA_STEREO;
                                         options.hardware_stereo = 1; }},
     {"-root",         [](const char*) { window_options.root_layout = 1; }},

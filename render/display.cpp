@@ -37,6 +37,7 @@ DisplayRoutine display_function = display_scene;
 DisplayRoutine scene_draw_function = draw_knot;
 void (*vextrin_update_hook)() = nullptr;
 void (*edit_overlay_hook)() = nullptr;
+void (*text_overlay_hook)() = nullptr;
 int display_function_mode = DISPLAY_NORMAL;
 int glow_layers = 22;
 int symmetry_order = 0;
@@ -172,8 +173,9 @@ void display_scene()
     glPopMatrix();
     wind_front_faces(false);
 
-    // The special overlays and the text objects are drawn here; the specials
-    // and text-object modules are not in this build.
+    // The special overlays are drawn here; the specials module is not in this build.
+    if (text_overlay_hook)
+        text_overlay_hook();
     // The accumulation buffer ends its pass here; the accumulation module is not in this build.
     end_frame();
     // Video capture takes the frame here; the video module is not in this build.

@@ -22,6 +22,9 @@ enum : int {
 extern void (*vextrin_update_hook)();
 // The selection and edit tools' overlay, after the link inside the view transform.
 extern void (*edit_overlay_hook)();
+// The text overlay pass in window pixels, after the scene: the text objects
+// and the control panel inside the view.
+extern void (*text_overlay_hook)();
 extern int display_function_mode;
 
 constexpr int GLOW_LAYERS_MIN = 2, GLOW_LAYERS_MAX = 222;

@@ -328,6 +328,8 @@ struct MatrixDrag {
 }  // namespace
 
 static TrackMouse trackmouse;
+bool (*text_click_hook)(int button, int state, int x, int y) = nullptr;
+void (*text_motion_hook)(int x, int y) = nullptr;
 static MatrixDrag matrix_drag;
 
 void enable_trackmouse()
@@ -450,6 +452,10 @@ void trackmouse_mouse(int button, int state, int x, int y)
         else if (modifiers == GLUT_ACTIVE_CTRL || modifiers == GLUT_ACTIVE_ALT)
             button = GLUT_MIDDLE_BUTTON;
     }
+    if (text_click_hook && text_click_hook(button, state, x, y)) {
+        trackmouse.panel_drag = state == GLUT_DOWN;
+        return;
+    }
     trackmouse.panel_drag = 0;
     begin_drag(button, state, x, y, true);
 }
@@ -470,8 +476,13 @@ void trackmouse_motion(int x, int y)
     TrackMouse& t = trackmouse;
     if (push_active)
         mouse_ray_force(x, y);
-    if (!t.on || t.panel_drag)
+    if (!t.on)
         return;
+    if (t.panel_drag) {
+        if (text_motion_hook)
+            text_motion_hook(x, y);
+        return;
+    }
     if (t.drag_kind == DRAG_ZOOM && t.scale_enabled) {
         double z = t.start_zoom * std::pow(2.0, (x - t.start_x) / 300.0);
         *t.zoom_target = z;

@@ -33,6 +33,12 @@ void set_trackmouse_axis(int mode, int axis);
 // The GLUT cursor shown during a drag.
 void set_trackmouse_drag_cursor(int shape);
 
+// The text overlay's share of the view's mouse: a press or release it
+// takes (true) never reaches the trackball, nor do the motions while that
+// press is held.
+extern bool (*text_click_hook)(int button, int state, int x, int y);
+extern void (*text_motion_hook)(int x, int y);
+
 // The GLUT mouse and motion callbacks of the view window.
 void trackmouse_mouse(int button, int state, int x, int y);
 void trackmouse_motion(int x, int y);

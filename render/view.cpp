@@ -51,6 +51,7 @@ double ortho_half_width = 0, ortho_half_height = 0, ortho_depth = 0;
 
 int fov_distance_coupled = 2;
 double coupling_fov = 60, coupling_distance = 8;
+void (*perspective_controls_hook)(int enabled) = nullptr;
 
 unsigned char fly_on = 0;
 int fly_source = 1;
@@ -211,6 +212,8 @@ void set_perspective(int set_reference, int count, const char* word1, const char
                       near_plane, far_plane);
     if (set_reference)
         coupling_fov = params.fov;
+    if (perspective_controls_hook)
+        perspective_controls_hook(1);
 }
 
 // perspective [FOV|- [NEAR|- [FAR|-]]]  |  perspective rotate DEGREES
@@ -252,6 +255,8 @@ void set_orthographic(int count, double a, double b, double c)
     ortho_half_width = a;
     ortho_half_height = b;
     ortho_depth = c;
+    if (perspective_controls_hook)
+        perspective_controls_hook(0);
     view_matrices_state = 1;
     params.dirty = 1;
 }

@@ -33,6 +33,9 @@ extern int fov_distance_coupled;
 extern double coupling_fov, coupling_distance;
 constexpr double FOV_LIMIT_LOW = 5, FOV_LIMIT_HIGH = 75;
 constexpr double DISTANCE_LIMIT_LOW = 7, DISTANCE_LIMIT_HIGH = 102.2;
+// The Display settings page's field-of-view controls: 1 with a perspective,
+// 0 with an orthographic box.
+extern void (*perspective_controls_hook)(int enabled);
 
 extern unsigned char fly_on;
 extern int fly_source;       // 1 the warping path, 2 follow a component, 3 three paths

@@ -8,7 +8,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -19,12 +18,9 @@
 #include "ui/windows.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
+#include "sent_pointer.h"
 
 namespace {
-
-// Xlib is loaded with GLUT; its functions are looked up rather than linked.
-using SendEventFunction = Status (*)(Display*, Window, Bool, long, XEvent*);
-using SyncFunction = int (*)(Display*, Bool);
 
 int mouse_events = 0, motion_events = 0;
 
@@ -46,16 +42,11 @@ protected:
     {
         if (!start_view())
             GTEST_SKIP() << "no display for GL tests";
-        send = reinterpret_cast<SendEventFunction>(dlsym(RTLD_DEFAULT, "XSendEvent"));
-        sync = reinterpret_cast<SyncFunction>(dlsym(RTLD_DEFAULT, "XSync"));
-        if (!send || !sync)
-            GTEST_SKIP() << "Xlib is not reachable";
         glutSetWindow(windows[VIEW_WINDOW].id);
         glutMouseFunc(counted_mouse);
         glutMotionFunc(counted_motion);
-        display = glXGetCurrentDisplay();
-        window = glXGetCurrentDrawable();
-        ASSERT_NE(display, nullptr);
+        if (!pointer.attach(&mouse_events, &motion_events))
+            GTEST_SKIP() << "Xlib is not reachable";
         width = windows[VIEW_WINDOW].reshape_width;
         height = windows[VIEW_WINDOW].reshape_height;
         ASSERT_GT(width, 100);
@@ -69,58 +60,12 @@ protected:
         params.tbgain = 1;
     }
 
-    void button(int number, bool down, int x, int y, unsigned modifiers)
-    {
-        XEvent event{};
-        event.xbutton.type = down ? ButtonPress : ButtonRelease;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.state = modifiers;
-        event.xbutton.button = number;
-        event.xbutton.same_screen = True;
-        deliver(event, down ? ButtonPressMask : ButtonReleaseMask, mouse_events);
-    }
-
-    void motion(int x, int y, unsigned state)
-    {
-        XEvent event{};
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display;
-        event.xmotion.window = window;
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.state = state;
-        event.xmotion.same_screen = True;
-        deliver(event, ButtonMotionMask | PointerMotionMask, motion_events);
-    }
-
-    // X button 1 is the left, 2 the middle and 3 the right button.
     void drag(int number, unsigned modifiers, int x0, int y0, int x1, int y1)
     {
-        unsigned held = number == 1 ? Button1Mask : number == 2 ? Button2Mask : Button3Mask;
-        button(number, true, x0, y0, modifiers);
-        motion(x1, y1, modifiers | held);
-        button(number, false, x1, y1, modifiers | held);
+        pointer.drag(number, modifiers, x0, y0, x1, y1);
     }
 
-    void deliver(XEvent& event, long mask, const int& counter)
-    {
-        int before = counter;
-        send(display, window, False, mask, &event);
-        sync(display, False);
-        for (int i = 0; i < 200 && counter == before; ++i) {
-            glutMainLoopEvent();
-            usleep(1000);
-        }
-        ASSERT_EQ(counter, before + 1) << "GLUT did not deliver the event";
-    }
-
-    SendEventFunction send = nullptr;
-    SyncFunction sync = nullptr;
-    Display* display = nullptr;
-    GLXDrawable window = 0;
+    SentPointer pointer;
     int width = 0, height = 0;
 };
 
