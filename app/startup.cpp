@@ -290,6 +290,15 @@ static void change_folder(const std::string& folder)
 }
 
 // The display mode asked for, less what no visual of the display offers.
+// "-start FILE": the script runs once the main loop is going.
+static void schedule_start_script()
+{
+    if (options.start_script.empty())
+        return;
+    std::string line = "tfunc .123 \"" + options.start_script + "\"";
+    execute_command_text(line.c_str());
+}
+
 static unsigned int possible_display_mode()
 {
     unsigned int mode = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
@@ -475,10 +484,7 @@ int quorvane_main(int argc, char** argv)
         main_loop_started = 1;
         start_mild_interrupt_timer();
         execute_command_text("tfunc 1 <QVupgrade.qvs 99999");
-        if (!options.start_script.empty()) {
-            std::string line = "tfunc .123 \"" + options.start_script + "\"";
-            execute_command_text(line.c_str());
-        }
+        schedule_start_script();
         if (cel_mode)
             for (;;) {
                 printf("$");
@@ -486,6 +492,11 @@ int quorvane_main(int argc, char** argv)
                 glutMainLoopEvent();
             }
         glutMainLoop();
+    }
+    if (graphics_up() && stdin_mode) {
+        // The live loop of standard input is this program's main loop.
+        main_loop_started = 1;
+        schedule_start_script();
     }
     read_stdin_commands();
     program_running = 0;
