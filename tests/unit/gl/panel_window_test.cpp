@@ -502,3 +502,43 @@ TEST(PanelWindow, DrawnPageShowsItsColoursAndDimsWhenOff)
 }
 
 }  // namespace
+
+// ---- real pointer events, for tests/checks/panel_xdotool.sh ----
+// Skipped unless QV_PANEL_LIVE_FILE names a file: the thumb's window pixel
+// and the track's length in pixels are written there, then real events are
+// served until a drag has moved the value and been released (or 20 s).
+TEST(PanelWindowLive, ARealDragMovesTheThumb)
+{
+    const char* file_name = getenv("QV_PANEL_LIVE_FILE");
+    if (!file_name || !*file_name)
+        GTEST_SKIP() << "driven by the xdotool check";
+    REQUIRE_PANEL();
+    static double value = 0.2;
+    PanelObject* o = make_slider(SLIDER_LINEAR | SLIDER_HORIZONTAL, &value, nullptr, "live",
+                                 nullptr, page(29), 10, 150, 12, 140, 0, 1);
+    ASSERT_NE(o, nullptr);
+    select_panel_subpanel(page(29), 1);
+    draw_control_panel();
+    const Slider& s = *o->widget.slider;
+    int px, py;
+    pixel_of(s.thumb_x + s.thumb_width / 2, s.thumb_y + s.thumb_height / 2, &px, &py);
+    int travel = (int)std::lround((s.thumb_end_x - s.thumb_start_x) / windows[PANEL_WINDOW].x_scale);
+    std::string temporary = std::string(file_name) + ".part";
+    FILE* file = fopen(temporary.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "%d %d %d\n", px, py, travel);
+    fclose(file);
+    rename(temporary.c_str(), file_name);  // whole when it appears
+    bool dragged = false;
+    for (int i = 0; i < 2000 && !(dragged && pw == -1); ++i) {
+        glutMainLoopEvent();
+        dragged = dragged || pw == 0;
+        usleep(10000);
+    }
+    EXPECT_TRUE(dragged) << "no press took the thumb";
+    EXPECT_EQ(pw, -1) << "no release";
+    // a drag of half the travel from 0.2
+    EXPECT_NEAR(value, 0.7, 0.05);
+    EXPECT_EQ(s.thumb_colour, panel_colours.sbutton);
+    printf("value after the drag: %.3f\n", value);
+}
