@@ -73,6 +73,7 @@
 #include "ui/layout.h"
 #include "ui/modes.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/windows.h"
@@ -347,7 +348,7 @@ void install_hooks()
     // analysis and runtime: the interaction modes the relaxation runs in,
     // the panel it shows first, and the idle command for `if idling'
     set_interaction_mode_hook = set_idle_function;
-    draw_control_panel_hook = draw_control_panel_now;
+    draw_control_panel_hook = draw_control_panel;
     idling_hook = [] { return idle_command ? 1 : 0; };
     fill_mode_records();
 

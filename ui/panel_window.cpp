@@ -941,6 +941,8 @@ void create_control_panel(const char*, const char*, int, int preferred_x)
         return;
     panel_exists = 1;
     init_last_subpanel();
+    if (window_options.sstereo_mode)
+        panel_in_view = 1;  // shown inside the view from the start
     double units = 160.0 / place.width;  // the panel is 160 units wide
 
     unsigned int saved_mode = (unsigned int)glutGet(GLUT_INIT_DISPLAY_MODE);
