@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "media/image_writers.h"
 #include "runtime/window_table.h"
 #include "ui/panel_objects.h"
 #include "ui/windows.h"
@@ -118,6 +117,17 @@ void keys(const std::string& typed)
         panel_keyboard((unsigned char)c, 0, 0);
 }
 
+// A horizontal linear slider 140 wide from x 10, alone on page n, shown.
+PanelObject* slider_alone(double* value, const char* label, SliderCallback callback, int n,
+                          double y, double height)
+{
+    PanelObject* o = make_slider(SLIDER_LINEAR | SLIDER_HORIZONTAL, value, nullptr, label,
+                                 callback, page(n), 10, y, height, 140, 0, 1);
+    if (o)
+        select_panel_subpanel(page(n), 1);
+    return o;
+}
+
 int slider_calls = 0;
 void count_slider_call()
 {
@@ -145,10 +155,8 @@ TEST(PanelWindow, QuickSecondPressOnTheThumbDragsOnTheValueBoxTypes)
 {
     REQUIRE_PANEL();
     static double value = 0.5;
-    PanelObject* o = make_slider(SLIDER_LINEAR | SLIDER_HORIZONTAL, &value, nullptr, "drag",
-                                 count_slider_call, page(24), 10, 100, 8, 140, 0, 1);
+    PanelObject* o = slider_alone(&value, "drag", count_slider_call, 24, 100, 8);
     ASSERT_NE(o, nullptr);
-    select_panel_subpanel(page(24), 1);
     Slider& s = *o->widget.slider;
     double thumb_x = s.thumb_x + s.thumb_width / 2, thumb_y = s.thumb_y + s.thumb_height / 2;
 
@@ -385,22 +393,7 @@ struct PanelFrame {
                 n += pixels[(size_t)py * width + px] == colour;
         return n;
     }
-    void write_png(const char* name) const
-    {
-        std::string path = picture_path(name);
-        std::vector<unsigned char> rgb;
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = 0; x < width; ++x) {
-                Rgb c = pixels[(size_t)y * width + x];
-                rgb.insert(rgb.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b});
-            }
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::string reason;
-        EXPECT_TRUE(write_png_picture(file, {rgb.data(), width, height}, reason)) << reason;
-        fclose(file);
-        printf("picture: %s\n", path.c_str());
-    }
+    void write_png(const char* name) const { write_pixels_picture(name, pixels, width, height); }
 };
 
 Rgb rgb_of(PackedColour c)
@@ -514,10 +507,8 @@ TEST(PanelWindowLive, ARealDragMovesTheThumb)
         GTEST_SKIP() << "driven by the xdotool check";
     REQUIRE_PANEL();
     static double value = 0.2;
-    PanelObject* o = make_slider(SLIDER_LINEAR | SLIDER_HORIZONTAL, &value, nullptr, "live",
-                                 nullptr, page(29), 10, 150, 12, 140, 0, 1);
+    PanelObject* o = slider_alone(&value, "live", nullptr, 29, 150, 12);
     ASSERT_NE(o, nullptr);
-    select_panel_subpanel(page(29), 1);
     draw_control_panel();
     const Slider& s = *o->widget.slider;
     int px, py;
