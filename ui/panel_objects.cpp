@@ -347,10 +347,10 @@ PanelObject* make_subpanel_radio_button(int style, int* value, const char* label
     int count = 1;
     for (const char* p = labels; *p; ++p)
         count += *p == '|';
-    // One block: the record, the item pointers, the items' text.
-    size_t bytes = sizeof(RadioButton) + count * sizeof(char*) + length + 1;
-    if (!value)
-        bytes += sizeof(int);
+    // One block: the record, the item pointers, a private value when none
+    // was given (kept before the text, where an int is aligned), the text.
+    size_t own_value = value ? 0 : sizeof(int32_t);
+    size_t bytes = sizeof(RadioButton) + count * sizeof(char*) + own_value + length + 1;
     auto* block = static_cast<char*>(calloc(1, bytes));
     if (!block) {
         panel_allocation_failed("Can't allocate memory for radio button object.");
@@ -358,7 +358,8 @@ PanelObject* make_subpanel_radio_button(int style, int* value, const char* label
     }
     auto* r = reinterpret_cast<RadioButton*>(block);
     r->labels = reinterpret_cast<char**>(block + sizeof(RadioButton));
-    char* text = block + sizeof(RadioButton) + count * sizeof(char*);
+    char* after_labels = block + sizeof(RadioButton) + count * sizeof(char*);
+    char* text = after_labels + own_value;
     memcpy(text, labels, length + 1);
     int item = 0;
     r->labels[item++] = text;
@@ -368,7 +369,7 @@ PanelObject* make_subpanel_radio_button(int style, int* value, const char* label
             r->labels[item++] = p + 1;
         }
     if (!value)
-        value = reinterpret_cast<int*>(text + length + 1);  // zeroed by calloc
+        value = reinterpret_cast<int*>(after_labels);  // zeroed by calloc
     r->value = value;
     r->count = count;
     r->style = style;

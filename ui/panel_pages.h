@@ -16,3 +16,27 @@ void build_vextrin_panel();       // the input-device simulator page
 // The actions the Main page's buttons, the pages and the Forces menu share,
 // by button code.
 void panel_button_action(int code);
+// The information buttons (the Main page's "preferences..." and the
+// Computations page) by code.
+void info_button_action(int code);
+// The ncur and nseg sliders: both counts back within their limits.
+void tube_counts_changed();
+
+// The Computations and Export pages.
+void crossing_projection_changed(int old_value, int* value);
+void export_button_action(int code);
+void show_stl_bounds_changed(int old_value, int* value);
+void stl_bounds_changed();
+
+// The Constructions and Catalogue pages.
+void torus_create(int code);
+void torus_beads_changed();
+void torus_type_changed();
+void lissajous_create(int code);
+void lissajous_changed();
+void chain_create(int code);
+void chain_changed();
+void catalogue_button(int code);
+// The braids section at the foot of the Constructions page, when built:
+// called once with the page's mask and the section's base height.
+extern void (*braids_panel_hook)(unsigned panel_mask, double base_height);

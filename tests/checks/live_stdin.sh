@@ -18,6 +18,12 @@ trap 'rm -rf "$top"' EXIT
 mkdir -p "$top/home" "$top/work"
 cd "$top/work" || exit 1
 {
+  # Counted from a started program: a slow start (a sanitizer build on a
+  # busy machine) must not eat the gap between the two lines.
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"Quorvane": (' && break
+    sleep 0.1
+  done
   printf 'tfunc 0.3 "echo fired"\n'
   sleep 0.8
   xwininfo -root -tree >"$top/tree" 2>&1
