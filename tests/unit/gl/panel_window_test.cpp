@@ -341,6 +341,73 @@ TEST(PanelWindow, ButtonsActOnReleaseInsideAndNotWhileOff)
     panel_mouse_enabled = 1;
 }
 
+TEST(PanelWindow, InViewEntryPointsTakePanelUnits)
+{
+    REQUIRE_PANEL();
+    static int state = 0;
+    static double value = 0.5;
+    PanelObject* button = make_button(&state, add_button_code, 3, "On", "Off",
+                                      panel_rgba(0, 200, 0), 40, 100, 40, 20,
+                                      panel_rgba(200, 0, 0), page(23));
+    PanelObject* slider = make_slider(SLIDER_LINEAR | SLIDER_HORIZONTAL, &value, nullptr, "in",
+                                      nullptr, page(23), 10, 200, 8, 140, 0, 1);
+    PanelObject* disabled = make_button(&state, add_button_code, 3, "D", "D",
+                                        panel_rgba(0, 200, 0), 40, 150, 40, 20,
+                                        panel_rgba(200, 0, 0), page(23));
+    ASSERT_TRUE(button && slider && disabled);
+    disabled->enabled = 0;
+    select_panel_subpanel(page(23), 1);
+    button_codes = 0;
+    EXPECT_FALSE(embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 5, 5)) << "empty space";
+    EXPECT_FALSE(embedded_panel_mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 60, 110)) << "right button";
+    EXPECT_TRUE(embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 60, 110));
+    EXPECT_EQ(pw, 1);
+    embedded_panel_motion(60, 5);  // off the button and back
+    EXPECT_EQ(button->widget.button->pressed, 0);
+    embedded_panel_motion(61, 111);
+    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_UP, 61, 111);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(button_codes, 3);
+    EXPECT_EQ(pw, -1);
+    // a disabled button is a hit that does nothing
+    EXPECT_TRUE(embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 60, 160));
+    EXPECT_EQ(pw, -1);
+    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_UP, 60, 160);
+    EXPECT_EQ(state, 1);
+    // a drag of a fifth of the travel
+    const Slider& s = *slider->widget.slider;
+    double x = s.thumb_x + 1, y = s.thumb_y + 1, travel = s.thumb_end_x - s.thumb_start_x;
+    wait_out_double_click();
+    EXPECT_TRUE(embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y));
+    EXPECT_EQ(pw, 0);
+    embedded_panel_motion(x + travel / 5, y);
+    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_UP, x + travel / 5, y);
+    EXPECT_NEAR(value, 0.7, 1e-9);
+    EXPECT_EQ(pw, -1);
+}
+
+TEST(PanelWindow, APressOnEmptySpaceSnapsABadlyShapedWindow)
+{
+    REQUIRE_PANEL();
+    select_panel_subpanel(page(22), 1);  // nothing on it
+    glutSetWindow(windows[PANEL_WINDOW].id);
+    glutReshapeWindow(600, 600);
+    make_view_window_current();
+    settle();
+    ASSERT_EQ(windows[PANEL_WINDOW].width, 600);
+    click(80, 100);
+    settle();
+    EXPECT_EQ(windows[PANEL_WINDOW].width, 311);
+    EXPECT_EQ(windows[PANEL_WINDOW].height, 600);
+    // the pixel scales follow the window; the bounds stay
+    EXPECT_DOUBLE_EQ(windows[PANEL_WINDOW].x_scale, 160.0 / 311);
+    EXPECT_DOUBLE_EQ(windows[PANEL_WINDOW].ortho_max_x, 160);
+    // a press that hits nothing on a well shaped window changes nothing
+    click(80, 100);
+    settle();
+    EXPECT_EQ(windows[PANEL_WINDOW].width, 311);
+}
+
 // The panel window's last frame, read from the buffer it was drawn into.
 struct PanelFrame {
     int width = 0, height = 0;
