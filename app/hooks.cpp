@@ -71,8 +71,11 @@
 #include "ui/help_window.h"
 #include "ui/keys.h"
 #include "ui/layout.h"
+#include "ui/menus.h"
 #include "ui/modes.h"
+#include "ui/panel_main_page.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
@@ -341,6 +344,10 @@ void install_hooks()
         if (panel_exists)
             select_panel_subpanel(panel, (int32_t)subpanel);
     };
+    history_buttons_hook = set_history_buttons;
+
+    // ui: the Forces menu's entries run the panel's button actions
+    panel_button_action_hook = panel_button_action;
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };

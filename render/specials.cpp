@@ -1,4 +1,5 @@
-// The word of optional display extras drawn around the link.
+// The display extras' switches and the backdrop's scale.
 #include "render/specials.h"
 
-uint32_t special_mode = 0;
+int special_mode = 0;
+double backdrop_scale = 1.0;

@@ -19,6 +19,7 @@
 #include "runtime/strings.h"
 #include "ui/commands.h"
 #include "ui/keys.h"
+#include "ui/panel_pages.h"
 
 int vextrin_enabled = 0;
 int vextrin_reset_disables = 0;
@@ -29,7 +30,6 @@ double channel_values[VEXTRIN_CHANNELS] = {};
 int cyl_channel = UNMAPPED, twist_channel = UNMAPPED, hstart_channel = UNMAPPED;
 double cylmin = 0.1, cylmax = 2.0, hstamin = 0, hstamax = 360;
 
-static bool panel_built = false;
 static VextrinSlot slots[VEXTRIN_SLOTS];
 
 static bool leap_calibrated = false;
@@ -138,29 +138,13 @@ const VextrinSlot& vextrin_slot(int slot)
     return slots[slot];
 }
 
-bool vextrin_panel_built()
-{
-    return panel_built;
-}
-
-static void bind_slot(int slot, int channel)
+void bind_vextrin_slot(int slot, int channel)
 {
     VextrinSlot& s = slots[slot];
     s.channel = channel;
     snprintf(s.gain_label, sizeof s.gain_label, " m%c", 'A' + channel);
     snprintf(s.offset_label, sizeof s.offset_label, " b%c", 'A' + channel);
-}
-
-// The widgets themselves come with the control-panel toolkit, which binds
-// them from the slots; here the page's channel bindings are made.
-void build_vextrin_panel()
-{
-    if (panel_built)
-        return;
-    panel_built = true;
-    print_message("\n\nAdding Vextrin control panel objects.\n");
-    for (int slot = 0; slot < VEXTRIN_SLOTS; ++slot)
-        bind_slot(slot, slot);
+    bind_vextrin_page_slot(slot);
 }
 
 void assign_vextrin_channel(char letter, int slot)
@@ -170,7 +154,7 @@ void assign_vextrin_channel(char letter, int slot)
         print_error("!Bad value of `%c' for channel (use A-G or a-g).", letter);
         return;
     }
-    bind_slot(slot, c - 'a');
+    bind_vextrin_slot(slot, c - 'a');
     fprintf(stdout, "%s %s\n", slots[slot].gain_label, slots[slot].offset_label);
     fflush(stdout);
 }

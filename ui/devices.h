@@ -23,6 +23,8 @@ struct VextrinSlot {
     char offset_label[4];
 };
 const VextrinSlot& vextrin_slot(int slot);
+// The slot follows the channel, and so do its sliders once the page exists.
+void bind_vextrin_slot(int slot, int channel);
 bool vextrin_panel_built();
 
 // The raw channel values, A to H.
@@ -39,7 +41,6 @@ double read_channel(int channel);
 // Mapped values into channel_values, then into the mapped targets.
 void vextrin_update();
 void vextrin_reset();
-void build_vextrin_panel();
 void assign_vextrin_channel(char letter, int slot);
 void assign_vextrin_channels(const char* const letters[VEXTRIN_SLOTS]);
 void report_vextrin_status();

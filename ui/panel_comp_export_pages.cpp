@@ -1,5 +1,6 @@
 // The Computations and Export pages: buttons that run measurements and
 // exporters as command lines, the crossing projection and the STL settings.
+#include "ui/panel_main_page.h"
 #include "ui/panel_pages.h"
 
 #include <iterator>

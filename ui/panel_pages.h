@@ -12,15 +12,12 @@ void build_constructions_page();
 void build_catalogue_page();
 void display_settings_panel();    // the Display settings page
 void build_vextrin_panel();       // the input-device simulator page
+// The slot's gain and offset sliders take its channel's values and labels.
+void bind_vextrin_page_slot(int slot);
 
 // The actions the Main page's buttons, the pages and the Forces menu share,
 // by button code.
 void panel_button_action(int code);
-// The information buttons (the Main page's "preferences..." and the
-// Computations page) by code.
-void info_button_action(int code);
-// The ncur and nseg sliders: both counts back within their limits.
-void tube_counts_changed();
 
 // The Computations and Export pages.
 void crossing_projection_changed(int old_value, int* value);

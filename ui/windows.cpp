@@ -21,7 +21,9 @@
 #include "ui/commands.h"
 #include "ui/console.h"
 #include "ui/keys.h"
+#include "ui/panel_names.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
 #include "ui/panel_window.h"
 
 WindowOptions window_options;
@@ -318,11 +320,13 @@ void open_other_windows()
         return;
     debug_text("Opening other windows : ");
     if (window_options.panel_window_enabled) {
-        // install_page_callbacks() belongs here, before the panel opens,
-        // once the page callbacks exist.
+        install_page_callbacks();
+        // Its opening makes MAIN current, whose entry builds the Main page,
+        // the tabs and the Dynamics page.
         create_control_panel(window_options.font.c_str(), window_options.font_folder.c_str(),
                              params.Debug, panel_window_x);
-        select_panel(1);
+        if (windows[PANEL_WINDOW].open)
+            select_panel(1u << CP_MAIN);
     }
     if (window_options.command_window_enabled)
         open_command_window();

@@ -24,6 +24,9 @@
 #include "runtime/strings.h"
 #include "ui/console.h"
 #include "ui/keys.h"
+#include "ui/panel_names.h"
+#include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
 
 namespace {
 
@@ -188,6 +191,18 @@ TEST_F(Windows, ViewAndPanelBounds)
     EXPECT_DOUBLE_EQ(panel.ortho_max_x, 160);
     EXPECT_NEAR(panel.ortho_max_y, 827 * 160.0 / 429, 1e-9);
     EXPECT_DOUBLE_EQ(view_aspect, 1.0);
+}
+
+// Opening the panel installs the page callbacks and shows MAIN on subpanel 1.
+TEST_F(Windows, ThePanelOpensOnMain)
+{
+    open_windows(1280, 1024);
+    EXPECT_EQ(panel_enter_callback, page_enter);
+    EXPECT_EQ(panel_leave_callback, page_leave);
+    EXPECT_EQ(panel_subpanel_callback, page_subpanel);
+    EXPECT_EQ(panel_predraw_callback, page_predraw);
+    EXPECT_EQ(current_panel, 1u << CP_MAIN);
+    EXPECT_EQ(current_subpanel, 1);
 }
 
 TEST_F(Windows, ExhibitCentresAnOnlyWindow)

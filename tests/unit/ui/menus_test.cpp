@@ -207,7 +207,9 @@ TEST(MenuHandlers, EachValueRunsItsLine)
         {www_menu_selected, 14, {"www " + site + "/man"}, ""},
         {www_menu_selected, 15, {"www " + site + "/phpBB"}, ""},
         {www_menu_selected, 16, {"www " + site + "/QVman/RoughGuideQuorvaneDemos.pdf"}, ""},
-        {forces_menu_selected, 115, {}, " *** the control panel is not available in this build\n"},
+        // the panel's action 115 runs its own lines, which the menu's hook does not see
+        {forces_menu_selected, 115, {},
+         "Force type is 2.\nCollision constraint set to: fast no collisions.\n"},
         {extras_menu_selected, 2, {"special ~frames"}, ""},
         {extras_menu_selected, 1, {"special ~sphere"}, ""},
         {extras_menu_selected, 3, {"anag init"}, ""},  // anaglyph off

@@ -1,6 +1,8 @@
 // The Computations and Export pages: every object against the pages'
 // tables, the projection radio's choices and messages, what each Export
 // button runs (as "-echo" shows it) and the STL bounds box.
+#include "render/tubes.h"
+#include "ui/panel_main_page.h"
 #include "ui/panel_pages.h"
 
 #include <gtest/gtest.h>
@@ -257,19 +259,19 @@ TEST_F(CompExportPages, StlBoundsBoxAndSliders)
     Slider& margin = *find_on_page(EXPORT, " margin")->widget.slider;
     special_mode = 0x1;  // another extra stays as it is
     choose(box, 1);
-    EXPECT_EQ(special_mode, 0x1u | SPECIAL_STL_BOUNDS);
+    EXPECT_EQ(special_mode, 0x1 | SPECIAL_STL_BOUNDS);
     EXPECT_EQ(params.dirty, 1);
     choose(box, 0);  // a second click hides them again
-    EXPECT_EQ(special_mode, 0x1u);
+    EXPECT_EQ(special_mode, 0x1);
 
     margin.callback();  // moving the margin ticks the box and shows them
     EXPECT_EQ(*box.value, 1);
-    EXPECT_EQ(special_mode, 0x1u | SPECIAL_STL_BOUNDS);
+    EXPECT_EQ(special_mode, 0x1 | SPECIAL_STL_BOUNDS);
     special_mode &= ~SPECIAL_STL_BOUNDS;  // turned off elsewhere meanwhile
     choose(box, 0);
-    EXPECT_EQ(special_mode, 0x1u);
+    EXPECT_EQ(special_mode, 0x1);
     choose(box, 1);
-    EXPECT_EQ(special_mode, 0x1u | SPECIAL_STL_BOUNDS);  // the bounds follow the box
+    EXPECT_EQ(special_mode, 0x1 | SPECIAL_STL_BOUNDS);  // the bounds follow the box
     special_mode = 0;
 }
 
@@ -279,7 +281,9 @@ TEST_F(CompExportPages, TubeCountsStayInTheirLimits)
         int ncur, nseg;
         int want_ncur, want_nseg;
     };
-    const Case cases[] = {{0, 1, 1, 2}, {-3, 12, 1, 12}, {4, 8, 4, 8}};
+    // nseg goes up to the ring arrays' capacity.
+    set_max_nseg(20);
+    const Case cases[] = {{0, 1, 1, 2}, {-3, 12, 1, 12}, {4, 8, 4, 8}, {4, 40, 4, 20}};
     for (const Case& c : cases) {
         params.ncurve = c.ncur;
         params.nsegments = c.nseg;
