@@ -75,6 +75,7 @@
 #include "ui/modes.h"
 #include "ui/panel_main_page.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
@@ -333,6 +334,8 @@ void install_hooks()
     // ui: the control panel's sliders after typed lines, its buttons after `font'
     refresh_sliders_hook = refresh_sliders;
     mark_buttons_for_redraw_hook = mark_buttons_for_redraw;
+    // the Main page makes the tab rows above itself
+    build_panel_tabs_hook = build_panel_tabs;
 
     // knot: the history keeps the page shown with each entry and shows it
     // again; pages are built only with the panel window open
