@@ -7,7 +7,7 @@ qv_packages=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libopenal-dev
   libgmp-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils ghostscript
   clang libclang-rt-14-dev
   admesh assimp-utils libxml2-utils
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libgif-dev libopenjp2-7-dev

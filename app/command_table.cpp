@@ -282,7 +282,7 @@ constexpr CommandRow rows[] = {
     row("orbit", not_built),
     // p
     row("psout", not_built),
-    row("panel", not_built),
+    row("panel", cmd_panel),
     safe("perspective", cmd_perspective),
     row("psoption", not_built),
     row("pspattern", not_built),
@@ -293,7 +293,7 @@ constexpr CommandRow rows[] = {
     row("path", cmd_path),
     row("penta", not_built),
     safe("pzoo", cmd_ignored),
-    graphics_only("ppp", not_built),
+    graphics_only("ppp", cmd_ppp),
     row("pop", cmd_pop),
     row("push", cmd_push),
     row("pairs", cmd_pairs),

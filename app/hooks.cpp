@@ -73,9 +73,10 @@
 #include "ui/layout.h"
 #include "ui/menus.h"
 #include "ui/modes.h"
+#include "ui/panel_command.h"
 #include "ui/panel_main_page.h"
+#include "ui/panel_names.h"
 #include "ui/panel_objects.h"
-#include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
@@ -334,8 +335,6 @@ void install_hooks()
     // ui: the control panel's sliders after typed lines, its buttons after `font'
     refresh_sliders_hook = refresh_sliders;
     mark_buttons_for_redraw_hook = mark_buttons_for_redraw;
-    // the Main page makes the tab rows above itself
-    build_panel_tabs_hook = build_panel_tabs;
 
     // knot: the history keeps the page shown with each entry and shows it
     // again; pages are built only with the panel window open
@@ -359,6 +358,24 @@ void install_hooks()
     // the panel it shows first, and the idle command for `if idling'
     set_interaction_mode_hook = set_idle_function;
     draw_control_panel_hook = draw_control_panel;
+
+    // ui: what the `panel` command switches and uses of the panel window
+    panel_angle_variable = &panel_angle;
+    panel_mouse_enabled_variable = &panel_mouse_enabled;
+    panel_drawing_enabled_variable = &panel_drawing_enabled;
+    install_panel_input_hook = install_panel_input_callbacks;
+    choose_panel_font_hook = choose_panel_font;
+    format_slider_value_hook = [](char* out, size_t size, double value) {
+        format_slider_value(out, size, value, true);  // fixed point, also from 1e6 up
+    };
+
+    // runtime and ui: the panel's memo at exit, and the page `help panel` names
+    save_panel_state_hook = save_panel_state;
+    get_panel_number_hook = [](const char* name, int* number) {
+        return panel_number_from_word(name, *number, number) ? 1 : 0;
+    };
+    current_panel_hook = [] { return (unsigned)current_panel; };
+    current_subpanel_hook = [] { return (unsigned)current_subpanel; };
     idling_hook = [] { return idle_command ? 1 : 0; };
     fill_mode_records();
 

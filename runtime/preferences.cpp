@@ -225,22 +225,31 @@ void cmd_guipref(const char* word1, const char* word2, const int32_t* ints, cons
     }
 }
 
-void write_gui_preferences()
+bool replace_file(const std::string& path, void (*write)(FILE* file))
 {
-    const char* folder = preferences_folder();
-    if (!folder || gui_memo_waiting())
-        return;
-    std::string target = std::string(folder) + "/guipref.qvs";
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0)
-        return;
+        return false;
     FILE* file = fdopen(fd, "w");
     if (!file) {
         close(fd);
         unlink(temporary.c_str());
-        return;
+        return false;
     }
+    write(file);
+    bool written = fflush(file) == 0 && !ferror(file);
+    if (fclose(file) != 0)
+        written = false;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+static void write_gui_preference_lines(FILE* file)
+{
     if (write_dna_preferences_hook)
         write_dna_preferences_hook(file);
     if (write_welkarn_preferences_hook)
@@ -251,11 +260,14 @@ void write_gui_preferences()
             gui_preferences.edit_value);
     if (gui_preferences.www_nowarn)
         fprintf(file, "guipref %s\n", "WWW");
-    bool written = fflush(file) == 0 && !ferror(file);
-    if (fclose(file) != 0)
-        written = false;
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0)
-        unlink(temporary.c_str());
+}
+
+void write_gui_preferences()
+{
+    const char* folder = preferences_folder();
+    if (!folder || gui_memo_waiting())
+        return;
+    replace_file(std::string(folder) + "/guipref.qvs", write_gui_preference_lines);
 }
 
 // ---- escaping ----

@@ -33,6 +33,9 @@ extern GuiPreferences gui_preferences;
 
 // guipref zoo N | edit FLAGS VALUE | Welkarn WORD I J | WWW
 void cmd_guipref(const char* word1, const char* word2, const int32_t* ints, const double* doubles);
+// Writes a file whole through a temporary file renamed over PATH, so a
+// failed write never leaves a cut file; false when PATH was not replaced.
+bool replace_file(const std::string& path, void (*write)(FILE* file));
 // Writes "guipref.qvs" in the preferences folder (a temporary file renamed
 // over it); nothing without the folder.
 void write_gui_preferences();

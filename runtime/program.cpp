@@ -26,6 +26,7 @@ int exhibit_mode = 0;
 int program_running = 0;
 int main_loop_started = 0;
 double program_start_time = 0;
+void (*save_panel_state_hook)(const char* folder) = nullptr;
 
 static const char* const program_name = PROGRAM_NAME;
 static bool glut_initialised = false;
@@ -85,6 +86,8 @@ void exit_program()
         write_exhibit_log(0);
     if (graphics_up())
         write_gui_preferences();
+    if (save_panel_state_hook)
+        save_panel_state_hook(preferences_folder());
     fflush(stdout);
     std::exit(0);
 }

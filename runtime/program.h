@@ -32,6 +32,8 @@ bool graphics_up();
 // tests that need real windows.
 void start_glut(int* argc, char** argv);
 
+// Writes the control panel's memo into a folder at exit; the interface sets it.
+extern void (*save_panel_state_hook)(const char* folder);
 [[noreturn]] void exit_program();
 // True once exit_program has begun (windows closing during exit are not a request).
 bool program_exiting();

@@ -26,6 +26,8 @@ void cmd_leap(CommandWords& w);
 void cmd_abcd(CommandWords& w);
 void set_selection(CommandWords& w);
 void cmd_button(CommandWords& w);
+void cmd_panel(CommandWords& w);
+void cmd_ppp(CommandWords& w);
 void cmd_exhibit(CommandWords& w);
 void cmd_identify(CommandWords& w);
 void cmd_Fun(CommandWords& w);

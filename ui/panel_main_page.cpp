@@ -29,12 +29,12 @@
 #include "ui/help_window.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
 #include "ui/zoo.h"
 
 int last_panel_action = 0;
 
-double (*build_panel_tabs_hook)() = nullptr;
 void (*toggle_spin_run_hook)() = nullptr;
 void (*reset_spin_hook)(int increments) = nullptr;
 void (*scale_to_sketch_size_hook)() = nullptr;
@@ -348,14 +348,6 @@ static void exit_button(int)
 
 // ---- the builder ----
 
-// The lower tab row's y when no tab builder is there: the tab height is
-// 0.875 of a seventh of the width, halved, and the row two tabs down.
-static double lower_tab_row_y()
-{
-    const WindowRecord& panel = windows[PANEL_WINDOW];
-    return panel.ortho_max_y - 2 * (0.875 * panel.ortho_max_x / 7 / 2);
-}
-
 static void build_footer(double tab_row_y)
 {
     constexpr uint32_t ALL = 0xffffffffu;
@@ -462,7 +454,7 @@ void build_main_page()
     if (built)
         return;
     built = true;
-    double tab_row_y = build_panel_tabs_hook ? build_panel_tabs_hook() : lower_tab_row_y();
+    double tab_row_y = build_panel_tabs();
     build_footer(tab_row_y);
     make_subpanel_slider(SLIDER_LOG | SLIDER_HORIZONTAL | SLIDER_WHEEL | SLIDER_NARROW_LABEL,
                          &backdrop_scale, nullptr, " scale", redraw_view_window, page(CP_DEMOB), 4,

@@ -22,10 +22,6 @@ void set_history_buttons(int back_enabled, int forward_enabled);
 // The code panel_button_action ran last (0 before any).
 extern int last_panel_action;
 
-// The tab rows' builder; answers the y of the lower row. Null until the
-// page callbacks' module sets it, and the footer then takes the row's y
-// from the panel window's bounds.
-extern double (*build_panel_tabs_hook)();
 // Features the actions reach that are not in this build while null: each
 // null one answers that it is not available.
 extern void (*toggle_spin_run_hook)();               // 4D "Start movie" / "Stop movie"

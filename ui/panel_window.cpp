@@ -787,6 +787,16 @@ void embedded_panel_motion(double x, double y)
         track_button(x, y);
 }
 
+void install_panel_input_callbacks()
+{
+    if (!graphics_up() || !windows[PANEL_WINDOW].open)
+        return;
+    glutSetWindow(windows[PANEL_WINDOW].id);
+    glutMouseFunc(control_panel_mouse);
+    glutMotionFunc(control_panel_motion);
+    make_view_window_current();
+}
+
 // ---- keys ----
 
 static void commit_typing()

@@ -37,6 +37,10 @@ void control_panel_motion(int x, int y);
 void panel_keyboard(unsigned char key, int x, int y);
 void panel_special_key(int key, int x, int y);
 
+// The panel window's mouse and motion callbacks back on (the `panel` command
+// takes them off); the view window is current afterwards.
+void install_panel_input_callbacks();
+
 // The panel's drawing size in pixels (the in-view panel when it is scaled):
 // every object laid out again, the pixel scales and the font from it.
 void resize_control_panel(double width, double height);

@@ -170,6 +170,9 @@ TEST_F(HelpPanelForms, PagesAndSubpanels)
 
 TEST_F(HelpPanelForms, WithoutAControlPanel)
 {
+    get_panel_number_hook = nullptr;  // as in a build without the panel
+    current_panel_hook = nullptr;
+    current_subpanel_hook = nullptr;
     for (const char* line : {"help panel EDIT edit.txt", "help panel EDIT 2 sub.txt"}) {
         help_file_name = "before";
         forget_previous_complaint();
