@@ -80,6 +80,7 @@
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_pages.h"
+#include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/windows.h"
@@ -372,7 +373,17 @@ void install_hooks()
     // analysis and runtime: the interaction modes the relaxation runs in,
     // the panel it shows first, and the idle command for `if idling'
     set_interaction_mode_hook = set_idle_function;
-    draw_control_panel_hook = draw_control_panel_now;
+    draw_control_panel_hook = draw_control_panel;
+
+    // ui: what the `panel` command switches and uses of the panel window
+    panel_angle_variable = &panel_angle;
+    panel_mouse_enabled_variable = &panel_mouse_enabled;
+    panel_drawing_enabled_variable = &panel_drawing_enabled;
+    install_panel_input_hook = install_panel_input_callbacks;
+    choose_panel_font_hook = choose_panel_font;
+    format_slider_value_hook = [](char* out, size_t size, double value) {
+        format_slider_value(out, size, value, true);  // fixed point, also from 1e6 up
+    };
 
     // runtime and ui: the panel's memo at exit, and the page `help panel` names
     save_panel_state_hook = save_panel_state;

@@ -15,6 +15,7 @@ struct WindowRecord {
     int reshape_width, reshape_height;  // the trackball's sphere size
     int open;                           // every window operation skips a record with 0
     double ortho_min_x, ortho_min_y, ortho_max_x, ortho_max_y;
+    double x_scale, y_scale;            // orthographic units per pixel, across and up
     char name[32];                      // as `resize` and the layout files name it
 };
 

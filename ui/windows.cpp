@@ -24,6 +24,7 @@
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_page_callbacks.h"
+#include "ui/panel_window.h"
 
 WindowOptions window_options;
 
@@ -50,13 +51,12 @@ struct Place {
 };
 }  // namespace
 
-// A screen laid out for this one size gets hand-placed windows.
-static bool laptop_screen()
+bool laptop_screen()
 {
     return layout_screen_width == 1440 && layout_screen_height == 900;
 }
 
-static std::string window_title(const char* base)
+std::string window_title(const char* base)
 {
     std::string title = base;
     if (shm_child)
@@ -73,7 +73,7 @@ static void debug_text(const char* text)
 // Closing a main window ends the program. GLUT forgets the window, so its
 // record is closed first and no later call reaches it; a window that goes
 // while the program ends is no second request to end it.
-static void window_closed()
+void main_window_closed()
 {
     int id = glutGetWindow();
     for (WindowRecord& record : windows)
@@ -221,7 +221,7 @@ void open_view_window()
         glutDisplayFunc(root_display);
         glutReshapeFunc(root_window_reshape);
         glutSpecialFunc(special_key_handler);
-        glutCloseFunc(window_closed);
+        glutCloseFunc(main_window_closed);
         Place sub;
         root_subwindow_rect(VIEW_WINDOW, &sub.x, &sub.y, &sub.width, &sub.height);
         view.id = glutCreateSubWindow(root.id, sub.x, sub.y, sub.width, sub.height);
@@ -234,7 +234,7 @@ void open_view_window()
         debug_text("open_view_window : glutCreateWindow");
         view.id = glutCreateWindow(window_title("Quorvane").c_str());
     }
-    glutCloseFunc(window_closed);
+    glutCloseFunc(main_window_closed);
     panel_window_x = view_window_side + 108;
     command_window_top = view_window_side + 175;
 
@@ -263,89 +263,9 @@ void open_view_window()
 
 // ---- the control-panel window ----
 
-// Until the panel toolkit draws its pages, the panel window is only cleared.
-static void panel_display()
-{
-    glClear(GL_COLOR_BUFFER_BIT);
-    glutSwapBuffers();
-    make_view_window_current();
-}
-
 void draw_control_panel_now()
 {
-    if (!graphics_up() || !windows[PANEL_WINDOW].open)
-        return;
-    glutSetWindow(windows[PANEL_WINDOW].id);
-    panel_display();
-}
-
-static void panel_reshape(int width, int height)
-{
-    if (width > 0 && height > 0)
-        glViewport(0, 0, width, height);
-    WindowRecord& panel = windows[PANEL_WINDOW];
-    panel.width = width;
-    panel.height = height;
-    panel.x = glutGet(GLUT_WINDOW_X);
-    panel.y = glutGet(GLUT_WINDOW_Y);
-    snprintf(panel.name, sizeof panel.name, "cpanel");
-}
-
-static void open_panel_window()
-{
-    int sw = layout_screen_width;
-    Place place{0, 0, 0, 0};
-    if (window_options.root_layout)
-        root_subwindow_rect(PANEL_WINDOW, &place.x, &place.y, &place.width, &place.height);
-    else if (laptop_screen())
-        place = {813, 0, 344, 663};
-    else {
-        place.width = std::min(PANEL_WIDTH_LIMIT, sw * PANEL_WIDTH_LIMIT / 1280);
-        place.height = place.width * VIEW_SIDE_LIMIT / PANEL_WIDTH_LIMIT;
-        place.x = std::min(panel_window_x, sw - place.width - 8);
-    }
-    if (window_options.panel_to_back)
-        place = {windows[VIEW_WINDOW].x, 0, 50, 96};
-    if (place.width < 1 || place.height < 1)
-        return;
-    double units = 160.0 / place.width;  // the panel is 160 units wide
-
-    unsigned int saved_mode = (unsigned int)glutGet(GLUT_INIT_DISPLAY_MODE);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
-    WindowRecord& panel = windows[PANEL_WINDOW];
-    if (window_options.root_layout) {
-        panel.id = glutCreateSubWindow(windows[ROOT_WINDOW].id, place.x, 0, place.width,
-                                       place.height);
-    } else {
-        int width = place.width, height = place.height;
-        if (width > 428 || height > 825) {
-            width = 428;
-            height = 825;
-        }
-        glutInitWindowPosition(place.x, 15);
-        glutInitWindowSize(width, height);
-        panel.id = glutCreateWindow(window_title("Quorvane Control Panel").c_str());
-        if (window_options.panel_to_back)
-            glutPushWindow();
-    }
-    glutCloseFunc(window_closed);
-    glutInitDisplayMode(saved_mode);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, place.width * units, 0, place.height * units, -50, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_CULL_FACE);
-    panel.ortho_min_x = 0;
-    panel.ortho_min_y = 0;
-    panel.ortho_max_x = place.width * units;
-    panel.ortho_max_y = place.height * units;
-    glutDisplayFunc(panel_display);
-    glutReshapeFunc(panel_reshape);
-    panel.open = 1;
-    panel_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    glutPostRedisplay();
-    make_view_window_current();
+    draw_control_panel();
 }
 
 // ---- the command window ----
@@ -376,7 +296,7 @@ void open_command_window()
         snprintf(title, sizeof title, "%s Command Window", "Quorvane");
         command.id = glutCreateWindow(window_title(title).c_str());
     }
-    glutCloseFunc(window_closed);
+    glutCloseFunc(main_window_closed);
     glutInitDisplayMode(saved_mode);
     glutDisplayFunc(console_display);
     glutReshapeFunc(console_reshape);
@@ -401,13 +321,12 @@ void open_other_windows()
     debug_text("Opening other windows : ");
     if (window_options.panel_window_enabled) {
         install_page_callbacks();
-        open_panel_window();
-        // MAIN first: its entry builds the Main page, the tabs and the Dynamics page.
-        if (windows[PANEL_WINDOW].open && current_panel == 0) {
-            if (last_subpanel[CP_MAIN] == 0)
-                init_last_subpanel();
+        // Its opening makes MAIN current, whose entry builds the Main page,
+        // the tabs and the Dynamics page.
+        create_control_panel(window_options.font.c_str(), window_options.font_folder.c_str(),
+                             params.Debug, panel_window_x);
+        if (windows[PANEL_WINDOW].open)
             select_panel(1u << CP_MAIN);
-        }
     }
     if (window_options.command_window_enabled)
         open_command_window();

@@ -36,6 +36,12 @@ void open_view_window();
 // window is current again afterwards.
 void open_other_windows();
 void open_command_window();
+// A screen laid out for this one size (1440 x 900) gets hand-placed windows.
+bool laptop_screen();
+// The title, marked in the shared-memory child.
+std::string window_title(const char* base);
+// A main window's close callback: the program ends.
+void main_window_closed();
 // Draws the control panel at once; the view window is current afterwards.
 void draw_control_panel_now();
 // Sub-window kind 0 view, 1 control panel, 2 command inside the root window.

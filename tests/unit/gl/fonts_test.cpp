@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "knot/vector.h"
-#include "media/image_writers.h"
 #include "runtime/executor.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
@@ -119,22 +118,7 @@ struct TextCanvas {
                 }
     }
 
-    void write_png(const char* name) const
-    {
-        std::string path = picture_path(name);
-        std::vector<unsigned char> rgb;
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = 0; x < width; ++x) {
-                Rgb c = at(x, y);
-                rgb.insert(rgb.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b});
-            }
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::string reason;
-        EXPECT_TRUE(write_png_picture(file, {rgb.data(), width, height}, reason)) << reason;
-        fclose(file);
-        printf("picture: %s\n", path.c_str());
-    }
+    void write_png(const char* name) const { write_pixels_picture(name, pixels, width, height); }
 };
 
 TEST(TextDrawing, BitmapStrokeAndMarkupWhereExpected)

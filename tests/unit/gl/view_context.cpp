@@ -20,6 +20,7 @@
 #include "render/draw.h"
 #include "render/tubes.h"
 #include "knot/view_matrix.h"
+#include "media/image_writers.h"
 #include "runtime/executor.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
@@ -238,4 +239,21 @@ void write_picture(const char* name)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(access(path.c_str(), R_OK), 0) << "no picture written to " << path;
     std::cout << "picture: " << path << "\n";
+}
+
+void write_pixels_picture(const char* name, const std::vector<Rgb>& pixels, int width, int height)
+{
+    std::string path = picture_path(name);
+    std::vector<unsigned char> rgb;
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb& c = pixels[(size_t)y * width + x];
+            rgb.insert(rgb.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b});
+        }
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::string reason;
+    EXPECT_TRUE(write_png_picture(file, {rgb.data(), width, height}, reason)) << reason;
+    fclose(file);
+    printf("picture: %s\n", path.c_str());
 }

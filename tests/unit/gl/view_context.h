@@ -58,6 +58,9 @@ int gl_integer(unsigned int name);
 std::string file_text(const std::string& path);
 // Where a test writes a picture: in QV_PICTURE_FOLDER, else the working folder.
 std::string picture_path(const char* name);
+// Writes pixels (rows from the bottom) as a PNG picture where picture_path
+// puts it, and says where.
+void write_pixels_picture(const char* name, const std::vector<Rgb>& pixels, int width, int height);
 // Writes the view as a picture with imgout, in QV_PICTURE_FOLDER (else the
 // working folder, build/tests under ctest), for a person to look at.
 void write_picture(const char* name);
