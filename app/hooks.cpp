@@ -385,6 +385,15 @@ void install_hooks()
         format_slider_value(out, size, value, true);  // fixed point, also from 1e6 up
     };
 
+    // ui: the panel floating in the view draws and takes presses as the
+    // panel window's objects do
+    embedded_panel_mouse_hook = [](int button, int state, double x, double y) {
+        return embedded_panel_mouse(button, state, x, y) ? 1 : 0;
+    };
+    embedded_panel_motion_hook = embedded_panel_motion;
+    draw_embedded_panel_objects_hook = draw_embedded_panel_objects;
+    resize_control_panel_hook = [](int width, int height) { resize_control_panel(width, height); };
+
     // runtime and ui: the panel's memo at exit, and the page `help panel` names
     save_panel_state_hook = save_panel_state;
     get_panel_number_hook = [](const char* name, int* number) {

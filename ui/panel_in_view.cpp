@@ -11,6 +11,7 @@
 #include "runtime/program.h"
 #include "runtime/script_flow.h"
 #include "runtime/window_table.h"
+#include "ui/panel_window.h"
 #include "ui/windows.h"
 
 EmbeddedPanel embedded_panel;
@@ -86,6 +87,8 @@ static bool split_stereo_active()
 void set_embedded_panel_shown(int shown)
 {
     embedded_panel.shown = shown ? 1 : 0;
+    // The panel window stops drawing while its objects are in the view.
+    panel_in_view = embedded_panel.shown;
     redraw_view_window();
 }
 
