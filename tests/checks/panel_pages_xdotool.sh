@@ -4,9 +4,9 @@
 # turned into pixels through `winfo': pixel x = u / x scale, pixel y =
 # height - v / y scale. Under "-echo" the lines the widgets run show:
 # Torus twice (the next 64), Rand ("zoo"), Torus again (from the start,
-# another action came between); the Cons
-# tab (the page's entry text); N and M typed into their value boxes with
-# auto set giving ntor 76, seen in the line "create" runs; the Export tab
+# another action came between); the Cons tab (the page's entry text); N
+# and M typed into their value boxes with auto set giving ntor 76, seen in
+# the line "create" runs; the Export tab
 # and objout; on the Computations page (set by `panel set comp', it has no
 # tab) an information button six times (the hint the first five only) and
 # the projection radio's "x".
