@@ -198,6 +198,7 @@ static const ResetFill reset_fills[] = {
     {"start-up scripts",        run_startup_scripts},
     {"sliders",                 refresh_sliders},
     {"refresh sliders",         refresh_sliders},
+    {"panel on",                [] { execute_command_text("panel on"); }},
 };
 // clang-format on
 

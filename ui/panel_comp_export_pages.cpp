@@ -10,7 +10,7 @@
 #include "media/image_out.h"
 #include "media/stl_obj_jvx.h"
 #include "render/display.h"
-#include "render/specials.h"
+#include "render/display_extras.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"

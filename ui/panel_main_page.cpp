@@ -13,7 +13,7 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/materials.h"
-#include "render/specials.h"
+#include "render/display_extras.h"
 #include "render/surface.h"
 #include "render/trackball.h"
 #include "render/tube_styles.h"

@@ -1008,7 +1008,10 @@ void create_control_panel(const char*, const char*, int, int preferred_x)
     if (windows[VIEW_WINDOW].open)
         view_wheel_list = build_wheel_list();
 
-    cmd_tfunction(".2", "<interface/init.qvs", 0, 0, "", 2, 0.2, 0, 0);
+    // Running securely no timed command may be set, and the script it would
+    // read is refused anyway.
+    if (!secure_mode)
+        cmd_tfunction(".2", "<interface/init.qvs", 0, 0, "", 2, 0.2, 0, 0);
     select_panel_subpanel(1, 1);
     make_view_window_current();
 }

@@ -17,7 +17,7 @@
 #include "knot/drawing_styles.h"
 #include "render/display.h"
 #include "render/draw.h"
-#include "render/specials.h"
+#include "render/display_extras.h"
 #include "render/surface.h"
 #include "render/tube_styles.h"
 #include "render/tubes.h"

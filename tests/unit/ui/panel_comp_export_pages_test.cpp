@@ -15,7 +15,7 @@
 #include "media/image_out.h"
 #include "media/stl_obj_jvx.h"
 #include "render/display.h"
-#include "render/specials.h"
+#include "render/display_extras.h"
 #include "runtime/parameters.h"
 #include "tests/support/test_commands.h"
 #include "tests/support/test_folder.h"

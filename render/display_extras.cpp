@@ -1,5 +1,5 @@
 // The display extras' switches and the backdrop's scale.
-#include "render/specials.h"
+#include "render/display_extras.h"
 
 int special_mode = 0;
 double backdrop_scale = 1.0;
