@@ -162,8 +162,9 @@ fi
 start_program
 run "panel info"
 again=$(since_mark | sed -n 's/^Current control panel is \([0-9]*\),.*/\1/p')
-[ -n "$shown" ] && [ "$again" = "$shown" ] ||
-  { echo "page $shown at exit, page $again at the next start"; fail=1; }
+if [ -z "$shown" ] || [ "$again" != "$shown" ]; then
+  echo "page $shown at exit, page $again at the next start"; fail=1
+fi
 printf 'exit\n' >&7
 exec 7>&-
 expect_program_end "$program" "exit" || fail=1
