@@ -35,6 +35,7 @@
 
 DisplayRoutine display_function = display_scene;
 DisplayRoutine scene_draw_function = draw_knot;
+void (*celtic_display_hook)() = nullptr;
 void (*vextrin_update_hook)() = nullptr;
 void (*edit_overlay_hook)() = nullptr;
 void (*text_overlay_hook)() = nullptr;
@@ -448,7 +449,12 @@ void cmd_display(CommandWords& w)
             }
             break;
         case 1:
-            // The Celtic editor draws its own view; the Celtic module is not in this build.
+            // The Celtic editor draws its own view; until it is in this build
+            // the word says so rather than doing nothing.
+            if (celtic_display_hook)
+                celtic_display_hook();
+            else
+                print_error("!Celtic knotwork is not available in this build");
             return;
         default:
             params.Drawing = 1;
