@@ -5,13 +5,8 @@
 set -u
 build=${1:?build folder}
 . "$(dirname "$0")/private_screen.sh"
-for tool in xdotool xwininfo Xvfb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool (see .ci/packages.sh)"; exit 1; }
-done
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
+need_tools xdotool xwininfo Xvfb
+enter_check_folder
 start_private_screen
 
 mkfifo "$top/in"
@@ -20,17 +15,6 @@ env HOME="$top/home" "$build/Quorvane" -sstereo -stdin -echo -nomonitor <"$top/i
 program=$!
 exec 7>"$top/in"
 fail=0
-report() {
-  echo "---- output ----"; cat "$top/out"
-  echo "---- errors ----"; cat "$top/err"
-}
-give_up() {
-  echo "$1"
-  exec 7>&-
-  kill "$program" 2>/dev/null
-  report
-  exit 1
-}
 # Waits up to 10 s for a whole line of the output.
 wait_line() {
   for _ in $(seq 100); do

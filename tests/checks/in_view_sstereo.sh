@@ -8,13 +8,8 @@
 set -u
 build=${1:?build folder}
 . "$(dirname "$0")/private_screen.sh"
-for tool in xdotool xwininfo Xvfb import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool (see .ci/packages.sh)"; exit 1; }
-done
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
+need_tools xdotool xwininfo Xvfb import convert
+enter_check_folder
 start_private_screen
 
 mkfifo "$top/in"
@@ -23,17 +18,6 @@ env HOME="$top/home" "$build/Quorvane" -sstereo -stdin -echo -nomonitor <"$top/i
 program=$!
 exec 7>"$top/in"
 fail=0
-report() {
-  echo "---- output ----"; cat "$top/out"
-  echo "---- errors ----"; cat "$top/err"
-}
-give_up() {
-  echo "$1"
-  exec 7>&-
-  kill "$program" 2>/dev/null
-  report
-  exit 1
-}
 printf 'background = rgbi:16/48/96\n' >&7
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "the view window did not open"

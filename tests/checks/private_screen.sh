@@ -48,3 +48,33 @@ expect_program_end() {
   status=$?
   [ "$status" -eq 0 ] || { echo "exit status $status after $2"; return 1; }
 }
+
+# Ends the check when one of the tools it names is not installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool (see .ci/packages.sh)"; exit 1; }
+  done
+}
+
+# A temporary folder $top with home/ and work/, removed at exit, and the
+# working folder in it.
+enter_check_folder() {
+  top=$(mktemp -d)
+  trap 'rm -rf "$top"' EXIT
+  mkdir -p "$top/home" "$top/work"
+  cd "$top/work" || exit 1
+}
+
+# What the program fed through $top/in printed, and giving up on it.
+report() {
+  echo "---- output ----"; cat "$top/out"
+  echo "---- errors ----"; cat "$top/err"
+}
+give_up() {
+  echo "$1"
+  exec 7>&-
+  kill "$program" 2>/dev/null
+  report
+  exit 1
+}
