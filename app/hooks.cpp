@@ -18,6 +18,7 @@
 #include "app/dispatcher.h"
 #include "app/startup.h"
 #include "construct/braids.h"
+#include "construct/celtic/celtic.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
 #include "construct/lines.h"
@@ -199,6 +200,8 @@ static const ResetFill reset_fills[] = {
     {"sliders",                 refresh_sliders},
     {"refresh sliders",         refresh_sliders},
     {"panel on",                [] { execute_command_text("panel on"); }},
+    {"celtic designer",         celtic_reset},
+    {"celtic flag",             [] { celtic_grid_present = 0; }},
 };
 // clang-format on
 
