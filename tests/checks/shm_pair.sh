@@ -81,18 +81,7 @@ await() {
 # Waits for the pair to end: the parent waits for its child, so its end is
 # both ends. Its status must be 102.
 await_end() {
-  local ended=0
-  for _ in $(seq 200); do
-    kill -0 "$program" 2>/dev/null || { ended=1; break; }
-    sleep 0.05
-  done
-  if [ "$ended" -ne 1 ]; then
-    complain "$1 did not end the pair"
-    kill "$program" 2>/dev/null
-  fi
-  wait "$program"
-  local status=$?
-  [ "$status" -eq 102 ] || complain "exit status $status after $1, not 102"
+  expect_program_end "$program" "$mode, $run: $1" 102 || fail=1
   [ -z "$child" ] || ! kill -0 "$child" 2>/dev/null || complain "the child is left after $1"
   exec 3>&-
 }
