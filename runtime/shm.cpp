@@ -41,7 +41,7 @@ void (*shm_display_hook)() = nullptr;
 namespace {
 
 constexpr size_t SLOT_TEXT_SIZE = 108;
-constexpr size_t PARENT_LINE_KEPT = 4096;  // a longer line is too long anyway
+constexpr size_t LINE_KEPT = 4096;  // of a longer line: too long anyway
 constexpr int PARENT_WAIT_MS = 100;        // how often a waiting parent looks at the block
 
 struct ShmState {
@@ -260,7 +260,7 @@ ParentRead parent_read_line(std::string& line, bool* too_long)
             if (c == '\n')
                 return ParentRead::line;
             any = true;
-            if (line.size() < PARENT_LINE_KEPT)
+            if (line.size() < LINE_KEPT)
                 line += c;
             else
                 *too_long = true;
@@ -507,9 +507,10 @@ static void run_direct_mode()
     std::string line;
     while (shm.direct_mode) {
         bool too_long;
-        if (!read_stdin_line(line, SHM_DIRECT_LINE_LIMIT, &too_long))
+        if (!read_stdin_line(line, LINE_KEPT, &too_long))
             break;
-        if (too_long) {
+        strip_line_end(line);  // a carriage return is no character of the line
+        if (too_long || line.size() > SHM_DIRECT_LINE_LIMIT) {
             print_error("!Input line too long.");
             continue;
         }
