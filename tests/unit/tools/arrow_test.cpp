@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -575,14 +574,16 @@ TEST(ArrowWithProgram, ArrowRunsOnTheTubeAcrossTheEnd)
         expect_near(e.lines[2 * r + i], plus(obj.positions[k], times(0.94, obj.normals[k])), 3e-6,
                     "ring");
     }
-    // Every shaft face is a quad of the export, named by its position lines
+    // Every shaft face is a quad of the export with its corners in the same
+    // turn (so wound outward as the export is), named by its position lines
     // with each corner's normal line beside it.
-    std::set<std::vector<long long>> quads;
+    std::map<std::vector<long long>, std::vector<long long>> quads;  // corner set -> face
     for (std::vector<long long> face : obj.faces) {
         for (long long& v : face)
             --v;
-        std::sort(face.begin(), face.end());
-        quads.insert(face);
+        std::vector<long long> sorted = face;
+        std::sort(sorted.begin(), sorted.end());
+        quads[sorted] = face;
     }
     ASSERT_GE(e.faces.size(), size_t(m * n));
     for (long long f = 0; f < m * n; ++f) {
@@ -594,8 +595,14 @@ TEST(ArrowWithProgram, ArrowRunsOnTheTubeAcrossTheEnd)
             EXPECT_EQ(pairs[2 * c + 1], pairs[2 * c] - 1);
             corners.push_back(vertex_of_shaft(pairs[2 * c] / 2));
         }
-        std::sort(corners.begin(), corners.end());
-        EXPECT_TRUE(quads.count(corners)) << e.faces[f];
+        std::vector<long long> sorted = corners;
+        std::sort(sorted.begin(), sorted.end());
+        auto found = quads.find(sorted);
+        ASSERT_NE(found, quads.end()) << e.faces[f];
+        std::vector<long long> turned = corners;
+        std::rotate(turned.begin(), std::find(turned.begin(), turned.end(), found->second[0]),
+                    turned.end());
+        EXPECT_EQ(turned, found->second) << e.faces[f];
     }
 }
 
