@@ -12,8 +12,6 @@
 
 namespace {
 
-FILE* sink = nullptr;
-
 // The first line's numbers, each folded into [0, limit).
 void read_choices(const std::string& line, long (&choice)[5])
 {
@@ -32,8 +30,7 @@ void read_choices(const std::string& line, long (&choice)[5])
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    sink = fopen("/dev/null", "w");
-    set_arrow_output(sink);
+    set_arrow_output(fopen("/dev/null", "w"));  // the protocol lines are not looked at
     return 0;
 }
 

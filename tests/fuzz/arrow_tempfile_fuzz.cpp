@@ -10,8 +10,6 @@
 
 namespace {
 
-FILE* sink = nullptr;
-
 int read_bytes(const uint8_t* data, size_t size, ArrowKnotData& knot)
 {
     // fmemopen refuses an empty buffer; the byte beyond it is never read
@@ -37,8 +35,7 @@ bool same(const ArrowKnotData& a, const ArrowKnotData& b)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    sink = fopen("/dev/null", "w");
-    set_arrow_output(sink);
+    set_arrow_output(fopen("/dev/null", "w"));  // the protocol lines are not looked at
     return 0;
 }
 

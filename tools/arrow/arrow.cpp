@@ -138,6 +138,20 @@ int read_temporary_file(FILE* file, ArrowKnotData& data)
     return 0;
 }
 
+// The three numbers of text as the next entry of store, when there is room.
+static int store_vector(const char* text, std::vector<Vector>& store, int& count, long long room,
+                        const char* bad, const char* full)
+{
+    Vector v;
+    if (!scan_vector(text, v))
+        return arrow_fatal(bad);
+    if (count >= room)
+        return arrow_fatal(full);
+    store.push_back(v);
+    ++count;
+    return 0;
+}
+
 int read_obj_mesh(FILE* file, int expected_vertices, int expected_polygons)
 {
     mesh = ArrowMesh{};
@@ -146,21 +160,15 @@ int read_obj_mesh(FILE* file, int expected_vertices, int expected_polygons)
     char line[arrow_line_limit + 1];
     while (read_limited_line(file, line)) {
         if (line[0] == 'v' && line[1] == 'n') {
-            Vector n;
-            if (!scan_vector(from_character(line, 3), n))
-                return arrow_fatal("bad data for normal");
-            if (mesh.nnormals >= vertex_room)
-                return arrow_fatal("too many normals");
-            mesh.normals.push_back(n);
-            ++mesh.nnormals;
+            int status = store_vector(from_character(line, 3), mesh.normals, mesh.nnormals,
+                                      vertex_room, "bad data for normal", "too many normals");
+            if (status)
+                return status;
         } else if (line[0] == 'v') {
-            Vector v;
-            if (!scan_vector(from_character(line, 2), v))
-                return arrow_fatal("bad data for vertex");
-            if (mesh.nvertices >= vertex_room)
-                return arrow_fatal("too many vertices");
-            mesh.positions.push_back(v);
-            ++mesh.nvertices;
+            int status = store_vector(from_character(line, 2), mesh.positions, mesh.nvertices,
+                                      vertex_room, "bad data for vertex", "too many vertices");
+            if (status)
+                return status;
         } else if (line[0] == 'f') {
             long long vertex[4];
             if (!scan_face(from_character(line, 2), vertex))

@@ -181,6 +181,19 @@ std::string temporary_text(int ncomps, int nbeads, int nseg, int ncurnbeads, boo
     return text;
 }
 
+// What a second pass prints that ends well: the counts line, any lines
+// after it, and the two lines that load the object.
+std::string second_pass_output(const std::string& counts, const std::string& base,
+                               const std::string& between = "")
+{
+    return "% Quorvane\necho ncomps = 1, " + counts + "\n" + between + "scen on\nscen obj " + base +
+           ".eobj\n";
+}
+
+// The counts line of the program's (2, 3) torus knot in arrow mode.
+const char* const torus_counts =
+    "nseg = 12, ncur = 3, nvertices = 2880, npolygons = 2880, rgb = (1.00, 0.55, 0.00)";
+
 // ---- the first pass ----
 
 TEST(ArrowTool, FirstPassScripts)
@@ -227,7 +240,6 @@ protected:
         return run_arrow(words);
     }
 
-    std::string loaded() const { return "scen on\nscen obj " + base + ".eobj\n"; }
 };
 
 TEST_F(ArrowPass, PlainArrowWithDefaults)
@@ -236,8 +248,9 @@ TEST_F(ArrowPass, PlainArrowWithDefaults)
     write_files(temporary_text(1, 4, 8, 8), cylinder_obj(8, 8));
     ArrowRun run = second();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\necho ncomps = 1, nseg = 8, ncur = 2, nvertices = 64, "
-                       "npolygons = 64, rgb = (0.20, 0.40, 0.60)\n" + loaded());
+    EXPECT_EQ(run.out, second_pass_output("nseg = 8, ncur = 2, nvertices = 64, npolygons = 64, "
+                                          "rgb = (0.20, 0.40, 0.60)",
+                                          base));
     Eobj e = read_eobj(base + ".eobj");
     const int n = 8, m = 108, r = (m + 1) * n;
     EXPECT_EQ(e.title, "# scenery C");
@@ -273,8 +286,9 @@ TEST_F(ArrowPass, FancyArrowOfTwoSections)
     write_files(temporary_text(1, 10, 12, 30), cylinder_obj(30, 12));
     ArrowRun run = second({"arrow", "1", "0.5", "3", "0.5"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\necho ncomps = 1, nseg = 12, ncur = 3, nvertices = 360, "
-                       "npolygons = 360, rgb = (0.20, 0.40, 0.60)\n" + loaded());
+    EXPECT_EQ(run.out, second_pass_output("nseg = 12, ncur = 3, nvertices = 360, npolygons = 360, "
+                                          "rgb = (0.20, 0.40, 0.60)",
+                                          base));
     Eobj e = read_eobj(base + ".eobj");
     const int n = 12, s = 3, r = 36;  // s = 1 x 3 + 0.5 truncated
     EXPECT_EQ(e.title, "# scenery B");
@@ -352,9 +366,9 @@ TEST_F(ArrowPass, TubeObjectAndAdjustedCount)
     write_files(temporary_text(1, 3, 4, 3), obj);
     ArrowRun run = second({"tube", "5", "5"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\necho ncomps = 1, nseg = 4, ncur = 1, nvertices = 48, "
-                       "npolygons = 12, rgb = (0.20, 0.40, 0.60)\n"
-                       "echo adjusting number of vertices from 48 to 8\n" + loaded());
+    EXPECT_EQ(run.out, second_pass_output("nseg = 4, ncur = 1, nvertices = 48, npolygons = 12, "
+                                          "rgb = (0.20, 0.40, 0.60)",
+                                          base, "echo adjusting number of vertices from 48 to 8\n"));
     Eobj e = read_eobj(base + ".eobj");
     EXPECT_EQ(e.title, "# scenery A");
     EXPECT_EQ(e.count, 16);
@@ -514,9 +528,9 @@ TEST(ArrowWithProgram, TubeMatchesTheExport)
     write_with_program(folder, "torus 2 3", base, {"tube"});
     ArrowRun run = run_arrow({base, "1", "tube"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\necho ncomps = 1, nseg = 12, ncur = 3, nvertices = 11520, "
-                       "npolygons = 2880, rgb = (1.00, 0.55, 0.00)\n"
-                       "scen on\nscen obj " + base + ".eobj\n");
+    EXPECT_EQ(run.out, second_pass_output("nseg = 12, ncur = 3, nvertices = 11520, "
+                                          "npolygons = 2880, rgb = (1.00, 0.55, 0.00)",
+                                          base));
     Obj obj = read_obj(base + ".obj");
     Eobj e = read_eobj(base + ".eobj");
     ASSERT_EQ(obj.positions.size(), 11520u);
@@ -552,9 +566,7 @@ TEST(ArrowWithProgram, ArrowRunsOnTheTubeAcrossTheEnd)
     words.insert(words.begin(), {base, "1"});
     ArrowRun run = run_arrow(words);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\necho ncomps = 1, nseg = 12, ncur = 3, nvertices = 2880, "
-                       "npolygons = 2880, rgb = (1.00, 0.55, 0.00)\n"
-                       "scen on\nscen obj " + base + ".eobj\n");
+    EXPECT_EQ(run.out, second_pass_output(torus_counts, base));
     Obj obj = read_obj(base + ".obj");
     Eobj e = read_eobj(base + ".eobj");
     const long long n = 12, s = 210, m = 45, r = (m + 1) * n, P = 2880;
@@ -614,11 +626,11 @@ TEST(ArrowWithProgram, OpenKnotIsAdjusted)
     ArrowRun run = run_arrow({base, "1"});
     EXPECT_EQ(run.status, 0);
     Obj obj = read_obj(base + ".obj");
-    EXPECT_EQ(run.out, "% Quorvane\necho ncomps = 1, nseg = 12, ncur = 3, nvertices = 2844, "
-                       "npolygons = 2844, rgb = (1.00, 0.55, 0.00)\n"
-                       "echo adjusting number of vertices from 2844 to " +
-                           std::to_string(obj.positions.size()) + "\nscen on\nscen obj " + base +
-                           ".eobj\n");
+    EXPECT_EQ(run.out, second_pass_output("nseg = 12, ncur = 3, nvertices = 2844, npolygons = 2844, "
+                                          "rgb = (1.00, 0.55, 0.00)",
+                                          base,
+                                          "echo adjusting number of vertices from 2844 to " +
+                                              std::to_string(obj.positions.size()) + "\n"));
     EXPECT_EQ(read_eobj(base + ".eobj").count, 109 * 12 * 2 + 37);
 }
 
@@ -655,9 +667,7 @@ TEST(ArrowExecutable, PassesAndALink)
     run_program(folder, "torus 2 5\n" + run_arrow({base, "0"}).out);
     second = run_executable(folder, {base, "1"}, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(second, "% Quorvane\necho ncomps = 1, nseg = 12, ncur = 3, nvertices = 2880, "
-                      "npolygons = 2880, rgb = (1.00, 0.55, 0.00)\n"
-                      "scen on\nscen obj " + base + ".eobj\n");
+    EXPECT_EQ(second, second_pass_output(torus_counts, base));
     EXPECT_EQ(read_eobj(base + ".eobj").count, 109 * 12 * 2 + 37);
 }
 
