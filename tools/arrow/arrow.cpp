@@ -397,7 +397,7 @@ static int second_pass(const char* base, bool tube, int argc, char** argv)
     long long npolygons = static_cast<long long>(data.nseg) * data.ncurnbeads;
     if (data.open)
         npolygons -= static_cast<long long>(data.nseg) * ncur;
-    // Every count and line number below stays inside an int.
+    // Every count below stays inside an int.
     if (npolygons <= 0 || 4 * npolygons > INT_MAX - arrow_room_margin)
         return arrow_fatal("invalid data in temporary file");
     const int expected = static_cast<int>(tube ? 4 * npolygons : npolygons);

@@ -51,6 +51,8 @@ int read_temporary_file(FILE* file, ArrowKnotData& data);
 int read_obj_mesh(FILE* file, int expected_vertices, int expected_polygons);
 const ArrowMesh& arrow_mesh();
 
+// The writers take counts of at least 1 (nvertices, npolygons, nseg) and
+// name vertices of the mesh read last; a normal it lacks is the zero vector.
 int write_tube_eobj(const char* name, int nvertices, int npolygons, const double rgb[3]);
 // s and m in sections, m at least 1; vertex numbers run modulo npolygons.
 int write_arrow_eobj(const char* name, int npolygons, bool fancy, bool head, long long s,
