@@ -349,8 +349,9 @@ bool plugin_update_open(bool quiet)
         }
     }
     update_handle = handle;
-    if (!quiet)
-        print_message("Found update(), copy(), and paste() functions!\n");
+    if (quiet)  // said only now, so that a failing open stays silent
+        print_message("Opened library `%s'\n", path.c_str());
+    print_message("Found update(), copy(), and paste() functions!\n");
     return true;
 }
 
@@ -372,10 +373,10 @@ void plugin_update_step()
         return;
     }
     if (!update_handle) {
-        if (!plugin_update_open(update_failure_reported)) {
-            update_failure_reported = true;
+        bool opened = plugin_update_open(update_failure_reported);
+        update_failure_reported = !opened;
+        if (!opened)
             return;
-        }
     }
     plugin_data.beads = beads;
     plugin_data.nbeads = nbeads;
@@ -470,6 +471,10 @@ void update_tupdate()
         print_error("!no plugin defined!");
         return;
     }
+    // The bead array of an earlier call may have been freed since (the
+    // arena grew, a link was loaded): the plug-in gets the link's own.
+    plugin_data.beads = beads;
+    plugin_data.nbeads = nbeads;
     update_function(&plugin_data);
 }
 

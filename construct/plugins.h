@@ -28,7 +28,7 @@ bool finish_component();
 int send_command(const char* line);
 
 // Opens "libupdate.so" from the execute path; true when open (also when it
-// already was). quiet leaves out every message.
+// already was). quiet leaves out the complaints of a failing open.
 bool plugin_update_open(bool quiet);
 void plugin_update_close();
 // One relaxation step's call: while extforce is set, opens the update
