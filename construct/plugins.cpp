@@ -86,12 +86,40 @@ PluginSlot* slot_named(const char* name)
     return nullptr;
 }
 
+// A plug-in's code may close plug-ins, itself among them, through
+// send_command: libraries closed while one is running stay mapped until the
+// outermost call returns.
+int plugin_call_depth = 0;
+std::vector<void*> closes_deferred;
+
+void close_library(void* handle)
+{
+    if (plugin_call_depth > 0)
+        closes_deferred.push_back(handle);
+    else
+        dlclose(handle);
+}
+
+struct PluginCallScope {
+    PluginCallScope() { ++plugin_call_depth; }
+    ~PluginCallScope()
+    {
+        if (--plugin_call_depth > 0)
+            return;
+        for (void* handle : closes_deferred)
+            dlclose(handle);
+        closes_deferred.clear();
+    }
+    PluginCallScope(const PluginCallScope&) = delete;
+    PluginCallScope& operator=(const PluginCallScope&) = delete;
+};
+
 void close_slot(PluginSlot& slot)
 {
     if (slot.callback)
         print_message("closing old `%s' plugin\n", slot.name.c_str());
     if (slot.handle)
-        dlclose(slot.handle);
+        close_library(slot.handle);
     slot = PluginSlot{};
 }
 
@@ -234,45 +262,52 @@ bool plugin_load(const char* name)
         allocate_slots(PLUGIN_SLOTS_FIRST);
     if (PluginSlot* old = slot_named(name))
         close_slot(*old);
-    PluginSlot* slot = nullptr;
-    for (PluginSlot& s : slots)
-        if (s.name.empty()) {
-            slot = &s;
-            break;
-        }
-    if (!slot) {
+    size_t k = 0;
+    while (k < slots.size() && !slots[k].name.empty())
+        ++k;
+    if (k == slots.size()) {
         print_error("!no available plugins");
         return false;
     }
-    slot->name = name;
-    slot->file_name = std::string("lib") + name + ".so";
-    print_message("looking for `%s'\n", slot->file_name.c_str());
-    std::string path = find_library(slot->file_name.c_str(), false);
+    std::string file_name = std::string("lib") + name + ".so";
+    slots[k].name = name;
+    slots[k].file_name = file_name;
+    print_message("looking for `%s'\n", file_name.c_str());
+    std::string path = find_library(file_name.c_str(), false);
     if (path.empty()) {
-        *slot = PluginSlot{};
+        slots[k] = PluginSlot{};
         return false;
     }
-    slot->handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!slot->handle) {
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
         print_error("!can't load library from `%s'", path.c_str());
-        *slot = PluginSlot{};
+        slots[k] = PluginSlot{};
         return false;
     }
-    slot->init = reinterpret_cast<PluginInit>(dlsym(slot->handle, "init"));
-    if (!slot->init) {
+    slots[k].handle = handle;
+    auto init = reinterpret_cast<PluginInit>(dlsym(handle, "init"));
+    if (!init) {
         print_error("!can't find init() function!");
-        close_slot(*slot);
+        close_slot(slots[k]);
         return false;
     }
+    slots[k].init = init;
     print_message("loaded plugin from `%s'\n", path.c_str());
-    slot->init(0, "hello from Quorvane", helper_set_callback_name, helper_lookup_helper);
-    if (!callback_name.empty())
-        slot->callback = reinterpret_cast<PluginCallback>(dlsym(slot->handle, callback_name.c_str()));
-    if (!slot->callback) {
-        print_error("!can't find plugin callback function!");
-        print_message("closing old `%s' plugin\n", slot->name.c_str());
-        close_slot(*slot);
-        return false;
+    {
+        PluginCallScope running;
+        init(0, "hello from Quorvane", helper_set_callback_name, helper_lookup_helper);
+        // Lines init ran may have closed this slot or replaced the table.
+        if (k >= slots.size() || slots[k].handle != handle || slots[k].name != name)
+            return false;
+        PluginSlot& slot = slots[k];
+        if (!callback_name.empty())
+            slot.callback = reinterpret_cast<PluginCallback>(dlsym(handle, callback_name.c_str()));
+        if (!slot.callback) {
+            print_error("!can't find plugin callback function!");
+            print_message("closing old `%s' plugin\n", slot.name.c_str());
+            close_slot(slot);
+            return false;
+        }
     }
     return true;
 }
@@ -490,7 +525,9 @@ void call_plugin(const char* name, const CommandWords& w)
     static_assert(sizeof w.words[0] == QUORVANE_WORD_STRIDE);
     std::vector<char> words(QUORVANE_WORD_STRIDE * QUORVANE_CALL_WORDS, '\0');
     memcpy(words.data(), w.words[3], words.size());
-    slot->callback(words.data());
+    PluginCallback callback = slot->callback;  // the slot may go while it runs
+    PluginCallScope running;
+    callback(words.data());
 }
 
 void genHH_option(const CommandWords& w)

@@ -138,6 +138,14 @@ void named_call(char* first)
         check_helpers();
     } else if (strcmp(first, "build") == 0) {
         build_circle(QUORVANE_WORD(first, 1), QUORVANE_WORD(first, 2));
+    } else if (strcmp(first, "changed") == 0) {
+        /* A command line between start and finish that builds a link. */
+        Vector* out = start_component(4);
+        if (out)
+            memset(out, 0, 4 * sizeof(Vector));
+        send_command(QUORVANE_WORD(first, 1));
+        snprintf(text, sizeof text, "finish_component after a change gave %d", finish_component());
+        say(text);
     } else if (strcmp(first, "finish") == 0) {
         snprintf(text, sizeof text, "finish_component alone gave %d", finish_component());
         say(text);
