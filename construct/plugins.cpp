@@ -221,6 +221,16 @@ void make_single_component(int n)
     relink_components();
 }
 
+// Hands the link's beads to one of the update plug-in's functions, which
+// may write as many. The array of an earlier call may have been freed
+// since (the arena grew, a link was loaded), so it is given anew each time.
+void call_update_function(PluginUpdateFunction function)
+{
+    plugin_data.beads = beads;
+    plugin_data.nbeads = nbeads;
+    function(&plugin_data);
+}
+
 }  // namespace
 
 // ---- named plug-ins ----
@@ -413,9 +423,7 @@ void plugin_update_step()
         if (!opened)
             return;
     }
-    plugin_data.beads = beads;
-    plugin_data.nbeads = nbeads;
-    update_function(&plugin_data);
+    call_update_function(update_function);
 }
 
 // ---- the hedgehog generator ----
@@ -476,41 +484,12 @@ bool genHH_build(int n)
 
 namespace {
 
-void update_tcopy()
+bool have_update_plugin()
 {
-    if (!update_handle) {
-        print_error("!no plugin defined!");
-        return;
-    }
-    undo_save();
-    plugin_data.beads = beads;
-    plugin_data.nbeads = nbeads;  // the room copy() may fill
-    copy_function(&plugin_data);
-    make_single_component(nbeads);
-}
-
-void update_tpaste()
-{
-    if (!update_handle) {
-        print_error("!no plugin defined!");
-        return;
-    }
-    plugin_data.beads = beads;
-    plugin_data.nbeads = nbeads;
-    paste_function(&plugin_data);
-}
-
-void update_tupdate()
-{
-    if (!update_handle) {
-        print_error("!no plugin defined!");
-        return;
-    }
-    // The bead array of an earlier call may have been freed since (the
-    // arena grew, a link was loaded): the plug-in gets the link's own.
-    plugin_data.beads = beads;
-    plugin_data.nbeads = nbeads;
-    update_function(&plugin_data);
+    if (update_handle)
+        return true;
+    print_error("!no plugin defined!");
+    return false;
 }
 
 // The callback may run command lines, which overwrite the command words:
@@ -586,11 +565,17 @@ void cmd_plugin(CommandWords& w)
     } else if (is_abbrev(option, "tinit")) {
         plugin_update_open(false);
     } else if (is_abbrev(option, "tcopy")) {
-        update_tcopy();
+        if (have_update_plugin()) {
+            undo_save();
+            call_update_function(copy_function);
+            make_single_component(nbeads);
+        }
     } else if (is_abbrev(option, "tpaste")) {
-        update_tpaste();
+        if (have_update_plugin())
+            call_update_function(paste_function);
     } else if (is_abbrev(option, "tupdate")) {
-        update_tupdate();
+        if (have_update_plugin())
+            call_update_function(update_function);
     } else if (is_abbrev(option, "tclose")) {
         plugin_update_close();
     } else if (is_abbrev_nocase(option, "genHH")) {
