@@ -59,25 +59,6 @@ bool genHH_load_attempted = false;
 int started_beads = 0;
 Vector* started_array = nullptr;
 
-// Finds NAME on the execute path; the path it was found at, or empty after
-// open_in_path's complaint. A found name without "/" is the working
-// folder's: dlopen must not search the library path for it.
-std::string find_library(const char* file_name, bool quiet)
-{
-    FILE* file = nullptr;
-    copy_found_path = 1;
-    int found = quiet ? open_in_path_quietly(file_name, "x", &file)
-                      : open_in_path(file_name, "x", &file);
-    copy_found_path = 0;
-    if (!found)
-        return {};
-    fclose(file);
-    std::string path = message_buffer;
-    if (path.find('/') == std::string::npos)
-        path = "./" + path;
-    return path;
-}
-
 PluginSlot* slot_named(const char* name)
 {
     for (PluginSlot& slot : slots)
@@ -283,7 +264,7 @@ bool plugin_load(const char* name)
     slots[k].name = name;
     slots[k].file_name = file_name;
     print_message("looking for `%s'\n", file_name.c_str());
-    std::string path = find_library(file_name.c_str(), false);
+    std::string path = find_on_exec_path(file_name.c_str(), false);
     if (path.empty()) {
         slots[k] = PluginSlot{};
         return false;
@@ -362,7 +343,7 @@ bool plugin_update_open(bool quiet)
             print_error("!plugin already opened");
         return true;
     }
-    std::string path = find_library("libupdate.so", quiet);
+    std::string path = find_on_exec_path("libupdate.so", quiet);
     if (path.empty())
         return false;
     void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
@@ -431,7 +412,7 @@ void plugin_update_step()
 bool genHH_load()
 {
     genHH_load_attempted = true;
-    std::string path = find_library("libgenHH.so", false);
+    std::string path = find_on_exec_path("libgenHH.so", false);
     if (path.empty())
         return false;
     if (genHH_handle) {
