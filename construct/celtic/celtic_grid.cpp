@@ -76,10 +76,9 @@ void celtic_derive_points(CelticCell* cell)
     sub_vector(a, cell->corners[1], cell->corners[0]);
     sub_vector(b, cell->corners[3], cell->corners[0]);
     cross_vector(n, a, b);
-    if (!is_zero_vector(n))
-        normalize_vector(cell->normal, n);
-    else
-        cell->normal = n;
+    // Only an exact zero has no direction: small cells keep their normal.
+    zero_vector(cell->normal);
+    normalize_vector(cell->normal, n);
     cell->pick_tolerance = (length_vector(a) + length_vector(b)) / 10;
 }
 
