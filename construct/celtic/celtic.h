@@ -151,6 +151,8 @@ void celtic_auto_retrace();
 
 // ---- tracing and the copy to the link (celtic_trace.cpp) ----
 void celtic_new_path();
+// Frees every path point at once; only clearing the paths may call it.
+void celtic_free_path_points();
 int celtic_start_path(int verbose);
 int celtic_path_step();
 int celtic_diagram(int* segments, int* paths);

@@ -104,13 +104,8 @@ void celtic_link_diagonals(CelticCell* first)
 
 static void free_paths()
 {
+    celtic_free_path_points();
     for (CelticPath* path = celtic_paths; path;) {
-        CelticPathPoint* point = path->first_point;
-        for (int i = 0; point && i < path->point_count; ++i) {
-            CelticPathPoint* next = point->next;
-            delete point;
-            point = next;
-        }
         CelticPath* next = path->next;
         delete path;
         path = next;

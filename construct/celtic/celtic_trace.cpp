@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "knot/arena.h"
@@ -45,9 +46,38 @@ CelticPathPoint* successor(const CelticPath* path, CelticPathPoint* point)
     return point->next ? point->next : path->first_point;
 }
 
-void append_point(CelticPath* path, CelticCell* cell, int k)
+// Path points come from blocks: a strand's points lie together in memory,
+// and clearing the paths frees a few blocks instead of every point.
+constexpr int POINT_BLOCK_SIZE = 1000;
+struct PointBlock {
+    PointBlock* next;
+    int used;
+    CelticPathPoint points[POINT_BLOCK_SIZE];
+};
+PointBlock* point_blocks = nullptr;
+
+CelticPathPoint* new_point()
 {
-    CelticPathPoint* point = new CelticPathPoint();
+    if (!point_blocks || point_blocks->used == POINT_BLOCK_SIZE) {
+        PointBlock* block = new (std::nothrow) PointBlock;
+        if (!block)
+            return nullptr;
+        block->next = point_blocks;
+        block->used = 0;
+        point_blocks = block;
+    }
+    CelticPathPoint* point = &point_blocks->points[point_blocks->used++];
+    *point = CelticPathPoint{};
+    return point;
+}
+
+bool append_point(CelticPath* path, CelticCell* cell, int k)
+{
+    CelticPathPoint* point = new_point();
+    if (!point) {
+        print_error("!not enough memory for the path");
+        return false;
+    }
     point->position = cell->inner_points[k];
     point->cell_index = cell->index;
     point->point_number = k;
@@ -59,6 +89,7 @@ void append_point(CelticPath* path, CelticCell* cell, int k)
         path->first_point = point;
     path->last_point = point;
     path->point_count++;
+    return true;
 }
 
 // Counts saturate: a broken grid may pass a point many times.
@@ -68,19 +99,28 @@ void visit(CelticCell* cell, int k)
         cell->visits[k]++;
 }
 
-void begin_path(CelticCell* cell, int k, int verbose)
+// False, with the bad-path flag set, when memory ran out.
+bool begin_path(CelticCell* cell, int k, int verbose)
 {
     celtic_current_cell = cell;
     celtic_current_point = k;
     celtic_previous_cell = nullptr;
     celtic_previous_point = -1;
     celtic_turning = 0;
+    celtic_bad_path = 1;
+    CelticPath* before = celtic_current_path;
     celtic_new_path();
-    append_point(celtic_current_path, cell, k);
+    if (celtic_current_path == before)
+        return false;
+    if (!append_point(celtic_current_path, cell, k)) {
+        celtic_current_path->complete = 1;
+        return false;
+    }
     celtic_bad_path = 0;
     if (verbose)
         print_message("New path started at (%f, %f).\n", cell->inner_points[k].x,
                       cell->inner_points[k].y);
+    return true;
 }
 
 // Cells before scan have no unvisited point left; the diagram keeps its
@@ -91,10 +131,8 @@ int start_path_from(CelticCell*& scan, int verbose)
         if (!scan->active)
             continue;
         for (int k = 3; k >= 0; --k) {
-            if (scan->visits[k] == 0) {
-                begin_path(scan, k, verbose);
-                return 1;
-            }
+            if (scan->visits[k] == 0)
+                return begin_path(scan, k, verbose) ? 1 : 0;
         }
     }
     if (verbose)
@@ -149,9 +187,22 @@ bool nugatory_after(CelticPathPoint* point, CelticPathPoint* next_signed)
 
 }  // namespace
 
+void celtic_free_path_points()
+{
+    while (point_blocks) {
+        PointBlock* next = point_blocks->next;
+        delete point_blocks;
+        point_blocks = next;
+    }
+}
+
 void celtic_new_path()
 {
-    CelticPath* path = new CelticPath();
+    CelticPath* path = new (std::nothrow) CelticPath();
+    if (!path) {
+        print_error("!not enough memory for the path");
+        return;
+    }
     hsv_to_rgb(celtic_hue, 0.8, 1, &path->red, &path->green, &path->blue);
     celtic_hue = std::fmod(celtic_hue + 30, 360);
     if (celtic_hue < 0)
@@ -334,8 +385,8 @@ int celtic_path_step()
             s -= 8;
         celtic_turning = s;
         first->turning = -s;
-    } else
-        append_point(path, target, target_point);
+    } else if (!append_point(path, target, target_point))
+        return abandon_path();
     return 1;
 }
 
@@ -370,6 +421,10 @@ int celtic_diagram(int* segments, int* paths)
             return 0;
         }
         ++traced;
+    }
+    if (celtic_bad_path) {  // no memory for the next path
+        print_error("!Bad path found.");
+        return 0;
     }
     celtic_assign_crossings();
     if (params.verbose)
