@@ -155,19 +155,17 @@ int arrival_move(CelticCell* x, int c, CelticCell* q, int r, CelticCell* rc, int
     int p = celtic_previous_point;
     if (!p_cell)
         return -1;
-    int d = (c + 3) & 3, l = (c + 1) & 3;
-    if (p_cell == q && p == ((r + 1) & 3))
-        return MOVE_NW;
-    if (p_cell == q && p == r)
-        return MOVE_W;
-    if (p_cell == rc && p == g)
-        return MOVE_SE;
-    if (p_cell == rc && p == ((g + 1) & 3))
-        return MOVE_S;
-    if (p_cell == x && p == d)
-        return MOVE_N;
-    if (p_cell == x && p == l)
-        return MOVE_E;
+    const struct {
+        CelticCell* cell;
+        int point, move;
+    } arrivals[] = {
+        {q, (r + 1) & 3, MOVE_NW}, {q, r, MOVE_W},
+        {rc, g, MOVE_SE},          {rc, (g + 1) & 3, MOVE_S},
+        {x, (c + 3) & 3, MOVE_N},  {x, (c + 1) & 3, MOVE_E},
+    };
+    for (const auto& a : arrivals)
+        if (p_cell == a.cell && p == a.point)
+            return a.move;
     const char* message = p_cell == q    ? "!Impossible situation A."
                           : p_cell == rc ? "!Impossible situation B."
                           : p_cell == x  ? "!Impossible situation C."
