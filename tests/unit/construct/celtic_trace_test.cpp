@@ -15,6 +15,7 @@
 #include "knot/memory.h"
 #include "link_measures.h"
 #include "runtime/executor.h"
+#include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/random.h"
 #include "tests/support/test_commands.h"
@@ -41,10 +42,12 @@ protected:
         celtic_free_cells();
         memory_clear();
         nbeads = ncomps = 0;
-        params.verbose = 0;
-        params.auto_colour = 0;
+        set_parameter_defaults();
         celtic_smallest = 0;
         celtic_no_nugatories = 0;
+        celtic_after_copy = 7;
+        celtic_step_verbose = 1;
+        celtic_hue = 33;
     }
 };
 
