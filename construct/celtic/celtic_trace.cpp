@@ -397,6 +397,7 @@ int celtic_diagram(int* segments, int* paths)
     const long step_limit = STEP_LIMIT_PER_CELL * (long)celtic_cell_count();
     celtic_hue = 33;
     celtic_step_verbose = 0;
+    celtic_bad_path = 0;
     celtic_clear_paths();
     long steps = 0;
     int traced = 0;

@@ -233,6 +233,7 @@ TEST_F(CelticTraceTest, TwoCellsSummaryAndListing)
 TEST_F(CelticTraceTest, SummaryWordsFollowTheirCounts)
 {
     params.verbose = 1;
+    celtic_bad_path = 1;  // a stranded path of an earlier diagram does not count
     ASSERT_EQ(make_celtic_grid(1, 1, CELTIC_RECT, 0), 1);
     cell(0).active = 0;
     EXPECT_EQ(diagram_of_grid().output, "0 knot path segments in 0 component, 0 crossings, 0 "
