@@ -133,6 +133,38 @@ TEST_F(CelticTraceTest, RingsHaveGcdStrandsAndOneCrossingPerSharedEdge)
     }
 }
 
+// Every edge two active cells share without a breakline on it or on its
+// spokes carries one crossing, whatever the pattern around it.
+TEST_F(CelticTraceTest, EachUnbrokenSharedEdgeIsOneCrossing)
+{
+    set_rand_state(4825);
+    for (int trial = 0; trial < 200; ++trial) {
+        const bool ring = trial % 2;
+        const int columns = (ring ? 3 : 1) + rand_integer(0, 7), rows = 1 + rand_integer(0, 6);
+        ASSERT_EQ(make_celtic_grid(columns, rows, ring ? CELTIC_CIRC : CELTIC_RECT, 2), 1);
+        const double inactive = 0.3 * rand_uniform(), broken = 0.4 * rand_uniform();
+        for (CelticCell* c = celtic_cells; c; c = c->next)
+            c->active = rand_uniform() >= inactive;
+        int expected = 0;
+        for (CelticCell* c = celtic_cells; c; c = c->next)
+            for (int k = 0; k < 4; ++k) {
+                CelticCell* n = c->neighbours[k];
+                if (!n || n < c || !c->active || !n->active)
+                    continue;
+                if (rand_uniform() < broken) {
+                    auto breaks = rand_uniform() < 0.5 ? &CelticCell::primary_breaks
+                                                        : &CelticCell::secondary_breaks;
+                    (c->*breaks)[k] = (n->*breaks)[c->facing[k]] = 1;
+                } else
+                    ++expected;
+            }
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        Diagram d = diagram_of_grid();
+        ASSERT_EQ(d.ok, 1) << d.output;
+        EXPECT_EQ(celtic_crossings, expected);
+    }
+}
+
 // ---- the small grids worked out by hand ----
 
 TEST_F(CelticTraceTest, SmallGridsGiveTheirStrandsCrossingsAndKinks)
