@@ -23,6 +23,16 @@
 
 namespace {
 
+// The designer's settings as a run starts with them.
+void reset_designer_settings()
+{
+    celtic_smallest = 0;
+    celtic_no_nugatories = 0;
+    celtic_after_copy = 7;
+    celtic_step_verbose = 1;
+    celtic_hue = 33;
+}
+
 class CelticTraceTest : public testing::Test {
 protected:
     void SetUp() override
@@ -30,11 +40,7 @@ protected:
         start_command_lines();
         init_knot_arena();
         params.verbose = 0;
-        params.auto_colour = 0;
-        celtic_smallest = 0;
-        celtic_no_nugatories = 0;
-        celtic_after_copy = 7;
-        celtic_step_verbose = 1;
+        reset_designer_settings();
     }
     void TearDown() override
     {
@@ -43,11 +49,7 @@ protected:
         memory_clear();
         nbeads = ncomps = 0;
         set_parameter_defaults();
-        celtic_smallest = 0;
-        celtic_no_nugatories = 0;
-        celtic_after_copy = 7;
-        celtic_step_verbose = 1;
-        celtic_hue = 33;
+        reset_designer_settings();
     }
 };
 
@@ -714,10 +716,12 @@ TEST_F(CelticTraceTest, AfterCopyChoicesAndAutoColour)
         output_of([&c] { celtic_copy_to_link(c.origin); });
         EXPECT_DOUBLE_EQ(params.cyl_rad, c.cyl_rad) << c.origin << " " << c.choices;
     }
-    params.auto_colour = 1;
-    params.hincr = 7;
-    output_of([] { celtic_copy_to_link(0); });
-    EXPECT_DOUBLE_EQ(params.hincr, 120);  // three strands
+    for (int auto_colour = 0; auto_colour < 2; ++auto_colour) {
+        params.auto_colour = auto_colour;
+        params.hincr = 7;
+        output_of([] { celtic_copy_to_link(0); });
+        EXPECT_DOUBLE_EQ(params.hincr, auto_colour ? 120 : 7);  // three strands
+    }
 }
 
 }  // namespace
