@@ -102,28 +102,31 @@ static void run_grid_constructor(const char* type, const char* image, const doub
         execute_command_text("celt copy");
 }
 
-// The sizes of `grid' and `cgrid': none, N for N x N, or COLUMNS ROWS [PARAMETER].
+// The sizes after the word: none gives fallback x fallback, N gives N x N,
+// two or more numbers COLUMNS ROWS.
+static void sizes_from_words(const CommandWords& w, int fallback, int* columns, int* rows)
+{
+    *columns = *rows = fallback;
+    if (w.count == 2)
+        *columns = *rows = w.ints[1];
+    else if (w.count >= 3)
+        *columns = w.ints[1], *rows = w.ints[2];
+}
+
+// grid|cgrid [N | COLUMNS ROWS [PARAMETER]]: the page's ncols when no size is given.
 static void make_grid_from_words(const CommandWords& w, int32_t shape)
 {
-    int columns = celtic_panel_ncols, rows = celtic_panel_ncols;
-    if (w.count == 2)
-        columns = rows = w.ints[1];
-    else if (w.count >= 3)
-        columns = w.ints[1], rows = w.ints[2];
+    int columns, rows;
+    sizes_from_words(w, celtic_panel_ncols, &columns, &rows);
     make_celtic_grid(columns, rows, shape, w.count >= 4 ? w.doubles[3] : 4);
 }
 
-// none: 12 x 12; N: N x N; COLUMNS ROWS [WIDTH [PARAMETER]]; the width is 2 unless given.
+// border [N | COLUMNS ROWS [WIDTH [PARAMETER]]]: 12 x 12 and width 2 unless given.
 static void make_border_from_words(const CommandWords& w)
 {
-    int columns = 12, rows = 12, width = 2;
-    if (w.count == 2)
-        columns = rows = w.ints[1];
-    else if (w.count >= 3)
-        columns = w.ints[1], rows = w.ints[2];
-    if (w.count >= 4)
-        width = w.ints[3];
-    celtic_border(columns, rows, width, w.doubles[4]);
+    int columns, rows;
+    sizes_from_words(w, 12, &columns, &rows);
+    celtic_border(columns, rows, w.count >= 4 ? w.ints[3] : 2, w.doubles[4]);
 }
 
 // celtic WORD [ARGUMENTS]
