@@ -124,10 +124,11 @@ int knot_file_has_component(const char* tag);
 
 // ---- sections kept for subsystems not built yet ----
 // The tangle holders (THOL), worms (WORM), base-pair triads (TRIA), base
-// sequences (ATGC), DNA-looping state (DNAL) and Celtic grid (CELT) of the
-// last load are validated and kept here as read, so that a load and save
-// round trip loses nothing; the writer puts them back in its order. An
-// owner that takes its sections over reads them here once and forgets them.
+// sequences (ATGC), DNA-looping state (DNAL) and, until the Celtic designer
+// is set (above), Celtic grid (CELT) of the last load are validated and kept
+// here as read, so that a load and save round trip loses nothing; the writer
+// puts them back in its order. An owner that takes its sections over reads
+// them here once and forgets them.
 //
 // A load starts afresh with worms, triads and sequences; a load into an
 // empty link also drops the holders, the DNAL and the CELT kept before; a
