@@ -175,7 +175,8 @@ void write_celtic_mesh(FILE* file);  // renumbers the cells in list order
 // The record a checked CELT section holds (its code, then the body); 1 to go
 // on with the load.
 int celtic_handle_CELT_record(FILE* file);
-// The whole section, tag included; nothing when there are no cells.
+// The whole section, tag included; nothing when there are no cells or no
+// grid is present.
 void celtic_write_CELT_section(FILE* file);
 // True while a save writes a grid.
 int celtic_grid_to_save();

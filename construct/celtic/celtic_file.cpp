@@ -172,10 +172,11 @@ void write_celtic_mesh(FILE* file)
     }
 }
 
+// Only while a grid is present (reset forgets it, keeping the cells).
 // Cells that are not what the grid's sizes describe go out as a mesh.
 void celtic_write_CELT_section(FILE* file)
 {
-    if (!celtic_cells)
+    if (!celtic_grid_present || !celtic_cells)
         return;
     int32_t code = celtic_grid_code;
     if (!is_grid_record(code) || (long long)celtic_rows * celtic_columns != celtic_cell_count())

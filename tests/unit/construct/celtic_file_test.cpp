@@ -344,7 +344,10 @@ TEST_F(CelticFile, AMeshReadKeepsTheGeneratedSizes)
 TEST_F(CelticFile, NoGridNoSection)
 {
     celtic_grid_present = 1;
-    EXPECT_EQ(saved(), header + ending);
+    EXPECT_EQ(saved(), header + ending) << "no cells";
+    make_celtic_grid(2, 2, CELTIC_RECT, 0);
+    celtic_grid_present = 0;
+    EXPECT_EQ(saved(), header + ending) << "cells, but the grid was forgotten";
 }
 
 }  // namespace
