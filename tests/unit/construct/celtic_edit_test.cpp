@@ -143,8 +143,9 @@ TEST_F(CelticEdit, RenumberingFourTimesRestoresTheCell)
     size_t at = 0;
     for (CelticCell* n : before.neighbours)
         for (int k = 0; k < 4; ++k)
-            if (n->neighbours[k] == centre)
+            if (n->neighbours[k] == centre) {
                 EXPECT_EQ(n->facing[k], facing_back[at++]);
+            }
     EXPECT_EQ(at, 4u);
 }
 
@@ -290,9 +291,10 @@ TEST_F(CelticEdit, RandomBreaklinesStayMirroredAndExclusive)
                 EXPECT_EQ(c->primary_breaks[k], n->primary_breaks[f]);
                 EXPECT_EQ(c->secondary_breaks[k], n->secondary_breaks[f]);
                 EXPECT_FALSE(c->primary_breaks[k] && c->secondary_breaks[k]);
-                if (c == cell_at(7) || n == cell_at(7))
+                if (c == cell_at(7) || n == cell_at(7)) {
                     EXPECT_FALSE(c->primary_breaks[k] || c->secondary_breaks[k])
                         << "no edge of an inactive cell is decided";
+                }
                 set += c->secondary_breaks[k] + c->primary_breaks[k];
             }
         EXPECT_GT(set, 0) << kind;
