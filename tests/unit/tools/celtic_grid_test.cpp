@@ -566,10 +566,9 @@ TEST(CelticGridTool, CornerTableLinksAsThePairLoop)
 
 // ---- the built program ----
 
-#ifdef QV_BUILD_HOME
 TEST(CelticGridTool, BuiltProgramInTheHome)
 {
-    std::string program = std::string(QV_BUILD_HOME) + "/resource/Linux/QV-cons-CelticGrid";
+    std::string program = QV_CELTIC_GRID_PROGRAM;
     TestFolder folder;
     auto run_program = [&](std::vector<std::string> words, std::string& out) {
         words.insert(words.begin(), program);
@@ -597,4 +596,3 @@ TEST(CelticGridTool, BuiltProgramInTheHome)
     EXPECT_EQ(run_program({base, "0", "48250003", "box"}, out), 254);
     EXPECT_EQ(out, fatal_lines("grid version mismatch (Quorvane 3, grid 2)"));
 }
-#endif
