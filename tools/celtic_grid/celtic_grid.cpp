@@ -2,7 +2,6 @@
 // cells, their edge links, and the knot file the designer loads.
 #include "tools/celtic_grid/celtic_grid.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -301,16 +300,12 @@ static void link_edge(const EdgeTable& table, long x, int j, const CornerBuckets
     }
 }
 
-void link_grid_cells()
+int link_grid_cells()
 {
     EdgeTable table;
     if (!build_edge_table(table)) {
-        // Short of memory for the table: the pair loop needs none.
         free(table.entries);
-        for (long a = 0; a < grid_cell_count; ++a)
-            for (long b = a + 1; b < grid_cell_count; ++b)
-                link_cell_pair(&grid_cells[a], &grid_cells[b]);
-        return;
+        return grid_fatal("out of memory for the links of %ld cells", grid_cell_count);
     }
     CornerBuckets ring[FETCH_AHEAD + 1][4];
     for (long x = 0; x < grid_cell_count && x < FETCH_AHEAD; ++x)
@@ -329,6 +324,7 @@ void link_grid_cells()
             link_edge(table, x, j, ring[x % (FETCH_AHEAD + 1)]);
     }
     free(table.entries);
+    return 0;
 }
 
 // ---- box and star ----
@@ -378,8 +374,7 @@ int build_box_grid(int a, int b, int c, int faces)
         next = subdivide_quad(p[0], p[1], p[2], p[3], (int)size[face.rows],
                               (int)size[face.columns], next);
     }
-    link_grid_cells();
-    return 0;
+    return link_grid_cells();
 }
 
 int build_star_grid(int sectors, int rings, double size, double angle)
@@ -399,19 +394,23 @@ int build_star_grid(int sectors, int rings, double size, double angle)
         Vector p3 = {radius / 2 * std::cos(theta + half), radius / 2 * std::sin(theta + half), 0};
         next = subdivide_quad(origin, p1, p2, p3, rings, rings, next);
     }
-    link_grid_cells();
-    return 0;
+    return link_grid_cells();
 }
 
 // ---- the image ----
 
+// No header is near this long; an endless stream (a pipe, a device) ends
+// the header here.
+static constexpr long PNM_HEADER_LIMIT = 1 << 20;
+
 // One line of at most size - 1 characters, the rest of a longer one passed
-// over; 0 at the end of the file.
-static int read_header_line(FILE* file, char* line, int size)
+// over; 0 at the end of the file or of the header's budget of bytes.
+static int read_header_line(FILE* file, char* line, int size, long& budget)
 {
     int n = 0, c;
     bool any = false;
-    while ((c = fgetc(file)) != EOF) {
+    while (budget > 0 && (c = fgetc(file)) != EOF) {
+        --budget;
         any = true;
         if (c == '\n')
             break;
@@ -423,9 +422,9 @@ static int read_header_line(FILE* file, char* line, int size)
 }
 
 // The next line that is neither blank nor a comment.
-static int read_content_line(FILE* file, char* line, int size)
+static int read_content_line(FILE* file, char* line, int size, long& budget)
 {
-    while (read_header_line(file, line, size)) {
+    while (read_header_line(file, line, size, budget)) {
         const char* p = line;
         while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')
             ++p;
@@ -442,7 +441,6 @@ static int read_header_numbers(const char* text, int* values, int max)
     const char* p = text;
     while (n < max) {
         char* end;
-        errno = 0;
         long v = strtol(p, &end, 10);
         if (end == p)
             break;
@@ -455,8 +453,9 @@ static int read_header_numbers(const char* text, int* values, int max)
 int grid_read_pnm_header(FILE* file, const char* name, GridPnmHeader& header)
 {
     header = GridPnmHeader{0, 0, 0};
+    long budget = PNM_HEADER_LIMIT;
     char first[30];
-    if (!read_header_line(file, first, sizeof first) || first[0] != 'P' || first[1] < '4' ||
+    if (!read_header_line(file, first, sizeof first, budget) || first[0] != 'P' || first[1] < '4' ||
         first[1] > '6') {
         fprintf(grid_err(), "File `%s' not a PBM, PGM, or PPM file.\n", name);
         return 0;
@@ -466,14 +465,14 @@ int grid_read_pnm_header(FILE* file, const char* name, GridPnmHeader& header)
     int values[3];
     // The maximum value may end the size line (or the height line).
     bool have_maximum = false;
-    if (read_content_line(file, line, sizeof line)) {
+    if (read_content_line(file, line, sizeof line, budget)) {
         int got = read_header_numbers(line, values, 3);
         if (got >= 1)
             header.width = values[0];
         if (got >= 2)
             header.height = values[1];
         have_maximum = got == 3;
-        if (got == 1 && read_content_line(file, line, sizeof line)) {
+        if (got == 1 && read_content_line(file, line, sizeof line, budget)) {
             got = read_header_numbers(line, values, 2);
             if (got >= 1)
                 header.height = values[0];
@@ -481,7 +480,7 @@ int grid_read_pnm_header(FILE* file, const char* name, GridPnmHeader& header)
         }
     }
     if (header.type != '4' && !have_maximum)
-        read_content_line(file, line, sizeof line);
+        read_content_line(file, line, sizeof line, budget);
     if (header.width < 1 || header.width > GRID_IMAGE_SIZE_LIMIT || header.height < 1 ||
         header.height > GRID_IMAGE_SIZE_LIMIT) {
         fprintf(grid_err(), "Bad size of (%d, %d) for image, aborting load.\n", header.width,
@@ -539,8 +538,7 @@ int build_image_grid_from(FILE* file, const char* name)
     }
     free(pixels);
     fprintf(grid_err(), "Found %ld cells.\n\n", grid_cell_count);
-    link_grid_cells();
-    return 0;
+    return link_grid_cells();
 }
 
 int build_image_grid(const char* name)

@@ -52,8 +52,9 @@ GridCell* subdivide_quad(const Vector& p0, const Vector& p1, const Vector& p2, c
 // Links a and b across every edge pair whose corners match in reverse order.
 void link_cell_pair(GridCell* a, GridCell* b);
 // The links link_cell_pair gives over every pair a < b in index order, last
-// match winning, found through a table of rounded corners.
-void link_grid_cells();
+// match winning, found through a table of rounded corners. 0, or
+// GRID_FATAL_STATUS when there is no memory for the table.
+int link_grid_cells();
 
 struct GridPnmHeader {
     char type;  // '4', '5' or '6'

@@ -353,6 +353,38 @@ TEST(CelticGridTool, ImageHeaders)
     }
 }
 
+// A stream that never ends: "P5", a newline, then a comment for ever.
+static ssize_t endless_comment(void* cookie, char* buffer, size_t size)
+{
+    long& offset = *(long*)cookie;
+    for (size_t k = 0; k < size; ++k, ++offset)
+        buffer[k] = offset < 3 ? "P5\n"[offset] : '#';
+    return (ssize_t)size;
+}
+
+// The header reader gives up on a header no file has, from a pipe or a
+// device, instead of reading for ever.
+TEST(CelticGridTool, EndlessHeaderIsGivenUp)
+{
+    long offset = 0;
+    cookie_io_functions_t io = {endless_comment, nullptr, nullptr, nullptr};
+    FILE* file = fopencookie(&offset, "r", io);
+    ASSERT_NE(file, nullptr);
+    char* err = nullptr;
+    size_t err_size = 0;
+    FILE* err_file = open_memstream(&err, &err_size);
+    FILE* none = fopen("/dev/null", "w");
+    celtic_grid_set_output(none, err_file);
+    EXPECT_EQ(build_image_grid_from(file, "endless"), GRID_FATAL_STATUS);
+    celtic_grid_set_output(nullptr, nullptr);
+    fclose(file);
+    fclose(none);
+    fclose(err_file);
+    EXPECT_EQ(std::string(err, err_size), "Bad size of (0, 0) for image, aborting load.\n");
+    EXPECT_LT(offset, 2 << 20);
+    free(err);
+}
+
 // An image too wide is refused by its header, before a cell is built: the
 // last grid is gone and no pixel is read.
 TEST(CelticGridTool, WideImageRefusedBeforeAnyCell)
@@ -558,7 +590,7 @@ TEST(CelticGridTool, CornerTableLinksAsThePairLoop)
     }
     for (unsigned seed = 1; seed <= 20; ++seed) {
         make_crowded_cells(seed, 60);
-        link_grid_cells();
+        ASSERT_EQ(link_grid_cells(), 0);
         SCOPED_TRACE(seed);
         expect_links_of_pair_loop();
     }
