@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/fuzz/fuzz_input.h"
 #include "tools/celtic_grid/celtic_grid.h"
 
 namespace {
@@ -76,13 +77,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // fmemopen refuses an empty buffer; the byte beyond it is never read
-    static const uint8_t none = 0;
-    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    FILE* file = open_fuzz_input(data, size);
     if (!file)
         return 0;
-    if (!size)
-        fgetc(file);
     int status = build_image_grid_from(file, "fuzz.pgm");
     fclose(file);
     if (status != 0) {

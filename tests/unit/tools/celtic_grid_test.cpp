@@ -165,30 +165,35 @@ TEST(CelticGridTool, TopFaceAloneHasNoNeighbours)
     EXPECT_EQ(read_file(base + ".k"), mesh_file(top));
 }
 
-// Words are read as numbers plus a half, truncated; absent and non-positive
-// sizes are 1 and an absent face set is all six.
-TEST(CelticGridTool, BoxSizesAndFaces)
+// Words are read as numbers plus a half, truncated. A box's absent and
+// non-positive sizes are 1 and an absent face set is all six; a star has at
+// least 3 sectors and 1 ring.
+TEST(CelticGridTool, BoxAndStarSizes)
 {
     struct Case {
-        std::vector<std::string> numbers;
+        std::vector<std::string> words;
         long cells;
         int linked;  // edges with a neighbour
     } cases[] = {
-        {{"2", "1", "1", "63"}, 10, 40},
-        {{"1.5", "0.4", "-2", "63"}, 10, 40},  // 2, 1, 1
-        {{}, 6, 24},
-        {{"1", "1", "1", "0"}, 6, 24},
-        {{"2", "3", "1", "63"}, 22, 88},
-        {{"1", "1", "1", "3"}, 2, 0},      // x = +A and x = -A only
-        {{"2", "1", "1", "17"}, 3, 4},     // z = +C (two cells) meets x = +A along one edge
-        {{"3", "2", "1", "16"}, 6, 14},    // one face of 3 x 2
+        {{"box", "", "2", "1", "1", "63"}, 10, 40},
+        {{"box", "", "1.5", "0.4", "-2", "63"}, 10, 40},  // 2, 1, 1
+        {{"box"}, 6, 24},
+        {{"box", "", "1", "1", "1", "0"}, 6, 24},
+        {{"box", "", "2", "3", "1", "63"}, 22, 88},
+        {{"box", "", "1", "1", "1", "3"}, 2, 0},   // x = +A and x = -A only
+        {{"box", "", "2", "1", "1", "17"}, 3, 4},  // z = +C (two cells) meets x = +A
+        {{"box", "", "3", "2", "1", "16"}, 6, 14},  // one face of 3 x 2
+        {{"s", "", "2", "1"}, 3, 6},
+        {{"s"}, 3, 6},
+        {{"s", "", "4", "2", "30"}, 16, 48},  // 4 x 8 inside the sectors, 16 across
+        {{"s", "", "5", "3"}, 45, 5 * 24 + 30},
     };
     for (const Case& c : cases) {
         TestFolder folder;
-        std::vector<std::string> words = {folder.path("T"), "0", GUARD, "box", ""};
-        words.insert(words.end(), c.numbers.begin(), c.numbers.end());
+        std::vector<std::string> words = {folder.path("T"), "0", GUARD};
+        words.insert(words.end(), c.words.begin(), c.words.end());
         GridRun run = run_grid(words);
-        SCOPED_TRACE(testing::PrintToString(c.numbers));
+        SCOPED_TRACE(testing::PrintToString(c.words));
         ASSERT_EQ(run.status, 0);
         EXPECT_EQ(grid_cell_count, c.cells);
         EXPECT_EQ(linked_edges(), c.linked);
@@ -219,31 +224,6 @@ TEST(CelticGridTool, StarOfThreeByteForByte)
         star.push_back(c);
     }
     EXPECT_EQ(read_file(base + ".k"), mesh_file(star));
-}
-
-TEST(CelticGridTool, StarSectorsAndRings)
-{
-    struct Case {
-        std::vector<std::string> numbers;
-        long cells;
-        int linked;
-    } cases[] = {
-        {{"2", "1"}, 3, 6},          // at least 3 sectors
-        {{}, 3, 6},                  // 3 sectors of 1 ring
-        {{"4", "2", "30"}, 16, 48},  // 4 x 8 inside the sectors, 16 across
-        {{"5", "3"}, 45, 5 * 24 + 30},
-    };
-    for (const Case& c : cases) {
-        TestFolder folder;
-        std::vector<std::string> words = {folder.path("T"), "0", GUARD, "s", ""};
-        words.insert(words.end(), c.numbers.begin(), c.numbers.end());
-        GridRun run = run_grid(words);
-        SCOPED_TRACE(testing::PrintToString(c.numbers));
-        ASSERT_EQ(run.status, 0);
-        EXPECT_EQ(grid_cell_count, c.cells);
-        EXPECT_EQ(linked_edges(), c.linked);
-        expect_mutual_links();
-    }
 }
 
 // Top row first at y = height - 1: cells 0 and 1 above, 2 and 3 below; 199
