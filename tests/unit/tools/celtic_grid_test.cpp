@@ -139,17 +139,29 @@ std::string pgm(int width, int height, const std::string& pixels, const std::str
            pixels;
 }
 
+// The grid of these words after base name T, pass and guard, which must
+// build: its standard error, and the knot file it loads.
+std::string built_grid(const TestFolder& folder, std::vector<std::string> words,
+                       std::string* err = nullptr)
+{
+    std::string base = folder.path("T");
+    words.insert(words.begin(), {base, "0", GUARD});
+    GridRun run = run_grid(words);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "% Quorvane\nload " + base + ".k\n");
+    if (err)
+        *err = run.err;
+    return read_file(base + ".k");
+}
+
 }  // namespace
 
 TEST(CelticGridTool, UnitBoxIsWrittenByteForByte)
 {
     TestFolder folder;
-    std::string base = folder.path("T");
-    GridRun run = run_grid({base, "0", GUARD, "box", "", "1", "1", "1", "63"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\nload " + base + ".k\n");
-    EXPECT_EQ(run.err, "");
-    std::string file = read_file(base + ".k");
+    std::string err;
+    std::string file = built_grid(folder, {"box", "", "1", "1", "1", "63"}, &err);
+    EXPECT_EQ(err, "");
     EXPECT_EQ(file.size(), 452u);
     EXPECT_EQ(file, mesh_file(unit_box));
 }
@@ -157,12 +169,9 @@ TEST(CelticGridTool, UnitBoxIsWrittenByteForByte)
 TEST(CelticGridTool, TopFaceAloneHasNoNeighbours)
 {
     TestFolder folder;
-    std::string base = folder.path("T");
-    GridRun run = run_grid({base, "3", GUARD, "b", "", "1", "1", "1", "16"});
-    EXPECT_EQ(run.status, 0);
     std::vector<ExpectedCell> top = {
         {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}, {-1, -1, -1, -1}, {0, 0, 0, 0}}};
-    EXPECT_EQ(read_file(base + ".k"), mesh_file(top));
+    EXPECT_EQ(built_grid(folder, {"b", "", "1", "1", "1", "16"}), mesh_file(top));
 }
 
 // Words are read as numbers plus a half, truncated. A box's absent and
@@ -190,15 +199,11 @@ TEST(CelticGridTool, BoxAndStarSizes)
     };
     for (const Case& c : cases) {
         TestFolder folder;
-        std::vector<std::string> words = {folder.path("T"), "0", GUARD};
-        words.insert(words.end(), c.words.begin(), c.words.end());
-        GridRun run = run_grid(words);
         SCOPED_TRACE(testing::PrintToString(c.words));
-        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(built_grid(folder, c.words).size(), 38u + 69u * (size_t)c.cells);
         EXPECT_EQ(grid_cell_count, c.cells);
         EXPECT_EQ(linked_edges(), c.linked);
         expect_mutual_links();
-        EXPECT_EQ(read_file(folder.path("T.k")).size(), 38u + 69u * (size_t)c.cells);
     }
 }
 
@@ -207,10 +212,7 @@ TEST(CelticGridTool, BoxAndStarSizes)
 TEST(CelticGridTool, StarOfThreeByteForByte)
 {
     TestFolder folder;
-    std::string base = folder.path("S");
-    GridRun run = run_grid({base, "0", GUARD, "star", "", "3", "1", "0", "0"});
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\nload " + base + ".k\n");
+    std::string file = built_grid(folder, {"star", "", "3", "1", "0", "0"});
     const double pi = 3.14159265358979323846, h = pi / 3, r = 2;  // rings * 2 * rings
     std::vector<ExpectedCell> star;
     for (int k = 0; k < 3; ++k) {
@@ -223,7 +225,7 @@ TEST(CelticGridTool, StarOfThreeByteForByte)
                           {3, 0, 0, 0}};
         star.push_back(c);
     }
-    EXPECT_EQ(read_file(base + ".k"), mesh_file(star));
+    EXPECT_EQ(file, mesh_file(star));
 }
 
 // Top row first at y = height - 1: cells 0 and 1 above, 2 and 3 below; 199
@@ -233,18 +235,16 @@ TEST(CelticGridTool, ImageByteForByte)
     TestFolder folder;
     std::string pixels = {0, 0, (char)255, (char)200, 10, (char)199};
     folder.write("pic.pgm", pgm(3, 2, pixels, "# drawn by hand\n"));
-    GridRun run = run_grid({folder.path("T"), "0", GUARD, "image", folder.path("pic")});
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "% Quorvane\nload " + folder.path("T.k") + "\n");
-    EXPECT_EQ(run.err, "Opened file `" + folder.path("pic.pgm") +
-                           "' of type P5 and size (3, 2).\nFound 4 black pixels.\nFound 4 cells.\n\n");
+    std::string err, file = built_grid(folder, {"image", folder.path("pic")}, &err);
+    EXPECT_EQ(err, "Opened file `" + folder.path("pic.pgm") +
+                       "' of type P5 and size (3, 2).\nFound 4 black pixels.\nFound 4 cells.\n\n");
     std::vector<ExpectedCell> cells = {
         {{{0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {-1, 1, -1, -1}, {0, 3, 0, 0}},
         {{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}}, {2, -1, -1, 0}, {2, 0, 0, 1}},
         {{{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {-1, 3, 1, -1}, {0, 3, 0, 0}},
         {{{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}}, {-1, -1, -1, 2}, {0, 0, 0, 1}},
     };
-    EXPECT_EQ(read_file(folder.path("T.k")), mesh_file(cells));
+    EXPECT_EQ(file, mesh_file(cells));
 }
 
 // A name ending in ".pgm" in any case is opened as it is; others get it.
@@ -365,16 +365,20 @@ TEST(CelticGridTool, EndlessHeaderIsGivenUp)
     free(err);
 }
 
-// An image too wide is refused by its header, before a cell is built: the
-// last grid is gone and no pixel is read.
+// An image too wide is refused by its header, before a cell is built or a
+// pixel counted (the cells of the grid before are still there); 2000 pixels
+// are still taken.
 TEST(CelticGridTool, WideImageRefusedBeforeAnyCell)
 {
     TestFolder folder;
+    built_grid(folder, {"box"});
+    const GridCell* before = grid_cells;
     std::string path = folder.write("wide.pgm", pgm(2001, 1, std::string(2001, '\0')));
     GridRun run = run_grid({folder.path("T"), "0", GUARD, "image", path});
     EXPECT_EQ(run.status, GRID_FATAL_STATUS);
     EXPECT_EQ(run.err, "Bad size of (2001, 1) for image, aborting load.\n");
-    EXPECT_EQ(run.err.find("Found"), std::string::npos);
+    EXPECT_EQ(grid_cells, before);
+    EXPECT_EQ(grid_cell_count, 6);
     path = folder.write("wide.pgm", pgm(2000, 1, std::string(2000, '\0')));
     EXPECT_EQ(run_grid({folder.path("T"), "0", GUARD, "image", path}).status, 0);
     EXPECT_EQ(grid_cell_count, 2000);
