@@ -180,7 +180,7 @@ static void corner_buckets(const Vector& corner, CornerBuckets& b)
     for (int k = 0; k < 3; ++k) {
         double t = (u[k] + BUCKET_WIDTH / 2) * (1 / BUCKET_WIDTH);
         if (!(t > -1e15 && t < 1e15))
-            t = 0;  // too far out or not a number: matches nothing anyway
+            t = 0;  // far out or not a number: one shared bucket, the exact test decides
         int64_t q = (int64_t)t;
         q -= (double)q > t;  // floor
         double f = t - (double)q;
@@ -628,7 +628,7 @@ static double number_word(int argc, char** argv, int k)
 }
 
 // The number plus a half, truncated towards zero; bounded so that the
-// conversion is defined (any bound this far out is refused later anyway).
+// conversion is defined (a size this far out is too many cells anyway).
 static int rounded_word(int argc, char** argv, int k)
 {
     double v = number_word(argc, argv, k) + 0.5;
@@ -673,7 +673,7 @@ static int build_grid(int argc, char** argv)
 
 int grid_type_code(const char* word)
 {
-    // Tried in this order, so "i" is image and "v" voxel.
+    // In the order of their codes, 1 to 4.
     static constexpr const char* types[] = {"box", "star", "image", "voxel"};
     size_t n = strlen(word);
     if (n == 0)
