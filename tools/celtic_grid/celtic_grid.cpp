@@ -61,7 +61,11 @@ int grid_fatal(const char* format, ...)
         vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     make_echo_safe(text);
-    fprintf(grid_out(), "%% no temp files\necho *** %s\n", text.c_str());
+    static constexpr char echo[] = "echo *** ";
+    constexpr size_t room = GRID_LINE_LIMIT - (sizeof echo - 1);
+    if (text.size() > room)
+        text = text.substr(0, room - 3) + "...";  // a longer line would be dropped whole
+    fprintf(grid_out(), "%% no temp files\n%s%s\n", echo, text.c_str());
     fflush(grid_out());
     return GRID_FATAL_STATUS;
 }
@@ -622,6 +626,11 @@ static bool name_fits_load_line(const std::string& name, bool& quoted)
     return !(quoted && has_quote);
 }
 
+static bool name_fits_line_limit(const std::string& name, bool quoted)
+{
+    return strlen("load ") + name.size() + (quoted ? 2 : 0) <= (size_t)GRID_LINE_LIMIT;
+}
+
 static double number_word(int argc, char** argv, int k)
 {
     return k < argc ? strtod(argv[k], nullptr) : 0.0;
@@ -695,6 +704,8 @@ int celtic_grid_main(int argc, char** argv)
     bool quoted;
     if (!name_fits_load_line(name, quoted))
         return grid_fatal("can't create `%s'", name.c_str());
+    if (!name_fits_line_limit(name, quoted))
+        return grid_fatal("file name too long: `%s'", name.c_str());
     if (int status = write_grid_knot_file(name.c_str()))
         return status;
     fprintf(grid_out(), quoted ? "load \"%s\"\n" : "load %s\n", name.c_str());

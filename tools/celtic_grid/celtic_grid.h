@@ -22,6 +22,8 @@ constexpr long GRID_CELL_LIMIT = 250000;
 constexpr double GRID_CORNER_TOLERANCE = 0.01;
 constexpr int GRID_IMAGE_SIZE_LIMIT = 2000;
 constexpr int GRID_BLACK_LEVEL = 200;  // pixels below it are cells
+// The longest line, without its newline, the program takes from us.
+constexpr int GRID_LINE_LIMIT = 554;
 
 // The grid of the last build; kept until the next one.
 extern GridCell* grid_cells;
@@ -74,5 +76,5 @@ int write_grid_knot_stream(FILE* file);
 
 // Prints the lines that end a run ("% no temp files", "echo *** TEXT") and
 // returns GRID_FATAL_STATUS. Characters the command language would act on
-// are shown as '?'.
+// are shown as '?'; a text too long for one line ends in "...".
 [[gnu::format(printf, 1, 2)]] int grid_fatal(const char* format, ...);

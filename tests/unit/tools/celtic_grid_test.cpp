@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -486,6 +487,36 @@ TEST(CelticGridTool, LoadLineQuotesNamesWithBlanks)
     }
     GridRun run = run_grid({folder.path("both \"kinds"), "0", GUARD, "box"});
     EXPECT_EQ(run.out, fatal_lines("can't create `" + folder.path("both ?kinds") + ".k'"));
+}
+
+// The program refuses a line of more than GRID_LINE_LIMIT characters whole:
+// a load line that long is not written, an echo line is cut to fit.
+TEST(CelticGridTool, LinesFitTheProgramsLimit)
+{
+    TestFolder folder;
+    std::string deep = folder.path(std::string(200, 'd')) + "/" + std::string(200, 'e');
+    ASSERT_EQ(mkdir(deep.substr(0, deep.rfind('/')).c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    // "load " + base + ".k" is exactly the limit
+    std::string base = deep + "/" + std::string(GRID_LINE_LIMIT - 8 - deep.size(), 'f');
+    GridRun run = run_grid({base, "0", GUARD, "box"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "% Quorvane\nload " + base + ".k\n");
+    EXPECT_EQ(run.out.size() - strlen("% Quorvane\n"), GRID_LINE_LIMIT + 1u);
+
+    base += "f";
+    run = run_grid({base, "0", GUARD, "box"});
+    EXPECT_EQ(run.status, GRID_FATAL_STATUS);
+    std::string line = "echo *** file name too long: `" + base + ".k'";
+    EXPECT_EQ(run.out, "% Quorvane\n% no temp files\n" + line.substr(0, GRID_LINE_LIMIT - 3) +
+                           "...\n");
+    EXPECT_TRUE(read_file(base + ".k").empty());
+
+    std::string image = std::string(600, 'n');
+    run = run_grid({folder.path("T"), "0", GUARD, "image", image});
+    line = "echo *** Can't open file `" + image + ".pgm'.";
+    EXPECT_EQ(run.out, "% Quorvane\n% no temp files\n" + line.substr(0, GRID_LINE_LIMIT - 3) +
+                           "...\n");
 }
 
 // ---- the table of corners links exactly what the pair loop links ----
