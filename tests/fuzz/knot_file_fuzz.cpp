@@ -15,6 +15,7 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tests/fuzz/fuzz_input.h"
 
 // COMM texts are the interpreter's business; here they only have to arrive.
 static int ignore_command(char*)
@@ -37,13 +38,9 @@ static void forget_link()
 // 1 when the bytes read as a knot file.
 static int read_bytes(const uint8_t* data, size_t size)
 {
-    // fmemopen refuses an empty buffer; one byte beyond it is never read
-    static const uint8_t none = 0;
-    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    FILE* file = open_fuzz_input(data, size);
     if (!file)
         return 0;
-    if (!size)
-        fgetc(file);
     KnotFileExtras extras;
     int ok = recognise_knot_file(file, "fuzz") == KnotFileKind::knot_file &&
              read_knot_file_sections(file, &extras);
