@@ -41,6 +41,9 @@ InteractionModeRecord celtic_mode_record()
     record.callbacks.passive_motion = celtic_passive_motion;
     record.callbacks.keyboard = celtic_keyboard;
     record.callbacks.keyboard_up = celtic_keyboard_up;
+    // Pictures and `display` draw what the window shows; the next mode
+    // switch installs the display function again.
+    record.enter = [] { display_function = celtic_display; };
     return record;
 }
 
