@@ -15,6 +15,7 @@
 #include "knot/colour.h"
 #include "render/display.h"
 #include "render/view.h"
+#include "runtime/executor.h"
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
 #include "ui/celtic_editor.h"
@@ -252,6 +253,25 @@ TEST_F(CelticEditor, LayersShowInTheirColours)
         << "a link across the shared edge";
     EXPECT_EQ(t.count(PRIMARY_BREAK), 0);
     EXPECT_EQ(t.count(PRIMARY), 0);
+
+    // `display celtic` draws the same picture; 'I' adds the numbers.
+    celtic_show_flags = 1;
+    Frame plain = draw_frame("celtic_without_labels.png");
+    celtic_keyboard('I', 0, 0);
+    execute_command_text("display celtic");
+    Frame labelled;
+    labelled.width = plain.width;
+    labelled.height = plain.height;
+    labelled.pixels = frame_pixels();
+    write_pixels_picture("celtic_index_labels.png", labelled.pixels, labelled.width,
+                         labelled.height);
+    celtic_keyboard('I', 0, 0);
+    EXPECT_GT(labelled.count(PRIMARY), plain.count(PRIMARY) + 20) << "the numbers";
+    EXPECT_FALSE(plain.near(c[0].centre, PRIMARY));
+    bool number_at_centre = false;
+    for (double dx = -0.2; dx <= 0.4; dx += 0.05)
+        number_at_centre |= labelled.near({c[1].centre.x + dx, c[1].centre.y + 0.1, 0}, PRIMARY);
+    EXPECT_TRUE(number_at_centre) << "the cell's index at its centre";
 
     // An inactive cell is not drawn at all.
     celtic_show_flags = 1 | 8;
@@ -537,6 +557,23 @@ TEST_F(CelticEditor, TracingKeysAndThePage)
 
     celtic_panel_button(7);
     EXPECT_NE(celtic_paths, nullptr) << "the diagram button";
+}
+
+TEST_F(CelticEditor, NugatoryMarkersRecount)
+{
+    if (!tracing_built())
+        GTEST_SKIP() << "tracing is not in this build yet";
+    make_celtic_grid(2, 1, CELTIC_RECT, 0);
+    ASSERT_EQ(celtic_diagram(nullptr, nullptr), 1);
+    celtic_show_flags = 64;
+    const Rgb marker{77, 128, 179};
+    Frame f = draw_frame("celtic_nugatories.png");
+    EXPECT_EQ(celtic_nugatories, 2) << "both passages of the one crossing";
+    EXPECT_EQ(celtic_smallest_path, 8);
+    EXPECT_TRUE(f.near(celtic_cells[0].edge_midpoints[1], marker));
+    EXPECT_GT(f.count(marker), 100) << "points 16 wide";
+    draw_frame("celtic_nugatories_again.png");
+    EXPECT_EQ(celtic_nugatories, 2) << "a redraw counts again instead of adding";
 }
 
 TEST_F(CelticEditor, PageCreatesGrids)
