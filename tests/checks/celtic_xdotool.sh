@@ -14,32 +14,11 @@ enter_check_folder
 start_private_screen
 fail=0
 
-rm -f "$top/in"
-mkfifo "$top/in"
-env HOME="$top/home" "$build/Quorvane" -stdin -echo -nomonitor <"$top/in" >"$top/out" 2>"$top/err" &
-program=$!
-exec 7>"$top/in"
+start_fed_program "$build"
 panel=$(window_named "^Quorvane Control Panel$")
 view=$(window_named "^Quorvane$")
 [ -n "$panel" ] && [ -n "$view" ] || give_up "the windows did not open"
 
-before=0
-marker=0
-run() {
-  marker=$((marker + 1))
-  before=$(wc -l <"$top/out")
-  printf '%s\necho mark %d\n' "$1" "$marker" >&7
-  for _ in $(seq 100); do
-    grep -qx "mark $marker" "$top/out" && return 0
-    sleep 0.1
-  done
-  give_up "no answer to [$1]"
-}
-since_mark() { tail -n +$((before + 1)) "$top/out"; }
-parameter() {
-  run "parameters $1"
-  since_mark | sed -n "s/^$1 = //p" | head -n 1
-}
 expect() {  # what, got, wanted
   [ "$2" = "$3" ] || { echo "$1: [$2], not [$3]"; fail=1; }
 }
@@ -86,12 +65,7 @@ expect "the remembered scale" "$(parameter scale)" 2.500000
 
 # A real click on the " auto diagram" box turns the automatic diagram off;
 # R in the view turns it on again and says so.
-run winfo
-read -r pw ph mx my < <(since_mark | sed -n \
-  's/^cpanel:.*size = (\([0-9]*\), \([0-9]*\)).*max = (\([0-9.]*\), \([0-9.]*\)).*/\1 \2 \3 \4/p')
-[ -n "${my:-}" ] || give_up "no panel bounds from winfo"
-px() { awk -v u="$1" -v w="$pw" -v m="$mx" 'BEGIN { printf "%d", u * w / m }'; }
-py() { awk -v v="$1" -v h="$ph" -v m="$my" 'BEGIN { printf "%d", h - v * h / m }'; }
+read_scales
 xdotool mousemove --window "$panel" "$(px 100)" "$(py 242)"
 sleep 0.1
 xdotool click 1
