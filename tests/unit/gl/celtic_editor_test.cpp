@@ -63,7 +63,9 @@ protected:
         celtic_auto_diagram = 0;  // the pictures show exactly what a test sets up
         celtic_clear_paths();
         celtic_free_cells();
+        remembered_before = celtic_remembered_scale();
         celtic_panel_enter();
+        scale_on_entry = params.scale;
         entered = true;
     }
     void TearDown() override
@@ -73,6 +75,7 @@ protected:
         celtic_clear_paths();
     }
     bool entered = false;
+    double remembered_before = 0, scale_on_entry = 0;
 };
 
 // Where a model point of the editor's picture lies: pixels from the left and
@@ -169,6 +172,8 @@ Rgb path_colour(const CelticPath& path)
 
 TEST_F(CelticEditor, EnteringLendsTheViewAndLeavingGivesItBack)
 {
+    if (remembered_before < 0)  // a fresh process, as under ctest
+        EXPECT_EQ(scale_on_entry, 1.5) << "before any Celtic scale is remembered";
     celtic_panel_leave();
     entered = false;
     params.scale = 0.7;
@@ -189,7 +194,7 @@ TEST_F(CelticEditor, EnteringLendsTheViewAndLeavingGivesItBack)
     EXPECT_EQ(c.keyboard, celtic_keyboard);
     EXPECT_EQ(c.keyboard_up, celtic_keyboard_up);
     EXPECT_EQ(passive_motion_installed, 1);
-    EXPECT_EQ(params.scale, 1.5) << "no Celtic scale remembered yet";
+    EXPECT_EQ(params.scale, scale_on_entry) << "the scale the last visit left";
     EXPECT_EQ(params.trx, 0) << "untran";
     EXPECT_EQ(celtic_grid_present, 1);
     EXPECT_EQ(celtic_cell_count(), 8) << "a 4 x 2 grid when there was none";
@@ -362,6 +367,25 @@ TEST_F(CelticEditor, PointerPicksEdgesSpokesAndCells)
     Frame f = draw_frame("celtic_hovered_edge.png");
     EXPECT_TRUE(f.near(between(c[1].corners[0], c[1].corners[1], 0.3), (Rgb{0, 255, 255})));
     EXPECT_TRUE(f.near(between(c[0].corners[0], c[0].corners[1], 0.3), PRIMARY));
+}
+
+TEST_F(CelticEditor, OtherButtonsDragTheView)
+{
+    params.scale = 1.5;
+    celtic_mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 100, 100);
+    EXPECT_TRUE(celtic_editor.view_drag);
+    celtic_motion(400, 100);
+    EXPECT_DOUBLE_EQ(params.scale, 3.0) << "the trackball's zoom: twice per 300 pixels";
+    celtic_mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 400, 100);
+    EXPECT_FALSE(celtic_editor.view_drag);
+    celtic_motion(700, 100);
+    EXPECT_DOUBLE_EQ(params.scale, 3.0) << "no drag without a button down";
+
+    // The pointer still picks under the new scale.
+    make_celtic_grid(2, 1, CELTIC_RECT, 0);
+    point_at(celtic_cells[1].edge_midpoints[1]);
+    EXPECT_EQ(celtic_hovered_cell, &celtic_cells[1]);
+    EXPECT_EQ(celtic_cells[1].hover_edge, 1);
 }
 
 TEST_F(CelticEditor, ActiveEditKeyAndClickToggleACell)
