@@ -172,8 +172,9 @@ Rgb path_colour(const CelticPath& path)
 
 TEST_F(CelticEditor, EnteringLendsTheViewAndLeavingGivesItBack)
 {
-    if (remembered_before < 0)  // a fresh process, as under ctest
+    if (remembered_before < 0) {  // a fresh process, as under ctest
         EXPECT_EQ(scale_on_entry, 1.5) << "before any Celtic scale is remembered";
+    }
     celtic_panel_leave();
     entered = false;
     params.scale = 0.7;
