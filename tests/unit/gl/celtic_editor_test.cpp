@@ -92,18 +92,25 @@ WindowPoint window_point(const Vector& model)
     return {x, y, windows[VIEW_WINDOW].height - y};
 }
 
+// Colours given as thirds or tenths round either way.
+bool alike(const Rgb& a, const Rgb& b, int slack)
+{
+    return std::abs(a.r - b.r) <= slack && std::abs(a.g - b.g) <= slack &&
+           std::abs(a.b - b.b) <= slack;
+}
+
 struct Frame {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
     // Some pixel within two of the point has the colour: lines are one pixel wide.
-    bool near(const Vector& model, const Rgb& colour) const
+    bool near(const Vector& model, const Rgb& colour, int slack = 0) const
     {
         WindowPoint p = window_point(model);
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 int x = p.x + dx, y = p.y + dy;
                 if (x >= 0 && y >= 0 && x < width && y < height &&
-                    pixels[(size_t)y * width + x] == colour)
+                    alike(pixels[(size_t)y * width + x], colour, slack))
                     return true;
             }
         return false;
@@ -113,11 +120,11 @@ struct Frame {
         WindowPoint p = window_point(model);
         return pixels[(size_t)p.y * width + p.x];
     }
-    long count(const Rgb& colour) const
+    long count(const Rgb& colour, int slack = 0) const
     {
         long n = 0;
         for (const Rgb& p : pixels)
-            n += p == colour;
+            n += alike(p, colour, slack);
         return n;
     }
 };
@@ -591,12 +598,12 @@ TEST_F(CelticEditor, NugatoryMarkersRecount)
     make_celtic_grid(2, 1, CELTIC_RECT, 0);
     ASSERT_EQ(celtic_diagram(nullptr, nullptr), 1);
     celtic_show_flags = 64;
-    const Rgb marker{77, 128, 179};
+    const Rgb marker{77, 128, 179};  // (0.3, 0.5, 0.7)
     Frame f = draw_frame("celtic_nugatories.png");
     EXPECT_EQ(celtic_nugatories, 2) << "both passages of the one crossing";
     EXPECT_EQ(celtic_smallest_path, 8);
-    EXPECT_TRUE(f.near(celtic_cells[0].edge_midpoints[1], marker));
-    EXPECT_GT(f.count(marker), 100) << "points 16 wide";
+    EXPECT_TRUE(f.near(celtic_cells[0].edge_midpoints[1], marker, 1)) << "at the crossing";
+    EXPECT_GT(f.count(marker, 1), 200) << "points 16 wide";
     draw_frame("celtic_nugatories_again.png");
     EXPECT_EQ(celtic_nugatories, 2) << "a redraw counts again instead of adding";
 }
