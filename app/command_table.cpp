@@ -126,7 +126,7 @@ constexpr CommandRow rows[] = {
     safe("cmode", cmd_cmode),
     row("companion", not_built),
     row("conway", not_built),
-    row("construct", not_built),
+    row("construct", cmd_construct),
     safe("cursor", cmd_cursor),
     row("cut", cmd_cut),
     row("coords", cmd_coords),
@@ -431,7 +431,7 @@ constexpr CommandRow rows[] = {
     safe("wand", cmd_ignored),
     row("www", cmd_www),
     row("worm", not_built),
-    row("whereis", not_built),
+    row("whereis", cmd_whereis),
     safe("wavefront", not_built),
     row("welkarn", not_built),
     // x

@@ -5,6 +5,7 @@ struct CommandWords;
 
 void cmd_alias(CommandWords& w);
 void cmd_cd(CommandWords& w);
+void cmd_construct(CommandWords& w);
 void cmd_cwd(CommandWords& w);
 void cmd_demo(CommandWords& w);
 void cmd_do_while(CommandWords& w);  // do, while
@@ -30,4 +31,5 @@ void cmd_tfunction(CommandWords& w);
 void cmd_timer(CommandWords& w);
 void cmd_tmax(CommandWords& w);
 void cmd_until(CommandWords& w);
+void cmd_whereis(CommandWords& w);
 void cmd_www(CommandWords& w);

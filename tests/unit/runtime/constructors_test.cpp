@@ -1,0 +1,59 @@
+// The constructor runner as a service: what no typed line can carry (double
+// quotes, newlines, long words, shell syntax) reaches the program byte for
+// byte, since no shell stands between.
+#include "runtime/constructors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "runtime/executor.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/test_commands.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+// Splits the NUL-terminated records the recording program writes.
+std::vector<std::string> split_records(const std::string& bytes)
+{
+    std::vector<std::string> records;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        records.push_back(bytes.substr(start, end - start));
+    return records;
+}
+
+TEST(Constructors, EveryArgumentReachesTheProgramUnchanged)
+{
+    start_command_lines();
+    TestFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::string record = folder.path("argv");
+    std::string program = folder.write("QV-cons-argv",
+                                       "#!/bin/sh\n"
+                                       "printf '%s\\0' \"$@\" > '" + record + "'\n"
+                                       "echo '% Quorvane'\n");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    execute_command_text(("path " + folder.path() + " x").c_str());
+    EXPECT_EQ(find_constructor("argv"), program);
+
+    const std::vector<std::string> arguments = {
+        "a\"b", "two\nlines", "it's", "`date`", "$(echo x)", "back\\slash", "tab\there",
+        std::string(600, 'w'), "", "-n", "--", "a b;c|d&e>f<g", "*", "~",
+    };
+    testing::internal::CaptureStdout();
+    run_constructor("argv", arguments);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    std::vector<std::string> got = split_records(read_file(record));
+    ASSERT_EQ(got.size(), arguments.size() + 2);
+    EXPECT_NE(got[0].find("/QV"), std::string::npos) << got[0];  // a fresh temporary name
+    EXPECT_EQ(got[1], "0");
+    for (size_t k = 0; k < arguments.size(); ++k)
+        EXPECT_EQ(got[k + 2], arguments[k]) << "argument " << k + 1;
+}
+
+}  // namespace
