@@ -84,22 +84,25 @@ void celtic_create_grid(int code)
     celtic_auto_retrace();
 }
 
+static void at_least(int32_t& value, int32_t low)
+{
+    if (value < low)
+        value = low;
+}
+
 void celtic_regular_slider()
 {
-    if (celtic_panel_ncols < 1)
-        celtic_panel_ncols = 1;
-    if (celtic_panel_nrows < 1)
-        celtic_panel_nrows = 1;
+    at_least(celtic_panel_ncols, 1);
+    at_least(celtic_panel_nrows, 1);
     if (regular_auto_create)
         celtic_create_grid(0);
 }
 
+// A ring needs three cells at least.
 void celtic_circular_slider()
 {
-    if (celtic_panel_ncircum < 3)
-        celtic_panel_ncircum = 3;
-    if (celtic_panel_nradial < 1)
-        celtic_panel_nradial = 1;
+    at_least(celtic_panel_ncircum, 3);
+    at_least(celtic_panel_nradial, 1);
     if (circular_auto_create)
         celtic_create_grid(1);
 }
