@@ -46,7 +46,7 @@ extern void (*relax_graph_hook)(int);                 // graph mode's own relaxa
 extern void (*fly_camera_step_hook)();                // while flying_on_hook says so
 extern int (*flying_on_hook)();
 extern void (*set_edit_mode_hook)(int on);            // edit mode on or off
-extern void (*plugin_update_step_hook)();             // the transformation plug-in (extforce)
+extern void (*plugin_update_step_hook)();             // each step; the update plug-in (extforce)
 extern int (*scenery_dynamics_on_hook)();
 extern void (*scenery_dynamics_step_hook)();
 extern int (*scenery_avoidance_on_hook)();

@@ -271,7 +271,8 @@ void sum_bead_forces()
         gravity_force();
     if (params.bendforce)
         bend_force();
-    if (params.extforce && plugin_update_step_hook)
+    // Called every step: it watches extforce itself, to notice each switch.
+    if (plugin_update_step_hook)
         plugin_update_step_hook();
     if (params.endforce)
         end_force();

@@ -305,7 +305,7 @@ constexpr CommandRow rows[] = {
     safe("profile", cmd_profile),
     row("prompt", cmd_prompt),
     safe("pixaspect", cmd_pixaspect),
-    row("plugin", not_built),
+    row("plugin", cmd_plugin),
     obsolete("power", "power = %s"),
     safe("project", cmd_project),
     row("plot", not_built),

@@ -23,6 +23,7 @@
 #include "construct/component_rotation.h"
 #include "construct/lines.h"
 #include "construct/placing.h"
+#include "construct/plugins.h"
 #include "construct/random_knots.h"
 #include "construct/rotation.h"
 #include "construct/torus.h"
@@ -289,6 +290,7 @@ void install_hooks()
     // analysis: what the relaxation step calls above it
     flying_on_hook = [] { return (int)fly_on; };
     fly_camera_step_hook = fly_camera_step;
+    plugin_update_step_hook = plugin_update_step;
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;

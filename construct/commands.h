@@ -26,3 +26,4 @@ void cmd_braid(CommandWords& w);
 void cmd_trform(CommandWords& w);
 void cmd_nlorenz(CommandWords& w);
 void cmd_spool(CommandWords& w);
+void cmd_plugin(CommandWords& w);

@@ -280,12 +280,12 @@ void cmd_parsave(int restore)
 {
     if (!restore) {
         each_display_parameter(saved_display, [](auto& kept, auto& live) { kept = live; });
-        if (graphics_enabled)
-            set_string(&saved_draw_function, draw_function_name);
+        // Exports follow the drawing function without graphics too.
+        set_string(&saved_draw_function, draw_function_name);
         return;
     }
     each_display_parameter(saved_display, [](auto& kept, auto& live) { live = kept; });
-    if (graphics_enabled && saved_draw_function && saved_draw_function[0])
+    if (saved_draw_function && saved_draw_function[0])
         set_draw_function(saved_draw_function);
 }
 

@@ -28,17 +28,7 @@ static std::string executable_name(const char* name)
 
 std::string find_constructor(const char* name)
 {
-    FILE* file = nullptr;
-    copy_found_path = 1;
-    int found = open_in_path_quietly(executable_name(name).c_str(), "x", &file);
-    copy_found_path = 0;
-    if (!found)
-        return std::string();
-    fclose(file);
-    // Started with no search along PATH, a bare name must say where it is.
-    if (!strchr(message_buffer, '/'))
-        return std::string("./") + message_buffer;
-    return message_buffer;
+    return find_on_exec_path(executable_name(name).c_str(), true);
 }
 
 void report_constructor_location(const char* name)

@@ -230,6 +230,20 @@ int open_regular_in_path(const char* name, const char* mode, FILE** result)
     return found;
 }
 
+std::string find_on_exec_path(const char* name, bool quiet)
+{
+    FILE* file = nullptr;
+    copy_found_path = 1;
+    int found = quiet ? open_in_path_quietly(name, "x", &file) : open_in_path(name, "x", &file);
+    copy_found_path = 0;
+    if (!found)
+        return std::string();
+    fclose(file);
+    if (!strchr(message_buffer, '/'))
+        return std::string("./") + message_buffer;
+    return message_buffer;
+}
+
 int close_file(FILE* stream)
 {
     if (fclose(stream) != 0) {

@@ -31,6 +31,12 @@ int open_in_path_quietly(const char* name, const char* mode, FILE** result);
 int open_regular_in_path(const char* name, const char* mode, FILE** result);
 int close_file(FILE* stream);
 
+// Where NAME is found on the execute path, for starting or loading it: a
+// name found in the working folder comes back as "./NAME", so that nothing
+// searches PATH or the library path for it. Empty when it is not found
+// (after the complaint unless quiet).
+std::string find_on_exec_path(const char* name, bool quiet);
+
 extern int home_once;            // one more try in the home folder, then cleared
 extern int copy_found_path;      // copy the opened path into message_buffer
 extern int complain_on_failure;  // back to 1 after every call

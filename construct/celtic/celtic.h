@@ -151,12 +151,16 @@ void celtic_auto_retrace();
 
 // ---- tracing and the copy to the link (celtic_trace.cpp) ----
 void celtic_new_path();
+// Frees every path point at once; only clearing the paths may call it.
+void celtic_free_path_points();
 int celtic_start_path(int verbose);
 int celtic_path_step();
 int celtic_diagram(int* segments, int* paths);
 void celtic_assign_crossings();
 // The point count of a complete path (0 otherwise); counts nugatory
 // crossings into celtic_nugatories and hands each to mark when it is given.
+// The first path of the list starts the count again, so a walk over every
+// path recounts instead of adding to the last count.
 int celtic_path_size(CelticPath* path, void (*mark)(const Vector& point));
 void celtic_copy_to_link(int origin);
 void celtic_print_path(CelticPath* path);

@@ -76,10 +76,9 @@ void celtic_derive_points(CelticCell* cell)
     sub_vector(a, cell->corners[1], cell->corners[0]);
     sub_vector(b, cell->corners[3], cell->corners[0]);
     cross_vector(n, a, b);
-    if (!is_zero_vector(n))
-        normalize_vector(cell->normal, n);
-    else
-        cell->normal = n;
+    // Only an exact zero has no direction: small cells keep their normal.
+    zero_vector(cell->normal);
+    normalize_vector(cell->normal, n);
     cell->pick_tolerance = (length_vector(a) + length_vector(b)) / 10;
 }
 
@@ -105,13 +104,8 @@ void celtic_link_diagonals(CelticCell* first)
 
 static void free_paths()
 {
+    celtic_free_path_points();
     for (CelticPath* path = celtic_paths; path;) {
-        CelticPathPoint* point = path->first_point;
-        for (int i = 0; point && i < path->point_count; ++i) {
-            CelticPathPoint* next = point->next;
-            delete point;
-            point = next;
-        }
         CelticPath* next = path->next;
         delete path;
         path = next;

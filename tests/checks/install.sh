@@ -36,6 +36,17 @@ grep -qF "Current read path: . $prefix/share/quorvane/basic" <<<"$output" ||
   { echo "the read path does not start with the installed folders"; fail=1; }
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 [ -d "$top/home/.Quorvane" ] || { echo "no preferences folder"; fail=1; }
+# The plug-in header stands alone, as plain C and as C++.
+header=$prefix/include/quorvane/quorvane_plugin.h
+if [ ! -f "$header" ]; then
+  echo "missing: $header"; fail=1
+else
+  printf '#include <quorvane/quorvane_plugin.h>\nint f(Vector* v, PluginData* d) { return d->nbeads + (int)v->x; }\n' >"$top/plugin.c"
+  cc -std=c99 -Wall -Werror -fsyntax-only -I"$prefix/include" "$top/plugin.c" ||
+    { echo "the installed plug-in header does not compile as C"; fail=1; }
+  c++ -x c++ -Wall -Werror -fsyntax-only -I"$prefix/include" "$top/plugin.c" ||
+    { echo "the installed plug-in header does not compile as C++"; fail=1; }
+fi
 if [ "$fail" -ne 0 ]; then
   echo "---- output ----"
   echo "$output"

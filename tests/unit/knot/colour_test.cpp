@@ -1570,15 +1570,16 @@ TEST_F(ComponentColourTest, ParrestoreGivesBackTheSavedSet)
     view_matrix = view;
 }
 
-TEST_F(ComponentColourTest, ParrestoreSelectsTheSavedDrawingFunctionWithGraphics)
+TEST_F(ComponentColourTest, ParrestoreSelectsTheSavedDrawingFunction)
 {
     struct Case {
         int graphics;
         const char* restored;
     };
+    // Exports follow the drawing function, so it comes back without graphics too.
     const Case cases[] = {
         {1, "normal"},
-        {0, "spectrum"},  // without graphics the name is neither kept nor selected
+        {0, "normal"},
     };
     for (const Case& c : cases) {
         graphics_enabled = c.graphics;

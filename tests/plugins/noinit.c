@@ -1,0 +1,5 @@
+/* A test plug-in without init. */
+int noinit_marker(void)
+{
+    return 1;
+}
