@@ -135,7 +135,7 @@ constexpr CommandRow rows[] = {
     row("cwd", cmd_cwd),
     row("cubic", cmd_cubic),
     safe("cmask", cmd_cmask),
-    row("celtic", not_built),
+    row("celtic", cmd_celtic),
     row("crossing", cmd_crossing),
     obsolete("charge", "charge = %s"),
     safe("colour", cmd_colour),

@@ -321,6 +321,10 @@ void install_hooks()
     snap_to_lattice_hook = snap_to_lattice;
     handle_CUBE_section_hook = handle_CUBE_section;
     write_CUBE_section_hook = write_CUBE_section;
+    // knot: the Celtic designer owns the CELT section and may save a grid alone
+    handle_CELT_record_hook = celtic_handle_CELT_record;
+    write_CELT_section_hook = celtic_write_CELT_section;
+    celtic_grid_to_save_hook = celtic_grid_to_save;
     colour_components_hook = colour_components;
     slide_redraw_hook = [] {
         if (graphics_up())

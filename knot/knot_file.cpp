@@ -61,6 +61,8 @@ static constexpr int HEADER_WRITTEN = 16;
 static constexpr long long UNKNOWN_SECTION_LIMIT = 1000000;
 static constexpr long long NAME_LIMIT = 1000000;
 static constexpr long long KEPT_PAYLOAD_LIMIT = 1 << 24;
+// A Celtic "Mesh" of the designer's most cells, 250,000 of 69 bytes.
+static constexpr long long CELT_LENGTH_LIMIT = 69LL * 250000 + 8;
 static constexpr int COMM_LIMIT = 180;
 static constexpr uint32_t CLUSTER_COUNT_LIMIT = 1000000;
 static constexpr int MAX_CLUSTER_ID = 127;  // a mark is one signed byte
@@ -805,30 +807,60 @@ static int check_celtic_mesh(const std::vector<unsigned char>& p, uint32_t count
     return 1;
 }
 
-// The record after the code: rows, columns and the fields before the flag
-// bytes ("grid", "Grid", "AGrd"), or the cell count and the cells ("Mesh").
-static int check_celtic_record(const std::vector<unsigned char>& p, int32_t length)
+// The fixed fields of a Celtic record before its cells or flag bytes: the
+// code and then rows and columns ("grid", "Grid", "AGrd") or the count ("Mesh").
+static int celtic_fixed_bytes(uint32_t code)
 {
-    uint32_t code = be32_at(p.data());
+    return code == code_of("grid")   ? 12
+           : code == code_of("Grid") ? 20
+           : code == code_of("AGrd") ? 44
+                                     : 8;
+}
+
+static int celtic_head_bytes(uint32_t code)
+{
+    return code == code_of("Mesh") ? 4 : 8;
+}
+
+// The cell count and then the length are checked from the head alone, so a
+// record too large for the designer is refused for its count before its
+// bytes are read.
+static int check_celtic_head(uint32_t code, const unsigned char* head, int32_t length)
+{
+    long long count;
     if (code == code_of("Mesh")) {
-        if (p.size() < 8)
-            return knot_file_bad_value("length", "CELT", length);
-        int32_t count = (int32_t)be32_at(p.data() + 4);
-        if (count < 1)
+        count = (int32_t)be32_at(head);
+        if (count < 1 || count > CELT_CELL_LIMIT)
             return knot_file_bad_value("count", "CELT", count);
-        if ((long long)length != 69LL * count + 8)
+        if ((long long)length != 69 * count + 8)
             return knot_file_bad_value("length", "CELT", length);
-        return check_celtic_mesh(p, (uint32_t)count);
+        return 1;
     }
-    int fixed = code == code_of("grid") ? 12 : code == code_of("Grid") ? 20 : 44;
-    if (p.size() < 12)
-        return knot_file_bad_value("length", "CELT", length);
-    int32_t rows = (int32_t)be32_at(p.data() + 4), columns = (int32_t)be32_at(p.data() + 8);
+    int32_t rows = (int32_t)be32_at(head), columns = (int32_t)be32_at(head + 4);
     if (rows < 1 || columns < 1)
         return knot_file_bad_value("count", "CELT", rows < 1 ? rows : columns);
-    if ((long long)length != (long long)rows * columns + fixed)
+    count = (long long)rows * columns;
+    if (count > CELT_CELL_LIMIT)
+        return knot_file_bad_value("count", "CELT", count);
+    if ((long long)length != count + celtic_fixed_bytes(code))
         return knot_file_bad_value("length", "CELT", length);
     return 1;
+}
+
+int (*handle_CELT_record_hook)(FILE* record) = nullptr;
+void (*write_CELT_section_hook)(FILE* file) = nullptr;
+
+// Hands the checked record (code and body) to the designer as a file of its own.
+static int hand_CELT_record(std::vector<unsigned char>& payload)
+{
+    FILE* record = fmemopen(payload.data(), payload.size(), "rb");
+    if (!record) {
+        print_error("!can't get memory to read the file");
+        return 0;
+    }
+    int result = handle_CELT_record_hook(record);
+    fclose(record);
+    return result;
 }
 
 int handle_CELT_section(FILE* file)
@@ -836,7 +868,7 @@ int handle_CELT_section(FILE* file)
     int32_t length, code;
     if (!read_be32(&length, file))
         return knot_file_short_read();
-    if (length < 4 || length > KEPT_PAYLOAD_LIMIT)
+    if (length < 4 || length > CELT_LENGTH_LIMIT)
         return knot_file_bad_value("length", "CELT", length);
     if (!read_be32(&code, file))
         return knot_file_short_read();
@@ -845,18 +877,30 @@ int handle_CELT_section(FILE* file)
     uint32_t u = (uint32_t)code;
     if (u != code_of("grid") && u != code_of("Grid") && u != code_of("AGrd") &&
         u != code_of("Mesh")) {
+        if (length > KEPT_PAYLOAD_LIMIT)
+            return knot_file_bad_value("length", "CELT", length);
         print_error("!Unknown file format in CELT section, skipping %d bytes.\n", length - 4);
         skip_file_bytes(length - 4, file);
         return 1;
     }
-    std::vector<unsigned char> body;
-    if (!read_payload(file, length - 4, body))
-        return knot_file_short_read();
+    int head = celtic_head_bytes(u);
+    if (length < 4 + head)
+        return knot_file_bad_value("length", "CELT", length);
     std::vector<unsigned char> payload(4);
     put_be32(payload.data(), u);
-    payload.insert(payload.end(), body.begin(), body.end());
-    if (!check_celtic_record(payload, length))
+    std::vector<unsigned char> body;
+    if (!read_payload(file, head, body))
+        return knot_file_short_read();
+    if (!check_celtic_head(u, body.data(), length))
         return 0;
+    payload.insert(payload.end(), body.begin(), body.end());
+    if (!read_payload(file, length - 4 - head, body))
+        return knot_file_short_read();
+    payload.insert(payload.end(), body.begin(), body.end());
+    if (u == code_of("Mesh") && !check_celtic_mesh(payload, be32_at(payload.data() + 4)))
+        return 0;
+    if (handle_CELT_record_hook)
+        return hand_CELT_record(payload);
     keep_section("CELT", -1, std::move(payload), true);
     return 1;
 }
@@ -1265,6 +1309,10 @@ void write_DNAL_section(FILE* file)
 
 void write_CELT_section(FILE* file)
 {
+    if (write_CELT_section_hook) {
+        write_CELT_section_hook(file);
+        return;
+    }
     for (const KeptRecord& r : kept)
         if (same_tag(r.tag, "CELT"))
             write_kept(file, r, (int32_t)r.payload.size());

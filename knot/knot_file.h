@@ -86,6 +86,15 @@ int handle_DNAL_section(FILE* file);
 void write_META_section(FILE* file);
 int handle_META_section(FILE* file);
 int handle_CELT_section(FILE* file);
+// The Celtic designer, which start-up sets; until then CELT sections are
+// kept in the store below. The reader hands it each record it has checked
+// (sizes, the cell count, Mesh neighbours and facing edges) as a file of its
+// own holding the record code (1 already read as "grid") and the body; its
+// answer is the reader's. The writer lets it write the whole section.
+extern int (*handle_CELT_record_hook)(FILE* record);
+extern void (*write_CELT_section_hook)(FILE* file);
+// A CELT record describes at most this many cells; more is a bad count.
+constexpr long long CELT_CELL_LIMIT = 250000;
 int skip_unknown_section(FILE* file, const char* tag);
 
 void write_NAME_section(FILE* file);
@@ -115,10 +124,11 @@ int knot_file_has_component(const char* tag);
 
 // ---- sections kept for subsystems not built yet ----
 // The tangle holders (THOL), worms (WORM), base-pair triads (TRIA), base
-// sequences (ATGC), DNA-looping state (DNAL) and Celtic grid (CELT) of the
-// last load are validated and kept here as read, so that a load and save
-// round trip loses nothing; the writer puts them back in its order. An
-// owner that takes its sections over reads them here once and forgets them.
+// sequences (ATGC), DNA-looping state (DNAL) and, until the Celtic designer
+// is set (above), Celtic grid (CELT) of the last load are validated and kept
+// here as read, so that a load and save round trip loses nothing; the writer
+// puts them back in its order. An owner that takes its sections over reads
+// them here once and forgets them.
 //
 // A load starts afresh with worms, triads and sequences; a load into an
 // empty link also drops the holders, the DNAL and the CELT kept before; a

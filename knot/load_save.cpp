@@ -38,6 +38,7 @@ char* last_saved_file = nullptr;
 char* last_file_name = nullptr;
 void (*record_string_hook)(char letter, const char* text) = nullptr;
 double (*knot_energy_hook)() = nullptr;
+int (*celtic_grid_to_save_hook)() = nullptr;
 CoordinateBuffer temporary_coordinates = {nullptr, 0, 0};
 
 static void no_placing() {}
@@ -804,8 +805,10 @@ int save_link_options(const char* name_given, const char* option, int option_int
         print_error("!needs an argument");
         return 0;
     }
-    // A Celtic grid alone may be saved once the Celtic designer exists.
-    if (ncomps <= 0) {
+    // A Celtic grid alone goes into a knot file; the text formats hold only the link.
+    bool grid_alone = ncomps <= 0 && !is_text_save_format(format) && format != 11 &&
+                      celtic_grid_to_save_hook && celtic_grid_to_save_hook();
+    if (ncomps <= 0 && !grid_alone) {
         print_error("!nothing to save");
         return 0;
     }

@@ -18,6 +18,9 @@ extern void (*record_string_hook)(char letter, const char* text);
 // The current knot energy, which `savenergy' limits; without it such a save
 // is refused.
 extern double (*knot_energy_hook)();
+// True while a Celtic grid would be written into a knot file, which lets a
+// save without components go ahead; none until start-up sets it.
+extern int (*celtic_grid_to_save_hook)();
 
 // The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
 // The loaded name is "/dev/null" at start-up and is kept only while

@@ -168,6 +168,22 @@ void celtic_print_path(CelticPath* path);
 // ---- the knot file's CELT section (celtic_file.cpp) ----
 void celtic_read_flags(CelticCell* cell, FILE* file);
 void celtic_write_flags(CelticCell* cell, FILE* file);
+// After the sizes' check of the knot file's reader. The grid reader answers
+// 0, having passed over the flag bytes and changed nothing, when
+// make_celtic_grid refuses the sizes; the mesh reader 0 when memory failed
+// (no grid is left).
+int read_celtic_grid(FILE* file, int32_t code);
+int read_celtic_mesh(FILE* file);
+void write_celtic_grid(FILE* file, int32_t code);
+void write_celtic_mesh(FILE* file);  // renumbers the cells in list order
+// The record a checked CELT section holds (its code, then the body); 1 to go
+// on with the load.
+int celtic_handle_CELT_record(FILE* file);
+// The whole section, tag included; nothing when there are no cells or no
+// grid is present.
+void celtic_write_CELT_section(FILE* file);
+// True while a save writes a grid.
+int celtic_grid_to_save();
 
 // ---- the command (celtic_command.cpp) ----
 void cmd_celtic(CommandWords& w);

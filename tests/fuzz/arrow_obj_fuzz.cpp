@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/fuzz/fuzz_input.h"
 #include "tools/arrow/arrow.h"
 
 namespace {
@@ -43,13 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     read_choices(std::string(bytes, newline ? first - 1 : size), choice);
     const int vertices = static_cast<int>(choice[0]), polygons = static_cast<int>(choice[1]);
 
-    static const char none = 0;
-    size_t rest = size - first;
-    FILE* file = fmemopen(const_cast<char*>(rest ? bytes + first : &none), rest ? rest : 1, "rb");
+    FILE* file = open_fuzz_input(data + first, size - first);
     if (!file)
         return 0;
-    if (!rest)
-        fgetc(file);
     int status = read_obj_mesh(file, vertices, polygons);
     fclose(file);
     if (status != 0 && status != arrow_fatal_status)

@@ -6,19 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/fuzz/fuzz_input.h"
 #include "tools/arrow/arrow.h"
 
 namespace {
 
 int read_bytes(const uint8_t* data, size_t size, ArrowKnotData& knot)
 {
-    // fmemopen refuses an empty buffer; the byte beyond it is never read
-    static const uint8_t none = 0;
-    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    FILE* file = open_fuzz_input(data, size);
     if (!file)
         return -1;
-    if (!size)
-        fgetc(file);
     int status = read_temporary_file(file, knot);
     fclose(file);
     return status;

@@ -1,10 +1,12 @@
 // Fuzzes the knot file's reader: recognition and the section loop on a
-// memory file; a file it accepts is then written in one of the location
-// formats and read back, so that the writers meet what the readers let in.
+// memory file; a Celtic grid it brings is traced; a file it accepts is then
+// written in one of the location formats and read back, so that the writers
+// meet what the readers let in.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "construct/celtic/celtic.h"
 #include "knot/arena.h"
 #include "knot/knot_file.h"
 #include "knot/memory.h"
@@ -13,6 +15,7 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tests/fuzz/fuzz_input.h"
 
 // COMM texts are the interpreter's business; here they only have to arrive.
 static int ignore_command(char*)
@@ -27,22 +30,24 @@ static void forget_link()
     set_string(&link_name, nullptr);
     meta_delete(nullptr);
     forget_kept_sections(nullptr);
+    celtic_clear_paths();
+    celtic_free_cells();
+    celtic_grid_present = 0;
 }
 
 // 1 when the bytes read as a knot file.
 static int read_bytes(const uint8_t* data, size_t size)
 {
-    // fmemopen refuses an empty buffer; one byte beyond it is never read
-    static const uint8_t none = 0;
-    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    FILE* file = open_fuzz_input(data, size);
     if (!file)
         return 0;
-    if (!size)
-        fgetc(file);
     KnotFileExtras extras;
     int ok = recognise_knot_file(file, "fuzz") == KnotFileKind::knot_file &&
              read_knot_file_sections(file, &extras);
     fclose(file);
+    // Whatever grid a file brings, tracing it stays in bounds and ends.
+    if (celtic_cells)
+        celtic_diagram(nullptr, nullptr);
     return ok;
 }
 

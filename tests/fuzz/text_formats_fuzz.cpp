@@ -12,6 +12,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -23,13 +24,9 @@ struct Shape {
 
 int read_bytes(const uint8_t* data, size_t size)
 {
-    // fmemopen refuses an empty buffer; the byte beyond it is never read
-    static const uint8_t none = 0;
-    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    FILE* file = open_fuzz_input(data, size);
     if (!file)
         return 0;
-    if (!size)
-        fgetc(file);
     nbeads = ncomps = 0;
     int ok = read_text_coordinates(file);
     fclose(file);

@@ -184,16 +184,26 @@ protected:
         testing::internal::GetCapturedStdout();
         memory_clear();
         reset_state();
+        // These tests hold the store's own keeping of CELT, as without the designer.
+        saved_celt_reader = handle_CELT_record_hook;
+        saved_celt_writer = write_CELT_section_hook;
+        handle_CELT_record_hook = nullptr;
+        write_CELT_section_hook = nullptr;
     }
 
     void TearDown() override
     {
+        handle_CELT_record_hook = saved_celt_reader;
+        write_CELT_section_hook = saved_celt_writer;
         reset_state();
         memory_clear();
         release_knot_arena();
         init_knot_arena();
         set_parameter_defaults();
     }
+
+    int (*saved_celt_reader)(FILE*) = nullptr;
+    void (*saved_celt_writer)(FILE*) = nullptr;
 
     static void reset_state()
     {

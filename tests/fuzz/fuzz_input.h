@@ -1,0 +1,15 @@
+// The fuzzers' input bytes as a stream read from the start.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Null when it cannot be opened. fmemopen refuses an empty buffer, so no
+// bytes are one byte that is read at once.
+inline FILE* open_fuzz_input(const uint8_t* data, size_t size)
+{
+    static const uint8_t none = 0;
+    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    if (file && !size)
+        fgetc(file);
+    return file;
+}
