@@ -61,8 +61,6 @@ static constexpr int HEADER_WRITTEN = 16;
 static constexpr long long UNKNOWN_SECTION_LIMIT = 1000000;
 static constexpr long long NAME_LIMIT = 1000000;
 static constexpr long long KEPT_PAYLOAD_LIMIT = 1 << 24;
-// A Celtic "Mesh" of the designer's most cells, 250,000 of 69 bytes.
-static constexpr long long CELT_LENGTH_LIMIT = 69LL * 250000 + 8;
 static constexpr int COMM_LIMIT = 180;
 static constexpr uint32_t CLUSTER_COUNT_LIMIT = 1000000;
 static constexpr int MAX_CLUSTER_ID = 127;  // a mark is one signed byte
@@ -868,7 +866,7 @@ int handle_CELT_section(FILE* file)
     int32_t length, code;
     if (!read_be32(&length, file))
         return knot_file_short_read();
-    if (length < 4 || length > CELT_LENGTH_LIMIT)
+    if (length < 4)
         return knot_file_bad_value("length", "CELT", length);
     if (!read_be32(&code, file))
         return knot_file_short_read();
