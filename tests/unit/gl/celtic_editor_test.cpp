@@ -2,8 +2,6 @@
 // entering and leaving (mode, scale, the display parameters given back),
 // the grid layers and the interlace in their exact colours, picking and the
 // left button at projected edge midpoints and spokes, and the keys.
-// Where breaklines, mirroring or tracing are needed and this build has not
-// got them yet, the test says so and skips that part.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
@@ -31,27 +29,6 @@ const Rgb SECONDARY{51, 51, 51};
 const Rgb TERTIARY{0, 128, 0};
 const Rgb PRIMARY_BREAK{255, 153, 0};
 const Rgb SECONDARY_BREAK{255, 0, 0};
-
-// Whether the other Celtic modules of this build do their work yet.
-bool breakline_setters_built()
-{
-    make_celtic_grid(2, 1, CELTIC_RECT, 0);
-    celtic_set_primary_break(&celtic_cells[0], 1, 1);
-    return celtic_cells[1].primary_breaks[3] == 1;
-}
-
-bool mirror_built()
-{
-    make_celtic_grid(1, 1, CELTIC_RECT, 0);
-    celtic_mirror('x');
-    return celtic_cells[0].corners[0].x == 1;
-}
-
-bool tracing_built()
-{
-    make_celtic_grid(1, 1, CELTIC_RECT, 0);
-    return celtic_diagram(nullptr, nullptr) == 1;
-}
 
 class CelticEditor : public testing::Test {
 protected:
@@ -435,8 +412,6 @@ TEST_F(CelticEditor, ActiveEditKeyAndClickToggleACell)
 
 TEST_F(CelticEditor, ClicksToggleBreaklinesOnBothSides)
 {
-    if (!breakline_setters_built())
-        GTEST_SKIP() << "the breakline setters are not in this build yet";
     make_celtic_grid(2, 1, CELTIC_RECT, 0);
     CelticCell* c = celtic_cells;
 
@@ -535,8 +510,6 @@ TEST_F(CelticEditor, KeysChangeTheDesignAndTheLayers)
 
 TEST_F(CelticEditor, ClearKey)
 {
-    if (!breakline_setters_built())
-        GTEST_SKIP() << "the breakline setters are not in this build yet";
     make_celtic_grid(2, 1, CELTIC_RECT, 0);
     celtic_set_primary_break(&celtic_cells[0], 1, 1);
     celtic_cells[0].secondary_breaks[0] = 1;
@@ -550,8 +523,6 @@ TEST_F(CelticEditor, ClearKey)
 
 TEST_F(CelticEditor, MirrorKeys)
 {
-    if (!mirror_built())
-        GTEST_SKIP() << "mirroring is not in this build yet";
     make_celtic_grid(2, 1, CELTIC_RECT, 0);
     const Vector corner = celtic_cells[0].corners[0];
     celtic_keyboard('x', 0, 0);
@@ -564,8 +535,6 @@ TEST_F(CelticEditor, MirrorKeys)
 
 TEST_F(CelticEditor, TracingKeysAndThePage)
 {
-    if (!tracing_built())
-        GTEST_SKIP() << "tracing is not in this build yet";
     make_celtic_grid(2, 2, CELTIC_RECT, 0);
     celtic_show_flags = 43;
     celtic_keyboard('r', 0, 0);
@@ -593,8 +562,6 @@ TEST_F(CelticEditor, TracingKeysAndThePage)
 
 TEST_F(CelticEditor, NugatoryMarkersRecount)
 {
-    if (!tracing_built())
-        GTEST_SKIP() << "tracing is not in this build yet";
     make_celtic_grid(2, 1, CELTIC_RECT, 0);
     ASSERT_EQ(celtic_diagram(nullptr, nullptr), 1);
     celtic_show_flags = 64;
