@@ -277,7 +277,7 @@ constexpr CommandRow rows[] = {
     row("ovoxel", not_built),
     row("objout", cmd_objout),
     row("oal", not_built),
-    row("osc", not_built),
+    row("osc", cmd_shm),
     row("orb", not_built),
     row("orbit", not_built),
     // p
@@ -381,7 +381,7 @@ constexpr CommandRow rows[] = {
     row("sequence", not_built),
     row("show", not_built),
     row("spool", cmd_spool),
-    row("shm", not_built),
+    row("shm", cmd_shm),
     row("say", not_built),
     obsolete("showpnm", "show image %s"),
     // t

@@ -60,6 +60,7 @@
 #include "runtime/program.h"
 #include "runtime/reset.h"
 #include "runtime/script_flow.h"
+#include "runtime/shm.h"
 #include "runtime/timed.h"
 #include "runtime/window_table.h"
 #include "tangle/calculator.h"
@@ -299,6 +300,7 @@ void install_hooks()
             display_function();
     };
     post_view_redisplay_hook = [] { post_window_redisplay(0); };
+    shm_display_hook = view_display_hook;  // `shm ppppopen` draws between its lines
     exhibit_relax_step_hook = exhibit_step_hook;
     project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
     screen_point_to_ray_hook = screen_point_to_ray;

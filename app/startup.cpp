@@ -30,6 +30,7 @@
 #include "runtime/random.h"
 #include "runtime/reset.h"
 #include "runtime/scripts.h"
+#include "runtime/shm.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
 #include "runtime/util.h"
@@ -415,6 +416,10 @@ int quorvane_main(int argc, char** argv)
     read_options(argc, argv);
 
     set_sRand(params.Debug);
+    if (shm_child) {
+        shm_start();  // only the child comes back
+        print_message_text("child Quorvane (with graphics) reporting...\n");
+    }
     {
         char prompt[64];
         snprintf(prompt, sizeof prompt, "%s%s> ", program_name, shm_child ? "-shm" : "");
@@ -479,7 +484,9 @@ int quorvane_main(int argc, char** argv)
     if (graphics_up())
         command_window_keyboard(1, 0, 0);  // an empty input line, the cursor at its start
 
-    if (graphics_up() && !stdin_mode) {
+    // The child of "-shm" takes its lines from the shared block, never from
+    // standard input, which is the parent's.
+    if (graphics_up() && (!stdin_mode || shm_child)) {
         params.dirty = 0;
         if (params.Debug)
             printf(" glutMainLoop ");
@@ -489,10 +496,16 @@ int quorvane_main(int argc, char** argv)
         schedule_start_script();
         if (cel_mode)
             for (;;) {
-                printf("$");
-                fflush(stdout);
+                if (shm_child)
+                    shm_child_poll();
+                else {
+                    printf("$");
+                    fflush(stdout);
+                }
                 glutMainLoopEvent();
             }
+        if (shm_child)
+            shm_start_poll_timer();
         glutMainLoop();
     }
     if (graphics_up() && stdin_mode) {
@@ -500,6 +513,8 @@ int quorvane_main(int argc, char** argv)
         main_loop_started = 1;
         schedule_start_script();
     }
+    if (shm_child)
+        shm_child_loop();
     read_stdin_commands();
     program_running = 0;
     exit_program();

@@ -18,6 +18,7 @@
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "runtime/shm.h"
 #include "runtime/strings.h"
 #include "runtime/util.h"
 #include "runtime/window_table.h"
@@ -487,6 +488,9 @@ void trackmouse_motion(int x, int y)
         double z = t.start_zoom * std::pow(2.0, (x - t.start_x) / 300.0);
         *t.zoom_target = z;
         if (z != t.last_zoom) {
+            // The controlling parent hears of every change of the zoom.
+            if (shm_child)
+                shm_write_parameters();
             if (t.start_zoom != 0) {
                 *t.x_target = z / t.start_zoom * t.start_x_offset;
                 *t.y_target = z / t.start_zoom * t.start_y_offset;

@@ -27,6 +27,7 @@ void cmd_record(CommandWords& w);
 void cmd_reset(CommandWords& w);
 void cmd_require(CommandWords& w);
 void cmd_seed(CommandWords& w);
+void cmd_shm(CommandWords& w);  // shm, osc
 void cmd_tfunction(CommandWords& w);
 void cmd_timer(CommandWords& w);
 void cmd_tmax(CommandWords& w);

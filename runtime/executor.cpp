@@ -713,6 +713,22 @@ static int stdin_getc()
     }
 }
 
+bool read_stdin_line(std::string& line, size_t limit, bool* too_long)
+{
+    *too_long = false;
+    line.clear();
+    bool any = false;
+    int c;
+    while ((c = stdin_getc()) != EOF && c != '\n') {
+        any = true;
+        if (line.size() < limit)
+            line += (char)c;
+        else
+            *too_long = true;
+    }
+    return c == '\n' || any;
+}
+
 void read_stdin_commands()
 {
     std::string line;
@@ -723,20 +739,13 @@ void read_stdin_commands()
         if (stdin_wait_hook)
             stdin_wait_hook();
         print_message_text(prompt_text ? prompt_text : "");
-        bool too_long = false;
-        line.clear();
-        int c;
-        while ((c = stdin_getc()) != EOF && c != '\n') {
-            if (line.size() < STDIN_LINE_LIMIT)
-                line += (char)c;
-            else
-                too_long = true;
-        }
+        bool too_long;
+        bool got = read_stdin_line(line, STDIN_LINE_LIMIT, &too_long);
         if (too_long) {
             print_error("!Input line too long.");
             continue;
         }
-        if (c == EOF && line.empty()) {
+        if (!got) {
             if (eof_nop) {
                 line = "nop";
                 // Nothing more will come: wait instead of spinning. An idle

@@ -1,5 +1,7 @@
 // The entry point of every command line, the tokeniser and the word forms.
 #pragma once
+#include <cstddef>
+#include <string>
 
 constexpr int STDIN_LINE_LIMIT = 547;
 constexpr int NESTING_LIMIT = 64;  // aliases, scripts, repeats, ";" parts, if and until bodies
@@ -12,6 +14,10 @@ void execute_command_line_stub(const char* line);
 int execute_command_line_quietly(const char* line);  // with `silent` set
 void execute_formatted_int(const char* format, int value);  // value passed twice
 void read_stdin_commands();
+// One line of standard input through the reader read_stdin_commands uses,
+// without its newline. A line longer than limit is read whole and only its
+// head kept, with *too_long set. False at the end of input with nothing read.
+bool read_stdin_line(std::string& line, size_t limit, bool* too_long);
 // Called before each line and while standard input has nothing to read, so
 // the windows stay live (timers, posted redisplays, window events).
 extern void (*stdin_wait_hook)();

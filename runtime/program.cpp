@@ -10,6 +10,7 @@
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/preferences.h"
+#include "runtime/shm.h"
 
 #include <GL/freeglut.h>
 
@@ -74,6 +75,8 @@ bool program_exiting()
 void exit_program()
 {
     exiting = true;
+    if (shm_child)
+        shm_notify_quit(true);
     if (params.verbose)
         print_message("\n\nExiting %s\n\n", program_name);
     remove_scratch_folder();

@@ -31,9 +31,9 @@ window_named() {
 
 # Waits up to 5 s for the process $1 to end, else stops it. Says what went
 # wrong after $2 (the action that should end it) and returns 1 when it did
-# not end or ended with a status other than 0.
+# not end or ended with a status other than $3 (default 0).
 expect_program_end() {
-  local program=$1 ended=0 status
+  local program=$1 expected=${3:-0} ended=0 status
   for _ in $(seq 50); do
     kill -0 "$program" 2>/dev/null || { ended=1; break; }
     sleep 0.1
@@ -46,7 +46,7 @@ expect_program_end() {
   fi
   wait "$program"
   status=$?
-  [ "$status" -eq 0 ] || { echo "exit status $status after $2"; return 1; }
+  [ "$status" -eq "$expected" ] || { echo "exit status $status after $2"; return 1; }
 }
 
 # Ends the check when one of the tools it names is not installed.

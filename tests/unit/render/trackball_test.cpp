@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "runtime/shm.h"
 #include "ui/windows.h"
 #include "runtime/window_table.h"
 
@@ -620,6 +622,32 @@ TEST_F(TrackballTest, ZoomAndPanChangeTheBoundTargets)
     EXPECT_NEAR(x, -1.5, 1e-12);
     EXPECT_NEAR(y, 5, 1e-12);
     EXPECT_EQ(params.scale, 0.35);
+}
+
+// The controlling parent of -shm hears of each zoom the child's mouse makes.
+TEST_F(TrackballTest, AZoomInTheShmChildWritesTheParametersToTheBlock)
+{
+    testing::internal::CaptureStdout();
+    shm_create_block();
+    testing::internal::GetCapturedStdout();
+    auto block_value = [](int index) {
+        double value;
+        memcpy(&value, shm_block_address() + SHM_VALUES + 8 * index, sizeof value);
+        return value;
+    };
+    params.scale = 0.5;
+    params.par2 = 7;
+    params.cyl_rad = 0.25;
+    drag(GLUT_RIGHT_BUTTON, 0, 0, 300, 0);  // not the child: nothing written
+    EXPECT_EQ(block_value(10), 0);
+    shm_child = 1;
+    drag(GLUT_MIDDLE_BUTTON, 0, 0, 50, 100);  // a pan is not a zoom
+    EXPECT_EQ(block_value(10), 0);
+    drag(GLUT_RIGHT_BUTTON, 0, 0, 300, 0);
+    shm_child = 0;
+    EXPECT_EQ(block_value(10), 2);
+    EXPECT_EQ(block_value(2), 7);
+    EXPECT_EQ(block_value(11), 0.25);
 }
 
 TEST_F(TrackballTest, MouseChangesMarkTheCacheAndClearOnceWithTrails)
