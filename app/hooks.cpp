@@ -65,6 +65,8 @@
 #include "runtime/window_table.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
+#include "ui/celtic_editor.h"
+#include "ui/celtic_page.h"
 #include "ui/console.h"
 #include "ui/devices.h"
 #include "ui/edit_overlay.h"
@@ -82,6 +84,7 @@
 #include "ui/panel_main_page.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
@@ -219,6 +222,20 @@ static void fill_mode_records()
     set_mode_record(MODE_RELAXING, relaxing);
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
+    set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+}
+
+// The Celtic designer's page and editor, and what the designer asks of them.
+static void install_celtic_hooks()
+{
+    page_hooks.celtic_panel_enter = celtic_panel_enter;
+    page_hooks.celtic_panel_leave = celtic_panel_leave;
+    celtic_display_hook = celtic_display;
+    celtic_redraw_view_hook = [] { post_window_redisplay(VIEW_WINDOW); };
+    celtic_redraw_panel_hook = [] { post_window_redisplay(PANEL_WINDOW); };
+    celtic_page_shown_hook = [] {
+        return panel_exists && current_panel == 1u << CP_SKETCH && current_subpanel == 2 ? 1 : 0;
+    };
 }
 
 static void fill_reset_steps()
@@ -415,6 +432,7 @@ void install_hooks()
     current_subpanel_hook = [] { return (unsigned)current_subpanel; };
     idling_hook = [] { return idle_command ? 1 : 0; };
     fill_mode_records();
+    install_celtic_hooks();
 
     fill_reset_steps();
 }

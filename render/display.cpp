@@ -449,8 +449,8 @@ void cmd_display(CommandWords& w)
             }
             break;
         case 1:
-            // The Celtic editor draws its own view; until it is in this build
-            // the word says so rather than doing nothing.
+            // The Celtic editor draws its own view; a build without it says
+            // so rather than doing nothing.
             if (celtic_display_hook)
                 celtic_display_hook();
             else

@@ -19,7 +19,7 @@ enum : int {
     DISPLAY_TROUGH = 3,
 };
 // The input-device channels, at the start of every normal and glow frame.
-// `display celtic`: the Celtic editor's view; empty until that editor is built.
+// `display celtic`: the Celtic editor's view, which the interface sets.
 extern void (*celtic_display_hook)();
 extern void (*vextrin_update_hook)();
 // The selection and edit tools' overlay, after the link inside the view transform.

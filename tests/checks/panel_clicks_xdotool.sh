@@ -19,45 +19,10 @@ start_private_screen
 fail=0
 
 start_program() {
-  rm -f "$top/in"
-  mkfifo "$top/in"
-  env HOME="$top/home" "$build/Quorvane" -stdin -echo -nomonitor <"$top/in" \
-    >"$top/out" 2>"$top/err" &
-  program=$!
-  exec 7>"$top/in"
+  start_fed_program "$build"
   panel=$(window_named "^Quorvane Control Panel$")
   [ -n "$panel" ] || give_up "the panel window did not open"
 }
-before=0
-# Sends a line and waits (up to 10 s) for the echo of a marker after it,
-# so that everything the line printed is in the files.
-marker=0
-run() {
-  marker=$((marker + 1))
-  before=$(wc -l <"$top/out")
-  printf '%s\necho mark %d\n' "$1" "$marker" >&7
-  for _ in $(seq 100); do
-    grep -qx "mark $marker" "$top/out" && return 0
-    sleep 0.1
-  done
-  give_up "no answer to [$1]"
-}
-# Lines the last line sent printed.
-since_mark() { tail -n +$((before + 1)) "$top/out"; }
-# The value a line "NAME = VALUE" of `parameters` gives.
-parameter() {
-  run parameters
-  since_mark | sed -n "s/^$1 = //p" | head -n 1
-}
-# Panel units to window pixels, from winfo's size and bounds.
-read_scales() {
-  run winfo
-  read -r pw ph mx my < <(since_mark | sed -n \
-    's/^cpanel:.*size = (\([0-9]*\), \([0-9]*\)).*max = (\([0-9.]*\), \([0-9.]*\)).*/\1 \2 \3 \4/p')
-  [ -n "${my:-}" ] || give_up "no panel bounds from winfo"
-}
-px() { awk -v u="$1" -v w="$pw" -v m="$mx" 'BEGIN { printf "%d", u * w / m }'; }
-py() { awk -v v="$1" -v h="$ph" -v m="$my" 'BEGIN { printf "%d", h - v * h / m }'; }
 # "X Y W H" of a panel object of `panel info` by its kind and label.
 object_box() {
   run "panel info"

@@ -78,3 +78,46 @@ give_up() {
   report
   exit 1
 }
+
+# Starts the program of the build folder $1 reading its lines from the fifo
+# $top/in (written through descriptor 7), echoing them, its output in
+# $top/out and $top/err; $program is its process.
+start_fed_program() {
+  rm -f "$top/in"
+  mkfifo "$top/in"
+  env HOME="$top/home" "$1/Quorvane" -stdin -echo -nomonitor <"$top/in" \
+    >"$top/out" 2>"$top/err" &
+  program=$!
+  exec 7>"$top/in"
+}
+# Sends a line to the fed program and waits (up to 10 s) for the echo of a
+# marker after it, so that everything the line printed is in the files.
+before=0
+marker=0
+run() {
+  marker=$((marker + 1))
+  before=$(wc -l <"$top/out")
+  printf '%s\necho mark %d\n' "$1" "$marker" >&7
+  for _ in $(seq 100); do
+    grep -qx "mark $marker" "$top/out" && return 0
+    sleep 0.1
+  done
+  give_up "no answer to [$1]"
+}
+# Lines the last line sent printed.
+since_mark() { tail -n +$((before + 1)) "$top/out"; }
+# The value `parameters NAME` gives for a named parameter.
+parameter() {
+  run "parameters $1"
+  since_mark | sed -n "s/^$1 = //p" | head -n 1
+}
+# Panel units to the panel window's pixels (read_scales first), from
+# winfo's size and bounds.
+read_scales() {
+  run winfo
+  read -r pw ph mx my < <(since_mark | sed -n \
+    's/^cpanel:.*size = (\([0-9]*\), \([0-9]*\)).*max = (\([0-9.]*\), \([0-9.]*\)).*/\1 \2 \3 \4/p')
+  [ -n "${my:-}" ] || give_up "no panel bounds from winfo"
+}
+px() { awk -v u="$1" -v w="$pw" -v m="$mx" 'BEGIN { printf "%d", u * w / m }'; }
+py() { awk -v v="$1" -v h="$ph" -v m="$my" 'BEGIN { printf "%d", h - v * h / m }'; }
