@@ -333,18 +333,32 @@ bool lsys_read_lattice_file(FILE* file, LsysLink& link, std::string& error)
 
 // ---- writing ----
 
+// "00" to "99", for writing two digits at a time.
+static constexpr auto digit_pairs = [] {
+    struct Pairs {
+        char text[200];
+    } pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+        pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
 // A coordinate as "%f" writes it, without the sign of a value that rounds
 // to zero; far faster than printf for millions of beads.
 static char* put_coordinate(char* p, double v)
 {
-    if (!std::isfinite(v) || std::fabs(v) >= 1e12)
+    if (!(std::fabs(v) < 1e12))
         return p + snprintf(p, 64, "%f", v);
-    long long micro = std::llround(v * 1e6);
+    double scaled = v * 1e6;
+    long long micro = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     if (micro < 0) {
         *p++ = '-';
         micro = -micro;
     }
-    long long whole = micro / 1000000, fraction = micro % 1000000;
+    unsigned long long whole = static_cast<unsigned long long>(micro) / 1000000;
+    unsigned fraction = static_cast<unsigned>(static_cast<unsigned long long>(micro) % 1000000);
     char digits[24];
     int n = 0;
     do {
@@ -354,10 +368,9 @@ static char* put_coordinate(char* p, double v)
     while (n)
         *p++ = digits[--n];
     *p++ = '.';
-    for (int k = 5; k >= 0; --k) {
-        p[k] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
+    memcpy(p, digit_pairs.text + 2 * (fraction / 10000), 2);
+    memcpy(p + 2, digit_pairs.text + 2 * (fraction / 100 % 100), 2);
+    memcpy(p + 4, digit_pairs.text + 2 * (fraction % 100), 2);
     return p + 6;
 }
 

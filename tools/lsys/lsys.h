@@ -15,7 +15,7 @@ inline constexpr int lsys_fatal_status = 1;
 inline constexpr long long lsys_symbol_limit = 10000000;
 // Symbols written over all generations; past it a system that grows too
 // slowly (or not at all) to reach the limit is stopped.
-inline constexpr long long lsys_work_limit = 2000000000;
+inline constexpr long long lsys_work_limit = 1000000000;
 // A component whose last bead is this close to its first is closed.
 inline constexpr double lsys_closing_distance = 1e-6;
 // The program holds this many beads and components without an `allocate`.
