@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/test_folder.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/test_vectors.h"
 
 #include "runtime/programs.h"
@@ -21,30 +22,11 @@
 
 namespace {
 
-struct ArrowRun {
-    int status = -1;
-    std::string out;
-};
+using ArrowRun = ToolRun;
 
 ArrowRun run_arrow(const std::vector<std::string>& words)
 {
-    std::vector<std::string> copies = {"QV-cons-arrow"};
-    copies.insert(copies.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& word : copies)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    set_arrow_output(out);
-    ArrowRun run;
-    run.status = arrow_main(static_cast<int>(copies.size()), argv.data());
-    set_arrow_output(nullptr);
-    fclose(out);
-    run.out.assign(text, size);
-    free(text);
-    return run;
+    return run_tool_in_process(arrow_main, set_arrow_output, "QV-cons-arrow", words);
 }
 
 std::vector<std::string> lines_of(const std::string& text)

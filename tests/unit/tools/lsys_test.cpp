@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/test_folder.h"
+#include "tests/support/tool_run.h"
 
 #include "construct/lsystem_guard.h"
 #include "runtime/programs.h"
@@ -19,30 +20,11 @@ namespace {
 
 const std::string guard = std::to_string(lsystem_guard);
 
-struct LsysRun {
-    int status = -1;
-    std::string out;
-};
+using LsysRun = ToolRun;
 
 LsysRun run_lsys(const std::vector<std::string>& words)
 {
-    std::vector<std::string> copies = {"QV-cons-lsys"};
-    copies.insert(copies.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& word : copies)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    set_lsys_output(out);
-    LsysRun run;
-    run.status = lsys_main(static_cast<int>(copies.size()), argv.data());
-    set_lsys_output(nullptr);
-    fclose(out);
-    run.out.assign(text, size);
-    free(text);
-    return run;
+    return run_tool_in_process(lsys_main, set_lsys_output, "QV-cons-lsys", words);
 }
 
 // A text knot file read back: each component's beads and whether closed.
