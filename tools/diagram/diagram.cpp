@@ -77,26 +77,68 @@ std::string diagram_parse_code(const std::vector<std::string>& words, std::vecto
     return "";
 }
 
-std::string diagram_read_code_file(const char* text, size_t size, std::vector<int>& code)
+static std::vector<std::string> words_of(const std::string& line)
 {
-    std::string body(text, strnlen(text, size));
-    if (body.compare(0, 5, "found") == 0) {
-        size_t end = body.find('\n');
-        body.erase(0, end == std::string::npos ? body.size() : end + 1);
-    }
-    if (body.find('|') != std::string::npos)
-        return "the code is of a link, not a knot";
     std::vector<std::string> words;
     size_t i = 0;
-    while (i < body.size()) {
-        while (i < body.size() && strchr(" \t\r\n", body[i]))
+    while (i < line.size()) {
+        while (i < line.size() && strchr(" \t\r", line[i]))
             ++i;
         size_t start = i;
-        while (i < body.size() && !strchr(" \t\r\n", body[i]))
+        while (i < line.size() && !strchr(" \t\r", line[i]))
             ++i;
         if (i > start)
-            words.push_back(body.substr(start, i - start));
+            words.push_back(line.substr(start, i - start));
     }
+    return words;
+}
+
+std::string diagram_read_code_file(const char* text, size_t size, std::vector<int>& code,
+                                   int& first_sign)
+{
+    code.clear();
+    first_sign = 0;
+    std::vector<std::string> lines;
+    std::string body(text, strnlen(text, size));
+    for (size_t start = 0; start < body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos)
+            end = body.size();
+        lines.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    size_t at = 0;
+    std::vector<std::string> counts = at < lines.size() ? words_of(lines[at++]) : words_of("");
+    long beads, comps;
+    if (counts.size() != 2 || !read_int(counts[0].c_str(), beads) ||
+        !read_int(counts[1].c_str(), comps))
+        return "bad DT code file";
+    if (comps != 1)
+        return "the code is of a link, not a knot";
+    if (at < lines.size() && lines[at] == "a")
+        ++at;
+    if (at >= lines.size() || lines[at].compare(0, 6, "found ") != 0)
+        return "bad DT code file";
+    ++at;
+    // The plain form holds the odd passages' partners on one line; the
+    // passage listing one line per passage, its label and sign first.
+    std::vector<std::vector<std::string>> rest;
+    for (; at < lines.size(); ++at)
+        if (!words_of(lines[at]).empty())
+            rest.push_back(words_of(lines[at]));
+    std::vector<std::string> words;
+    if (rest.size() >= 2 && rest[0].size() > 2) {
+        for (size_t i = 0; i < rest.size(); i += 2)
+            words.push_back(rest[i][0]);
+        long sign;
+        if (rest.size() % 2 != 0 || !read_int(rest[0][1].c_str(), sign) ||
+            (sign != 1 && sign != -1))
+            return "bad DT code file";
+        first_sign = static_cast<int>(sign);
+    } else if (rest.size() == 1)
+        words = rest[0];
+    else if (!rest.empty())
+        return "bad DT code file";
     return diagram_parse_code(words, code);
 }
 
@@ -339,6 +381,19 @@ std::vector<Vector> diagram_curve(const std::vector<int>& code, const std::vecto
     return curve;
 }
 
+int diagram_first_sign(const std::vector<int>& code, const std::vector<Vector>& curve)
+{
+    if (code.empty())
+        return 0;
+    size_t per_arc = curve.size() / (2 * code.size());
+    size_t even = per_arc * static_cast<size_t>(std::abs(code[0]) - 1);
+    Vector odd_way{curve[1].x - curve[0].x, curve[1].y - curve[0].y, 0};
+    Vector even_way{curve[even + 1].x - curve[even].x, curve[even + 1].y - curve[even].y, 0};
+    const Vector& over = code[0] < 0 ? odd_way : even_way;
+    const Vector& under = code[0] < 0 ? even_way : odd_way;
+    return over.x * under.y - over.y * under.x > 0 ? 1 : -1;
+}
+
 // ---- the program ----
 
 // Characters that would change the meaning of the lines the base is printed into.
@@ -405,10 +460,11 @@ static int run_diagram(int argc, char** argv)
     std::vector<std::string> words(argv + 6, argv + argc);
     std::vector<int> code;
     std::string problem;
+    int first_sign = 0;
     if (words.size() == 1 && words[0] == ".") {  // exact: the current knot
         std::string file_name = std::string(base) + ".dt";
         if (pass == 0) {
-            fprintf(out(), "dowker %s\n", file_name.c_str());
+            fprintf(out(), "dowker -info %s\n", file_name.c_str());
             fprintf(out(), "%% run again\n");
             return 0;
         }
@@ -416,7 +472,7 @@ static int run_diagram(int argc, char** argv)
         std::string text = read_whole_file(file_name, ok);
         if (!ok)
             return diagram_fatal("can't read the knot's DT code");
-        problem = diagram_read_code_file(text.data(), text.size(), code);
+        problem = diagram_read_code_file(text.data(), text.size(), code, first_sign);
     } else if (words.empty())
         return diagram_fatal("no DT code");
     else
@@ -426,8 +482,14 @@ static int run_diagram(int argc, char** argv)
     std::vector<bool> turns;
     if (!diagram_find_embedding(code, turns))
         return diagram_fatal("DT code is not realisable");
-    return write_answer(base, diagram_curve(code, turns, static_cast<int>(refine)),
-                        static_cast<int>(flags), static_cast<int>(code.size()));
+    std::vector<Vector> curve = diagram_curve(code, turns, static_cast<int>(refine));
+    // The code fixes the knot only up to its mirror image; the first
+    // crossing's sign, where known, picks the plane's side.
+    if (first_sign != 0 && diagram_first_sign(code, curve) != first_sign) {
+        turns.flip();
+        curve = diagram_curve(code, turns, static_cast<int>(refine));
+    }
+    return write_answer(base, curve, static_cast<int>(flags), static_cast<int>(code.size()));
 }
 
 int diagram_main(int argc, char** argv)

@@ -33,9 +33,12 @@ void set_diagram_output(FILE* out);
 // The code from words (signed even integers); an empty text when it is
 // sound, else the reason.
 std::string diagram_parse_code(const std::vector<std::string>& words, std::vector<int>& code);
-// The code of a file as the program's `dowker' writes it: an optional
-// "found ..." line, then the entries; an empty text or the reason.
-std::string diagram_read_code_file(const char* text, size_t size, std::vector<int>& code);
+// A file the program's `dowker FILE' or `dowker -info FILE' writes: the
+// bead and component counts, the "found ..." line, then the entries (the
+// listing also gives first_sign, the first crossing's sign; else 0). An
+// empty text or the reason.
+std::string diagram_read_code_file(const char* text, size_t size, std::vector<int>& code,
+                                   int& first_sign);
 // Turn choice per crossing (true: the even strand comes in second, turning
 // counter-clockwise) giving n + 2 faces; false when there is none.
 bool diagram_find_embedding(const std::vector<int>& code, std::vector<bool>& turns);
@@ -43,3 +46,6 @@ bool diagram_find_embedding(const std::vector<int>& code, std::vector<bool>& tur
 // straight segment, z = 1 over and -1 under at the crossings.
 std::vector<Vector> diagram_curve(const std::vector<int>& code, const std::vector<bool>& turns,
                                   int refine);
+// The sign of the curve's first crossing as the program's crossing list
+// gives it, 0 without crossings.
+int diagram_first_sign(const std::vector<int>& code, const std::vector<Vector>& curve);
