@@ -311,6 +311,29 @@ TEST(DiagramProgram, SecondPassReadsTheCodeFile)
     EXPECT_EQ(run.out, "% Quorvane\n% no temp files\necho *** error: the code is of a link, not a knot\n");
 }
 
+// The code is the same for a knot and its mirror image; the listing's sign
+// of the first crossing picks the side.
+TEST(DiagramProgram, TheListingPicksTheMirrorImage)
+{
+    TestFolder folder;
+    std::string base = folder.path("QV11");
+    for (int sign : {1, -1}) {
+        std::string s = std::to_string(sign);
+        std::string listing = "18 1\nfound 3 crossings using `z' projection\n";
+        for (const char* label : {"-4", "5", "-6", "1", "-2", "3"})
+            listing += std::string(label) + "  " + s + "  1 2  0.5 0.5  0 0 0  0\n";
+        folder.write("QV11.dt", listing);
+        ASSERT_EQ(run_diagram({base, "1", handshake, "0", "2", "."}).status, 0);
+        std::istringstream in(read_file(base + ".txt").substr(9));
+        std::vector<Vector> curve;
+        for (Vector v; in >> v.x >> v.y >> v.z;)
+            curve.push_back(v);
+        Walk walk = walk_curve(curve);
+        EXPECT_EQ(walk.code, (std::vector<int>{-4, -6, -2}));
+        EXPECT_EQ(walk.writhe, 3 * sign);
+    }
+}
+
 TEST(DiagramProgram, AsksForRoomForLongCurves)
 {
     TestFolder folder;
