@@ -6,7 +6,9 @@
 # trap with one that stops it and removes the folder $top; exits when no
 # screen comes up.
 start_private_screen() {
-  Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp 6>"$top/display" 2>/dev/null &
+  # -noreset: a client that closes its connection must not make the server
+  # start over while the next one connects.
+  Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp -noreset 6>"$top/display" 2>/dev/null &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$top"' EXIT
   # The number is ready with its newline: a part of it names another screen.

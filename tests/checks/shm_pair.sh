@@ -70,11 +70,21 @@ start_pair() {
 
 # Waits up to 10 seconds for a line holding TEXT in the file.
 await() {
+  await_grep -F "$@"
+}
+
+# Waits for a line that is exactly TEXT.
+await_line() {
+  await_grep -xF "$@"
+}
+
+await_grep() {
+  local how=$1
   for _ in $(seq 200); do
-    grep -qF -- "$1" "$2" 2>/dev/null && return 0
+    grep -q "$how" -- "$2" "$3" 2>/dev/null && return 0
     sleep 0.05
   done
-  complain "no \`$1' in $(basename "$2")"
+  complain "no \`$2' in $(basename "$3")"
   return 1
 }
 
@@ -140,10 +150,11 @@ await 'second of two' "$top/out"
 printf '/shm frequency 67\n' >&3
 await 'limited to approximately 67Hz' "$top/out"
 
+# Each voice is tried first, then the default voice: the second line ends it.
 printf '?\r\n' >&3
-await 'this is child Quorvane|' "$top/spoken"
+await_line 'this is child Quorvane|' "$top/spoken"
 printf '/shm status\n' >&3
-await 'this is parent Quorvane|' "$top/spoken"
+await_line 'this is parent Quorvane|' "$top/spoken"
 expected='-v|Zarvox|this is child Quorvane|
 this is child Quorvane|
 -v|Trinoids|this is parent Quorvane|
