@@ -1,0 +1,501 @@
+// The diagram constructor: the code's checks, the search for a planar
+// rotation system, the barycentric drawing and the lifted curve it writes.
+#include "tools/diagram/diagram.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "construct/diagram_handshake.h"
+
+static FILE* diagram_output = nullptr;
+
+static FILE* out()
+{
+    return diagram_output ? diagram_output : stdout;
+}
+
+void set_diagram_output(FILE* file)
+{
+    diagram_output = file;
+}
+
+// Outside text as it may stand in an `echo' line.
+static std::string echo_safe(const std::string& text)
+{
+    std::string safe = text;
+    for (char& c : safe) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u >= 127 || strchr(";\"\\<>%", c))
+            c = '?';
+    }
+    return safe;
+}
+
+static int diagram_fatal(const std::string& text)
+{
+    fprintf(out(), "%% no temp files\n");
+    fprintf(out(), "echo *** error: %s\n", text.c_str());
+    return diagram_fatal_status;
+}
+
+static bool read_int(const char* text, long& value)
+{
+    char* end;
+    errno = 0;
+    value = strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno != ERANGE;
+}
+
+// ---- the code ----
+
+std::string diagram_parse_code(const std::vector<std::string>& words, std::vector<int>& code)
+{
+    code.clear();
+    if (words.size() > static_cast<size_t>(diagram_max_crossings))
+        return "too many crossings (" + std::to_string(words.size()) + ", at most " +
+               std::to_string(diagram_max_crossings) + ")";
+    for (const std::string& word : words) {
+        long value;
+        if (!read_int(word.c_str(), value) || value < INT_MIN || value > INT_MAX)
+            return "bad DT code entry `" + echo_safe(word.substr(0, 40)) + "'";
+        code.push_back(static_cast<int>(value));
+    }
+    int n = static_cast<int>(code.size());
+    std::vector<bool> seen(n + 1, false);
+    for (int entry : code) {
+        long magnitude = std::labs(static_cast<long>(entry));
+        if (magnitude == 0 || magnitude % 2 != 0)
+            return "DT code entries must be even and not 0";
+        if (magnitude > 2L * n || seen[magnitude / 2])
+            return "DT code must hold each of 2, 4, ..., 2n once";
+        seen[magnitude / 2] = true;
+    }
+    return "";
+}
+
+static std::vector<std::string> words_of(const std::string& line)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && strchr(" \t\r", line[i]))
+            ++i;
+        size_t start = i;
+        while (i < line.size() && !strchr(" \t\r", line[i]))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string diagram_read_code_file(const char* text, size_t size, std::vector<int>& code,
+                                   int& first_sign)
+{
+    code.clear();
+    first_sign = 0;
+    std::vector<std::string> lines;
+    std::string body(text, strnlen(text, size));
+    for (size_t start = 0; start < body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos)
+            end = body.size();
+        lines.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    size_t at = 0;
+    std::vector<std::string> counts = at < lines.size() ? words_of(lines[at++]) : words_of("");
+    long beads, comps;
+    if (counts.size() != 2 || !read_int(counts[0].c_str(), beads) ||
+        !read_int(counts[1].c_str(), comps))
+        return "bad DT code file";
+    if (comps != 1)
+        return "the code is of a link, not a knot";
+    if (at < lines.size() && lines[at] == "a")
+        ++at;
+    if (at >= lines.size() || lines[at].compare(0, 6, "found ") != 0)
+        return "bad DT code file";
+    ++at;
+    // The plain form holds the odd passages' partners on one line; the
+    // passage listing one line per passage, its label and sign first.
+    std::vector<std::vector<std::string>> rest;
+    for (; at < lines.size(); ++at)
+        if (!words_of(lines[at]).empty())
+            rest.push_back(words_of(lines[at]));
+    std::vector<std::string> words;
+    if (rest.size() >= 2 && rest[0].size() > 2) {
+        for (size_t i = 0; i < rest.size(); i += 2)
+            words.push_back(rest[i][0]);
+        long sign;
+        if (rest.size() % 2 != 0 || !read_int(rest[0][1].c_str(), sign) ||
+            (sign != 1 && sign != -1))
+            return "bad DT code file";
+        first_sign = static_cast<int>(sign);
+    } else if (rest.size() == 1)
+        words = rest[0];
+    else if (!rest.empty())
+        return "bad DT code file";
+    return diagram_parse_code(words, code);
+}
+
+// ---- the embedding ----
+
+// Darts: passage p (0-based) is entered by dart 2p and left by dart 2p + 1;
+// the arc from passage p to p + 1 joins darts 2p + 1 and 2(p + 1).
+namespace {
+struct Layout {
+    int n = 0;
+    std::vector<int> crossing_of;  // per passage
+    std::vector<int> twin, next;   // per dart; next turns counter-clockwise
+};
+}  // namespace
+
+static Layout make_layout(const std::vector<int>& code, const std::vector<bool>& turns)
+{
+    Layout l;
+    l.n = static_cast<int>(code.size());
+    int passages = 2 * l.n;
+    l.crossing_of.assign(passages, 0);
+    l.twin.assign(2 * passages, 0);
+    l.next.assign(2 * passages, 0);
+    for (int p = 0; p < passages; ++p) {
+        int q = (p + 1) % passages;
+        l.twin[2 * p + 1] = 2 * q;
+        l.twin[2 * q] = 2 * p + 1;
+    }
+    for (int c = 0; c < l.n; ++c) {
+        int o = 2 * c, e = std::abs(code[c]) - 1;
+        l.crossing_of[o] = l.crossing_of[e] = c;
+        int order[4] = {2 * o, 2 * e + 1, 2 * o + 1, 2 * e};
+        if (turns[c])
+            std::swap(order[1], order[3]);
+        for (int k = 0; k < 4; ++k)
+            l.next[order[k]] = order[(k + 1) % 4];
+    }
+    return l;
+}
+
+// Faces as dart cycles: each dart is followed by the turn after its twin.
+static std::vector<std::vector<int>> trace_faces(const Layout& l)
+{
+    std::vector<std::vector<int>> faces;
+    std::vector<bool> used(l.twin.size(), false);
+    for (size_t d = 0; d < l.twin.size(); ++d) {
+        if (used[d])
+            continue;
+        faces.emplace_back();
+        for (int e = static_cast<int>(d); !used[e]; e = l.next[l.twin[e]]) {
+            used[e] = true;
+            faces.back().push_back(e);
+        }
+    }
+    return faces;
+}
+
+bool diagram_find_embedding(const std::vector<int>& code, std::vector<bool>& turns)
+{
+    int n = static_cast<int>(code.size());
+    turns.assign(n, false);
+    if (n == 0)
+        return true;
+    // Turning every crossing the other way mirrors the plane, so the first stays.
+    for (unsigned long mask = 0; mask < (1UL << (n - 1)); ++mask) {
+        for (int c = 1; c < n; ++c)
+            turns[c] = (mask >> (c - 1)) & 1;
+        if (static_cast<int>(trace_faces(make_layout(code, turns)).size()) == n + 2)
+            return true;
+    }
+    return false;
+}
+
+// ---- the drawing ----
+
+// Each crossing is cut into a small square, one corner per dart, so every
+// face is a simple cycle even at nugatory crossings. Vertices: the corners
+// (one per dart), two per arc (4n + 2p near passage p, 4n + 2p + 1 near
+// p + 1), then one per face: the n + 2 of the code, then the n squares.
+static int arc_vertex(const Layout& l, int p, int k)
+{
+    return 4 * l.n + 2 * p + k;
+}
+
+// A face's cycle: each dart's corner, the arc's two vertices in the
+// direction the dart leaves, the corner at the arc's far end.
+static std::vector<int> face_vertices(const Layout& l, const std::vector<int>& face)
+{
+    int passages = 2 * l.n;
+    std::vector<int> vertices;
+    for (int d : face) {
+        int p = d / 2;
+        vertices.push_back(d);
+        if (d % 2 == 1) {
+            vertices.push_back(arc_vertex(l, p, 0));
+            vertices.push_back(arc_vertex(l, p, 1));
+        } else {
+            int before = (p + passages - 1) % passages;
+            vertices.push_back(arc_vertex(l, before, 1));
+            vertices.push_back(arc_vertex(l, before, 0));
+        }
+        vertices.push_back(l.twin[d]);
+    }
+    return vertices;
+}
+
+constexpr double diagram_radius = 10;
+
+// Each inner vertex at the mean of its neighbours, the outer face fixed on
+// a circle; every face is starred from its own vertex, so the inside is a
+// triangulated disc and the drawing has no folds.
+static std::vector<Vector> place_vertices(const Layout& l, std::vector<int>& square_centre)
+{
+    std::vector<std::vector<int>> cycles;
+    for (const std::vector<int>& face : trace_faces(l))
+        cycles.push_back(face_vertices(l, face));
+    size_t outer = 0;
+    for (size_t f = 1; f < cycles.size(); ++f)
+        if (cycles[f].size() > cycles[outer].size())
+            outer = f;
+    int darts = 4 * l.n;
+    square_centre.assign(l.n, 0);
+    for (int c = 0; c < l.n; ++c) {
+        square_centre[c] = darts * 2 + static_cast<int>(cycles.size());
+        int d = 4 * c;  // passage 2c's entering dart
+        cycles.push_back({d, l.next[d], l.next[l.next[d]], l.next[l.next[l.next[d]]]});
+    }
+    int count = 2 * darts + static_cast<int>(cycles.size());
+    std::vector<std::vector<int>> neighbours(count);
+    auto join = [&](int a, int b) {
+        neighbours[a].push_back(b);
+        neighbours[b].push_back(a);
+    };
+    for (int p = 0; p < 2 * l.n; ++p) {
+        join(2 * p + 1, arc_vertex(l, p, 0));
+        join(arc_vertex(l, p, 0), arc_vertex(l, p, 1));
+        join(arc_vertex(l, p, 1), l.twin[2 * p + 1]);
+    }
+    for (int d = 0; d < darts; ++d)
+        join(d, l.next[d]);
+    for (size_t f = 0; f < cycles.size(); ++f)
+        if (f != outer)
+            for (int v : cycles[f])
+                join(2 * darts + static_cast<int>(f), v);
+    std::vector<Vector> at(count, Vector{0, 0, 0});
+    std::vector<bool> fixed(count, false);
+    const std::vector<int>& rim = cycles[outer];
+    for (size_t i = 0; i < rim.size(); ++i) {
+        double angle = 2 * M_PI * static_cast<double>(i) / static_cast<double>(rim.size());
+        at[rim[i]] = Vector{diagram_radius * cos(angle), diagram_radius * sin(angle), 0};
+        fixed[rim[i]] = true;
+    }
+    fixed[2 * darts + outer] = true;  // the outer face has no vertex
+    for (int sweep = 0; sweep < 200000; ++sweep) {
+        double change = 0;
+        for (int v = 0; v < count; ++v) {
+            if (fixed[v])
+                continue;
+            Vector sum{0, 0, 0};
+            for (int u : neighbours[v])
+                sum.x += at[u].x, sum.y += at[u].y;
+            double k = static_cast<double>(neighbours[v].size());
+            Vector next{sum.x / k, sum.y / k, 0};
+            change = std::max(change, std::fabs(next.x - at[v].x) + std::fabs(next.y - at[v].y));
+            at[v] = next;
+        }
+        if (change < 1e-13)
+            break;
+    }
+    return at;
+}
+
+static Vector towards(const Vector& from, const Vector& to, double t)
+{
+    return Vector{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y), 0};
+}
+
+static double distance_2d(const Vector& a, const Vector& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+static std::vector<Vector> unknot_curve(int refine)
+{
+    std::vector<Vector> curve;
+    int count = 12 * refine;
+    for (int i = 0; i < count; ++i) {
+        double angle = 2 * M_PI * i / count;
+        curve.push_back(Vector{diagram_radius * cos(angle), diagram_radius * sin(angle), 0});
+    }
+    return curve;
+}
+
+std::vector<Vector> diagram_curve(const std::vector<int>& code, const std::vector<bool>& turns,
+                                  int refine)
+{
+    if (code.empty())
+        return unknot_curve(refine);
+    Layout l = make_layout(code, turns);
+    std::vector<int> centre;
+    std::vector<Vector> at = place_vertices(l, centre);
+    int passages = 2 * l.n;
+    // Both strands run from their corners towards the square's centre and
+    // cross on chords of one small circle round it: chords with alternating
+    // ends cross once, and never at a bead.
+    std::vector<double> reach(l.n, 1e300);
+    for (int d = 0; d < 2 * passages; ++d) {
+        int c = l.crossing_of[d / 2];
+        reach[c] = std::min(reach[c], 0.25 * distance_2d(at[centre[c]], at[d]));
+    }
+    auto near_centre = [&](int d) {
+        const Vector& m = at[centre[l.crossing_of[d / 2]]];
+        return towards(m, at[d], reach[l.crossing_of[d / 2]] / distance_2d(m, at[d]));
+    };
+    std::vector<double> level(passages);
+    for (int c = 0; c < l.n; ++c) {
+        bool odd_over = code[c] < 0;
+        level[2 * c] = odd_over ? 1 : -1;
+        level[std::abs(code[c]) - 1] = odd_over ? -1 : 1;
+    }
+    std::vector<Vector> curve;
+    for (int p = 0; p < passages; ++p) {
+        int q = (p + 1) % passages;
+        Vector corners[6] = {near_centre(2 * p + 1), at[2 * p + 1], at[arc_vertex(l, p, 0)],
+                             at[arc_vertex(l, p, 1)], at[2 * q], near_centre(2 * q)};
+        std::vector<Vector> arc = {near_centre(2 * p)};
+        for (int s = 0; s < 5; ++s)
+            for (int k = 0; k < refine; ++k)
+                arc.push_back(towards(corners[s], corners[s + 1], static_cast<double>(k) / refine));
+        std::vector<double> length(arc.size() + 1, 0);
+        for (size_t i = 2; i <= arc.size(); ++i)
+            length[i] = length[i - 1] +
+                        distance_2d(arc[i - 1], i < arc.size() ? arc[i] : corners[5]);
+        for (size_t i = 0; i < arc.size(); ++i) {
+            double t = length.back() > 0 ? length[i] / length.back() : 0;
+            arc[i].z = level[p] + t * (level[q] - level[p]);
+            curve.push_back(arc[i]);
+        }
+    }
+    return curve;
+}
+
+int diagram_first_sign(const std::vector<int>& code, const std::vector<Vector>& curve)
+{
+    if (code.empty())
+        return 0;
+    size_t per_arc = curve.size() / (2 * code.size());
+    size_t even = per_arc * static_cast<size_t>(std::abs(code[0]) - 1);
+    Vector odd_way{curve[1].x - curve[0].x, curve[1].y - curve[0].y, 0};
+    Vector even_way{curve[even + 1].x - curve[even].x, curve[even + 1].y - curve[even].y, 0};
+    const Vector& over = code[0] < 0 ? odd_way : even_way;
+    const Vector& under = code[0] < 0 ? even_way : odd_way;
+    return over.x * under.y - over.y * under.x > 0 ? 1 : -1;
+}
+
+// ---- the program ----
+
+// Characters that would change the meaning of the lines the base is printed into.
+static bool is_safe_base_name(const char* name)
+{
+    return *name && echo_safe(name) == name && !strchr(name, ' ');
+}
+
+static std::string read_whole_file(const std::string& name, bool& ok)
+{
+    std::string text;
+    FILE* file = fopen(name.c_str(), "r");
+    ok = file != nullptr;
+    if (!file)
+        return text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0 &&
+           text.size() < static_cast<size_t>(diagram_file_limit))
+        text.append(buffer, got);
+    fclose(file);
+    return text;
+}
+
+static int write_answer(const char* base, const std::vector<Vector>& curve, int flags, int n)
+{
+    std::string name = std::string(base) + ".txt";
+    FILE* file = fopen(name.c_str(), "w");
+    if (!file)
+        return diagram_fatal("can't write the coordinates file");
+    fprintf(file, "%% closed\n");
+    for (const Vector& v : curve)
+        fprintf(file, "%.6f %.6f %.6f\n", v.x, v.y, v.z);
+    if (fclose(file) != 0)
+        return diagram_fatal("can't write the coordinates file");
+    if (curve.size() > static_cast<size_t>(diagram_bead_room))
+        fprintf(out(), "allocate beads %zu\n", curve.size());
+    fprintf(out(), "load %s\n", name.c_str());
+    if (flags & diagram_flag_align)
+        fprintf(out(), "centre\nfitto 10\n");
+    if (flags & diagram_flag_relax)
+        fprintf(out(), "ago 200\n");
+    if (flags & diagram_flag_report)
+        fprintf(out(), "echo diagram with %d crossings\n", n);
+    return 0;
+}
+
+static int run_diagram(int argc, char** argv)
+{
+    if (argc < 3)
+        return diagram_fatal("needs a base name and a pass number");
+    const char* base = argv[1];
+    if (!is_safe_base_name(base))
+        return diagram_fatal("unsafe temporary base name `" + echo_safe(base) + "'");
+    long pass, handshake, flags, refine;
+    if (!read_int(argv[2], pass))
+        return diagram_fatal("bad pass number");
+    if (argc < 4 || !read_int(argv[3], handshake) || handshake != diagram_handshake)
+        return diagram_fatal("wrong handshake number");
+    if (argc < 6 || !read_int(argv[4], flags) || !read_int(argv[5], refine))
+        return diagram_fatal("needs flags and a refine level");
+    if (refine < 1 || refine > diagram_max_refine)
+        return diagram_fatal("refine level must be 1 to " + std::to_string(diagram_max_refine));
+    std::vector<std::string> words(argv + 6, argv + argc);
+    std::vector<int> code;
+    std::string problem;
+    int first_sign = 0;
+    if (words.size() == 1 && words[0] == ".") {  // exact: the current knot
+        std::string file_name = std::string(base) + ".dt";
+        if (pass == 0) {
+            fprintf(out(), "dowker -info %s\n", file_name.c_str());
+            fprintf(out(), "%% run again\n");
+            return 0;
+        }
+        bool ok;
+        std::string text = read_whole_file(file_name, ok);
+        if (!ok)
+            return diagram_fatal("can't read the knot's DT code");
+        problem = diagram_read_code_file(text.data(), text.size(), code, first_sign);
+    } else if (words.empty())
+        return diagram_fatal("no DT code");
+    else
+        problem = diagram_parse_code(words, code);
+    if (!problem.empty())
+        return diagram_fatal(problem);
+    std::vector<bool> turns;
+    if (!diagram_find_embedding(code, turns))
+        return diagram_fatal("DT code is not realisable");
+    std::vector<Vector> curve = diagram_curve(code, turns, static_cast<int>(refine));
+    // The code fixes the knot only up to its mirror image; the first
+    // crossing's sign, where known, picks the plane's side.
+    if (first_sign != 0 && diagram_first_sign(code, curve) != first_sign) {
+        turns.flip();
+        curve = diagram_curve(code, turns, static_cast<int>(refine));
+    }
+    return write_answer(base, curve, static_cast<int>(flags), static_cast<int>(code.size()));
+}
+
+int diagram_main(int argc, char** argv)
+{
+    fprintf(out(), "%% Quorvane\n");
+    int status = run_diagram(argc, argv);
+    fflush(out());
+    return status;
+}
