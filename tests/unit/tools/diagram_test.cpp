@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/test_folder.h"
+#include "tests/support/tool_run.h"
 
 #include "construct/diagram_handshake.h"
 #include "runtime/programs.h"
@@ -19,30 +20,9 @@ namespace {
 
 const std::string handshake = std::to_string(diagram_handshake);
 
-struct DiagramRun {
-    int status = -1;
-    std::string out;
-};
-
-DiagramRun run_diagram(const std::vector<std::string>& words)
+ToolRun run_diagram(const std::vector<std::string>& words)
 {
-    std::vector<std::string> copies = {"QV-cons-diagram"};
-    copies.insert(copies.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& word : copies)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    set_diagram_output(out);
-    DiagramRun run;
-    run.status = diagram_main(static_cast<int>(copies.size()), argv.data());
-    set_diagram_output(nullptr);
-    fclose(out);
-    run.out.assign(text, size);
-    free(text);
-    return run;
+    return run_tool_in_process(diagram_main, set_diagram_output, "QV-cons-diagram", words);
 }
 
 std::vector<std::string> split(const std::string& text)
@@ -282,7 +262,7 @@ TEST(DiagramProgram, AnswersAndRefusals)
          refused + "unsafe temporary base name `kept?quit'\n"},
     };
     for (const Case& c : cases) {
-        DiagramRun run = run_diagram(c.words);
+        ToolRun run = run_diagram(c.words);
         EXPECT_EQ(run.status, c.status) << c.out;
         EXPECT_EQ(run.out, c.out);
     }
@@ -293,7 +273,7 @@ TEST(DiagramProgram, SecondPassReadsTheCodeFile)
     TestFolder folder;
     std::string base = folder.path("QV8");
     folder.write("QV8.dt", "30 1\nfound 4 crossings using `z' projection\n4 6 8 2 \n");
-    DiagramRun run = run_diagram({base, "1", handshake, "4", "1", "."});
+    ToolRun run = run_diagram({base, "1", handshake, "4", "1", "."});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "% Quorvane\nload " + base + ".txt\necho diagram with 4 crossings\n");
     std::string text = read_file(base + ".txt");
@@ -338,7 +318,7 @@ TEST(DiagramProgram, AsksForRoomForLongCurves)
 {
     TestFolder folder;
     std::string base = folder.path("QV9");
-    DiagramRun run = run_diagram({base, "0", handshake, "0", "200", "4", "6", "2"});
+    ToolRun run = run_diagram({base, "0", handshake, "0", "200", "4", "6", "2"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "% Quorvane\nallocate beads 6006\nload " + base + ".txt\n");
 }
