@@ -97,15 +97,20 @@ bool lsys_needs_two_pass()
     return arguments > MAX_ARGUMENTS;
 }
 
-// A word of a saved script, quoted where it can be so that ";" and "%"
-// in a rule stay in the rule when the script is read.
-static std::string script_word(const std::string& text)
+// One line of a saved script, its value quoted where it can be so that ";"
+// and "%" in a rule stay in the rule when the script is read. The
+// tokeniser drops a last empty word and the dispatcher takes a last ">" or
+// ">>" as redirection, so two words the command ignores follow such a value.
+static std::string script_line(const std::string& key, const std::string& value)
 {
-    if (!constructor_word_travels(text.c_str()))
-        return text;
-    std::string quoted;
-    append_quoted_word(quoted, text.c_str());
-    return quoted.substr(1);
+    std::string line = "lsys " + key + " ";
+    if (value.find('"') == std::string::npos)
+        line += '"' + value + '"';
+    else
+        line += value;  // typed unquoted, so it reads back the same
+    if (value.empty() || value == ">" || value == ">>")
+        line += " - -";
+    return line + "\n";
 }
 
 static std::string real_text(double value)
@@ -137,7 +142,7 @@ void lsys_write(const char* path, bool to_file, bool as_commands)
     add_suffix(".qvs", name, sizeof name);
     std::string text;
     if (as_commands) {
-        text = "lsys init\nlsys axiom " + script_word(*axiom) + "\n";
+        text = "lsys init\n" + script_line("axiom", *axiom);
         text += "lsys delta " + real_text(delta) + "\nlsys alpha " + real_text(alpha) + "\n";
     } else
         text = *axiom + "\n";
@@ -146,7 +151,7 @@ void lsys_write(const char* path, bool to_file, bool as_commands)
             continue;
         std::string lhs(1, rule_character(slot));
         if (as_commands)
-            text += "lsys " + script_word(lhs) + " " + script_word(*rules[slot]) + "\n";
+            text += script_line('"' + lhs + '"', *rules[slot]);
         else
             text += lhs + " " + *rules[slot] + "\n";
     }

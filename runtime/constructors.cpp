@@ -48,8 +48,9 @@ void report_constructor_location(const char* name)
 bool constructor_word_travels(const char* word)
 {
     size_t length = strlen(word);
-    // The dispatcher takes a last ">" or ">>" as redirection, quoted or not.
-    return length > 0 && length <= MAX_WORD_LENGTH && !strchr(word, '"') &&
+    // The tokeniser reads a backslash form again, and the dispatcher takes a
+    // last ">" or ">>" as redirection, quoted or not.
+    return length > 0 && length <= MAX_WORD_LENGTH && !strchr(word, '"') && word[0] != '\\' &&
            strcmp(word, ">") != 0 && strcmp(word, ">>") != 0;  // exact: redirection words
 }
 
