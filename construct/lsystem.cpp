@@ -233,21 +233,19 @@ static bool lsystem_keyword(CommandWords& w)
                 print_message("no axiom set\n");
             return true;
         case LsysKeyword::delta:
+        case LsysKeyword::alpha: {
+            double& angle = entry.keyword == LsysKeyword::delta ? delta : alpha;
             if (value)
-                delta = w.doubles[1];
-            print_message("delta = %f\n", delta);
+                angle = w.doubles[1];
+            print_message("%s = %f\n", entry.word, angle);
             return true;
+        }
         case LsysKeyword::twopass:
             if (w.count > 2 || strlen(word) <= 1)
                 continue;
             if (value)
                 twopass = is_abbrev(w.words[2], "on") ? 1 : 0;
             print_message("twopass is %s\n", twopass ? "on" : "off");
-            return true;
-        case LsysKeyword::alpha:
-            if (value)
-                alpha = w.doubles[1];
-            print_message("alpha = %f\n", alpha);
             return true;
         case LsysKeyword::save:
         case LsysKeyword::rules:

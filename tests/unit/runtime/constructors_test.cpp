@@ -27,19 +27,27 @@ std::vector<std::string> split_records(const std::string& bytes)
     return records;
 }
 
-TEST(Constructors, EveryArgumentReachesTheProgramUnchanged)
+// QV-cons-argv in the folder, first on the execute path: it writes each of
+// its arguments, NUL-terminated, into the file it returns.
+std::string install_recording_program(TestFolder& folder)
 {
-    start_command_lines();
-    TestFolder folder;
-    ASSERT_FALSE(folder.path().empty());
     std::string record = folder.path("argv");
     std::string program = folder.write("QV-cons-argv",
                                        "#!/bin/sh\n"
                                        "printf '%s\\0' \"$@\" > '" + record + "'\n"
                                        "echo '% Quorvane'\n");
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(program.c_str(), 0755), 0);
     execute_command_text(("path " + folder.path() + " x").c_str());
-    EXPECT_EQ(find_constructor("argv"), program);
+    return record;
+}
+
+TEST(Constructors, EveryArgumentReachesTheProgramUnchanged)
+{
+    start_command_lines();
+    TestFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::string record = install_recording_program(folder);
+    EXPECT_EQ(find_constructor("argv"), folder.path("QV-cons-argv"));
 
     const std::vector<std::string> arguments = {
         "a\"b", "two\nlines", "it's", "`date`", "$(echo x)", "back\\slash", "tab\there",
@@ -64,13 +72,7 @@ TEST(Constructors, QuotedWordsOfACommandLineArriveWhole)
     start_command_lines();
     TestFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    std::string record = folder.path("argv");
-    std::string program = folder.write("QV-cons-argv",
-                                       "#!/bin/sh\n"
-                                       "printf '%s\\0' \"$@\" > '" + record + "'\n"
-                                       "echo '% Quorvane'\n");
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-    execute_command_text(("path " + folder.path() + " x").c_str());
+    std::string record = install_recording_program(folder);
 
     const std::vector<std::string> travel = {
         "F;echo never", "50%", "a b", "<x", ".", "#3", ">>>", "x>", "on", "-5",
