@@ -85,7 +85,7 @@ bool lsys_needs_two_pass()
         return true;
     if (!axiom || !constructor_word_travels(axiom->c_str()))
         return true;
-    int arguments = 7;  // the form word, guard, count, two angles, axiom
+    int arguments = 7;  // lsys, the flag word, guard, count, two angles, axiom
     for (int slot = 0; slot < LSYS_RULE_SLOTS; ++slot) {
         if (!rules[slot])
             continue;
