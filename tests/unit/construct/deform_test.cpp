@@ -45,21 +45,6 @@ void base_link()
     make_closed_link({torus_knot_beads(40, 2, 3), ring});
 }
 
-std::vector<Vector> link_positions()
-{
-    return std::vector<Vector>(beads, beads + nbeads);
-}
-
-bool same_positions(const std::vector<Vector>& a)
-{
-    if ((int)a.size() != nbeads)
-        return false;
-    for (int b = 0; b < nbeads; ++b)
-        if (!equal_vector(a[b], beads[b]))
-            return false;
-    return true;
-}
-
 struct Flags {
     int levels, dirty, locdirty;
 };
@@ -68,13 +53,9 @@ struct Flags {
 // redraw flags clear before it.
 Flags run_typed(const char* line)
 {
-    int levels = undo_levels;
-    undo_armed = 1;
     params.dirty = params.locdirty = 0;
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    testing::internal::GetCapturedStdout();
-    return Flags{undo_levels - levels, params.dirty, params.locdirty};
+    int levels = levels_stored_by(line);
+    return Flags{levels, params.dirty, params.locdirty};
 }
 
 int silent_writhe()
