@@ -2,8 +2,9 @@
 // undo level and marks the picture changed (and the geometry, where the
 // bead positions of a component or the whole link are remapped), undo gives
 // the link back, a refusal stores nothing and moves no bead; reflect's
-// letters are all checked first and W mirrors a negative writhe; the
-// Hausdorff distance of copies and of concentric circles.
+// letters are all checked first and W mirrors a negative writhe; scale_link
+// as the tangle panels call it; a random swirl axis; the Hausdorff distance
+// of copies and of concentric circles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "tests/support/test_links.h"
 
 #include "analysis/linking.h"
+#include "construct/deform.h"
 #include "construct/warp.h"
 #include "knot/arena.h"
 #include "knot/memory.h"
@@ -183,6 +185,39 @@ TEST_F(DeformTest, ReflectWMakesANegativeWritheItsPositive)
     EXPECT_EQ(flags.levels, 1);
     EXPECT_EQ(flags.dirty, 1);
     EXPECT_EQ(flags.locdirty, 1);
+}
+
+TEST_F(DeformTest, ScaleLinkIsScaleWithoutAFirstWord)
+{
+    base_link();
+    std::vector<Vector> before = link_positions();
+    scale_link(0, "", 3, 1, 1, -1);  // the mirror in z the tangle panels use
+    for (int b = 0; b < nbeads; ++b)
+        EXPECT_TRUE(equal_vector(beads[b], Vector{before[b].x, before[b].y, -before[b].z})) << b;
+    scale_link(1, "", 4, 2, 2, 2);
+    EXPECT_TRUE(equal_vector(beads[0], Vector{before[0].x, before[0].y, -before[0].z}));
+    EXPECT_DOUBLE_EQ(beads[40].x, 2 * before[40].x);
+    std::vector<Vector> scaled = link_positions();
+    testing::internal::CaptureStdout();
+    scale_link(0, "", 2, 2, 2, 2);  // keep needs its word
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " *** Unknown option, choose from: keep\n");
+    EXPECT_TRUE(same_positions(scaled));
+}
+
+TEST_F(DeformTest, ARandomSwirlAxisIsAUnitVectorTheBeadsTurnAbout)
+{
+    base_link();
+    std::vector<Vector> before = link_positions();
+    run_typed("swirl r 7");
+    EXPECT_NEAR(length_vector(swirl_axis), 1, 1e-12);
+    for (int b = 0; b < nbeads; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_NEAR(dot_vector(beads[b], swirl_axis), dot_vector(before[b], swirl_axis), 1e-9);
+        EXPECT_NEAR(length_vector(beads[b]), length_vector(before[b]), 1e-9);
+    }
+    const Vector axis = swirl_axis;
+    run_typed("swirl a");
+    EXPECT_TRUE(equal_vector(swirl_axis, axis));
 }
 
 TEST_F(DeformTest, HausdorffDistanceOfCopiesAndOfConcentricCircles)
