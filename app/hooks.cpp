@@ -21,6 +21,7 @@
 #include "construct/celtic/celtic.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
+#include "construct/deform.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
 #include "construct/placing.h"
@@ -148,6 +149,7 @@ static const ResetFill reset_fills[] = {
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
     {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
+    {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
     {"braid and mangle",        reset_braid_options},

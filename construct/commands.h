@@ -32,3 +32,9 @@ void cmd_nzoo(CommandWords& w);
 void cmd_diagram(CommandWords& w);
 void cmd_plugin(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
+void cmd_swirl(CommandWords& w);
+void cmd_skew(CommandWords& w);
+void cmd_stretch(CommandWords& w);
+void cmd_scale(CommandWords& w);
+void cmd_warp(CommandWords& w);
+void cmd_hausdorff(CommandWords& w);
