@@ -260,7 +260,8 @@ static bool satellite_of_component(SatelliteType type)
     int c = s.cindex;
     int needed = type == SatelliteType::companion ? 2 * c + 12 : 2 * c;
     bool built = false;
-    if (s.overflowed || maxbeads < needed)
+    // No band at all (nothing was drawn) is no satellite either.
+    if (s.overflowed || c < 1 || maxbeads < needed)
         print_error("!Construction failed because of overly acute cylinder join (see manual).");
     else if (type == SatelliteType::companion && s.clasp_count < 12)
         print_error("!Not enough space to construct knot.");
