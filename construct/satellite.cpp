@@ -225,7 +225,7 @@ static int quartered_sides(int nsegments, int max_sides)
     return sides;
 }
 
-static bool satellite_of_link(SatelliteType type, const char* type_word);
+static bool satellites_per_component(SatelliteType type, const char* type_word);
 
 // The satellite of a link of one component, from one sweep of its tube.
 static bool satellite_of_component(SatelliteType type)
@@ -310,10 +310,8 @@ static bool satellite_of_link(SatelliteType type, const char* type_word)
         print_error("Too many components in link to double.");
         return false;
     }
-    if (ncomps > 1) {
-        companions_per_component(type_word);
-        return true;
-    }
+    if (ncomps > 1)
+        return satellites_per_component(type, type_word);
     return satellite_of_component(type);
 }
 
@@ -385,16 +383,20 @@ static std::string numbered_file(const std::string& base, int i)
 void companions_per_component(const char* type_word)
 {
     int type = satellite_type(type_word);
-    if (type < 0) {
+    if (type < 0)
         print_error("!Unknown type.");
-        return;
-    }
+    else
+        satellites_per_component((SatelliteType)type, type_word);
+}
+
+static bool satellites_per_component(SatelliteType type, const char* type_word)
+{
     char base_text[1024];
     temporary_file_name(base_text, sizeof base_text);
     std::string base = base_text;
     if (!write_satellite_file(base)) {
         remove_temporary_files(base.c_str());
-        return;
+        return false;
     }
     std::string name = link_name ? link_name : "";
     int n = ncomps;
@@ -402,15 +404,14 @@ void companions_per_component(const char* type_word)
     bool ok = true;
     for (int i = 1; i < n && ok; ++i) {
         keep_component(i, 1);
-        ok = satellite_of_link((SatelliteType)type, type_word) &&
-             write_satellite_file(numbered_file(base, i));
+        ok = satellite_of_link(type, type_word) && write_satellite_file(numbered_file(base, i));
         ok &= read_satellite_file(base, false);
         params.cyl_rad = cyl_rad;
         params.twist = twist;
     }
     if (ok) {
         keep_component(0, 1);
-        ok = satellite_of_link((SatelliteType)type, type_word);
+        ok = satellite_of_link(type, type_word);
     }
     for (int i = 1; i < n && ok; ++i)
         ok = read_satellite_file(numbered_file(base, i), true);
@@ -419,8 +420,9 @@ void companions_per_component(const char* type_word)
     remove_temporary_files(base.c_str());
     set_link_name(name.empty() ? nullptr : name.c_str());
     if (!ok)
-        return;
+        return false;
     set_hue_increment();
     knot_changed();
     open_close_components(1, "all", nullptr, 0, 0, 0, 1);
+    return true;
 }

@@ -117,40 +117,60 @@ TEST_F(SatelliteTest, CollectorStopsAtTheArraysCapacity)
     EXPECT_TRUE(equal_vector(velocities[maxbeads], guard));
 }
 
+std::vector<std::string> scratch_names();
+
 // A sweep with more bands than edges, as at very sharp joins: the lines no
-// longer fit, and the link and the tube settings stay as they were.
+// longer fit, and the link and the tube settings stay as they were, for a
+// knot and for a link (whose round trip leaves no temporary file).
 TEST_F(SatelliteTest, TooManyBandsRefuseAndKeepTheLink)
 {
-    params.nsegments = 10;
-    params.ncurve = 1;
-    params.atw = 0;
-    params.twalign = 3;
-    knot_drawing_mode = 5;
-    const int n = maxbeads / 2;  // just room for 2 x beads
-    make_closed_link({circle_beads(n, 8)});
     companion_sweep_hook = [] {
         fake_edges = nbeads;
-        fake_extra_bands = 1;
+        fake_extra_bands = maxbeads;
         fake_sweep();
     };
-    for (const char* type : {"double", "cable"}) {
-        SCOPED_TRACE(type);
+    struct Case {
+        const char* type;
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {
+        {"double", {maxbeads / 2}},
+        {"cable", {maxbeads / 2}},
+        {"double", {30, 40}},
+        {"companion", {30, 40, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " of " << c.sizes.size() << " components");
+        params.nsegments = 10;
+        params.ncurve = 1;
+        params.atw = 0;
+        params.twalign = 3;
+        knot_drawing_mode = 5;
+        std::vector<std::vector<Vector>> pieces;
+        for (int k = 0; k < (int)c.sizes.size(); ++k)
+            pieces.push_back(circle_beads(c.sizes[k], 8, 3.0 * k));
+        make_closed_link(pieces);
+        std::vector<Vector> before(beads, beads + nbeads);
+        std::vector<std::string> files = scratch_names();
         forget_previous_complaint();
         testing::internal::CaptureStdout();
-        cmd_companion(type);
+        cmd_companion(c.type);
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find("Construction failed because of overly acute cylinder join "
                                "(see manual)."),
                   std::string::npos)
             << printed;
-        EXPECT_EQ(satellite_collector().cindex, n + 1);
-        EXPECT_EQ(ncomps, 1);
-        EXPECT_EQ(nbeads, n);
+        EXPECT_EQ(satellite_collector().cindex, maxbeads);
+        ASSERT_EQ(ncomps, (int)c.sizes.size());
+        ASSERT_EQ(nbeads, (int)before.size());
+        for (int b = 0; b < nbeads; ++b)
+            EXPECT_TRUE(equal_vector(beads[b], before[b])) << b;
         EXPECT_EQ(params.nsegments, 10);
         EXPECT_EQ(params.ncurve, 1);
         EXPECT_EQ(params.atw, 0);
         EXPECT_EQ(params.twalign, 0);
         EXPECT_EQ(knot_drawing_mode, 5);
+        EXPECT_EQ(scratch_names(), files);
     }
 }
 
