@@ -1,8 +1,9 @@
 // Satellites: the collector's sampling of a sweep (line A at side 0, line V
 // at the opposite side, clasp points at the quarter turns of the first ten
 // bands, once per edge), its stop at the arrays' capacity and the refusal
-// that follows, the builders' bead orders and joints, the unknown type, and
-// a link's round trip through temporary files that leaves none behind.
+// that follows, the warning for uneven lines, the builders' bead orders and
+// joints, the unknown type, and a link's round trip through temporary files
+// that leaves none behind.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -172,6 +173,29 @@ TEST_F(SatelliteTest, TooManyBandsRefuseAndKeepTheLink)
         EXPECT_EQ(knot_drawing_mode, 5);
         EXPECT_EQ(scratch_names(), files);
     }
+}
+
+// A sweep that stops between the two points of a pair: the lines differ by
+// one point, which the report warns of; the build takes the pairs.
+TEST_F(SatelliteTest, UnevenLinesWarn)
+{
+    companion_sweep_hook = [] {
+        fake_edges = nbeads;
+        fake_sweep();
+        fake_point = Vector{-1, -1, -1};
+        collect_companion_ring();  // side 0 of one more band: line A alone
+    };
+    make_closed_link({circle_beads(20, 5)});
+    forget_previous_complaint();
+    testing::internal::CaptureStdout();
+    cmd_companion("cable");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("cindex = 20, cflip = 1, v's = 20, a's = 21."), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("WARNING: cvcount not equal to cacount (could be bad!)."),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(nbeads, 40);
 }
 
 TEST_F(SatelliteTest, UnknownTypeChangesNothing)
