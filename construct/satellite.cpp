@@ -43,7 +43,7 @@ const Vector* companion_sweep_point = &no_sweep_point;
 
 static SatelliteCollector collector;
 
-// Fixed by the drawing of a satellite in debug traces of the collector.
+// The `Debug` value at which the collector traces each quad on the console.
 constexpr int COLLECTOR_TRACE = 125765;
 
 const SatelliteCollector& satellite_collector()
