@@ -21,6 +21,7 @@
 #include "construct/celtic/celtic.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
+#include "construct/dla.h"
 #include "construct/lines.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
@@ -173,6 +174,7 @@ static const ResetFill reset_fills[] = {
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
+    {"aggregation",             [] { dla_reset(false); }},
     {"surface colours",         [] { reset_surface_colours(true); }},
     {"tube-radius program",     free_radius_program},
     {"selection flag 2",        [] { clear_selection_pointer(); overlays_on = 0; }},

@@ -27,4 +27,5 @@ void cmd_trform(CommandWords& w);
 void cmd_nlorenz(CommandWords& w);
 void cmd_spool(CommandWords& w);
 void cmd_plugin(CommandWords& w);
+void cmd_dla(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
