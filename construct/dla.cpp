@@ -171,9 +171,12 @@ void dla_compact()
             restart_walker(j);
 }
 
-static void seed_edge(int b, int)
+// Edge b of component c; taken from the component's range, which graph
+// mode keeps while it has no ring arrays.
+static void seed_edge(int b, int c)
 {
-    dla_add_segment(beads[b], beads[next_bead[b]], -1);
+    int next = b < comps[c].last ? b + 1 : comps[c].first;
+    dla_add_segment(beads[b], beads[next], -1);
 }
 
 int dla_seed_from_knot()
@@ -233,6 +236,7 @@ static void dla_seed_command(const CommandWords& w)
         case 0: dla_seed_from_knot(); return;
         case 1:
             std::vector<DlaSegment>().swap(segments);
+            radius = 0;  // walkers restart about the next seeds, not the old aggregate
             params.dirty = 1;
             return;
         }

@@ -28,6 +28,7 @@ protected:
     {
         start_command_lines();
         init_knot_arena();
+        vector_uniform_hook = rand_uniform;  // as start-up sets it: one generator for all
         printed_by_lines({"dla init", "dla luxo off"});
     }
     void TearDown() override { printed_by_line("dla init"); }
@@ -146,6 +147,46 @@ TEST_F(Dla, WithoutSeedsWalkersMoveAndNothingSticks)
         EXPECT_LE(distance_vector(now[j], start[j]), 50 * 0.05 + 1e-12);
     }
     EXPECT_EQ(moved, 20);
+}
+
+// The walkers after so many passes from the same start and generator state.
+std::vector<Vector> after_passes(const std::vector<Vector>& start, int passes)
+{
+    printed_by_line("dla points clear");
+    walkers_at(start);
+    sRand(4);
+    dla_run(passes);
+    return dla_walkers();
+}
+
+TEST_F(Dla, AnIntegerWordIsAPassCount)
+{
+    const std::vector<Vector> start = circle_beads(6, 2);
+    struct Case {
+        const char* line;
+        int passes;
+    };
+    const Case cases[] = {
+        {"dla 2", 2},  // not 2d, which "2" begins
+        {"dla 7", 7},
+        {"dla", 1000},
+        {"dla 0", 0},
+        {"dla -3", 0},
+        {"dla \\pdstep", 1},  // a parameter's value
+        {"dla yes", 1},  // a word read as 1, after every keyword was tried
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<Vector> expected = after_passes(start, c.passes);
+        printed_by_line("dla points clear");
+        walkers_at(start);
+        sRand(4);
+        EXPECT_EQ(printed_by_line(c.line), "");
+        ASSERT_EQ(dla_walkers().size(), expected.size());
+        for (size_t j = 0; j < expected.size(); ++j)
+            EXPECT_TRUE(equal_vector(dla_walkers()[j], expected[j])) << j;
+        EXPECT_FALSE(dla_2d());
+    }
 }
 
 TEST_F(Dla, GrowsFromAPointSeed)
