@@ -61,7 +61,15 @@ bool open_panel()
             control_panel_motion(x, y);
         });
         make_view_window_current();
+        // The panel's start-up script is timed to run 0.2 s after the
+        // opening; it runs here, not in the middle of a click.
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 5; ++i) {
+            settle();
+            usleep(100000);
+        }
         settle();
+        testing::internal::GetCapturedStdout();
     }
     return true;
 }
