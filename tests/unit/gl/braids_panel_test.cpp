@@ -23,6 +23,7 @@
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
 #include "sent_pointer.h"
+#include "tests/unit/ui/braids_panel_rows.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_window.h"
 #include "ui/windows.h"
@@ -76,16 +77,7 @@ bool open_panel()
 
 PanelObject* object(const char* text)
 {
-    for (PanelObject* o = panel_objects.head; o; o = o->next) {
-        if (!(o->panel_mask & PAGE))
-            continue;
-        const char* label =
-            o->kind == PANEL_SLIDER ? o->widget.slider->label : o->widget.button->on_label;
-        if (std::strcmp(label, text) == 0)
-            return o;
-    }
-    ADD_FAILURE() << "no object " << text;
-    return nullptr;
+    return section_object(PAGE, text);
 }
 
 // GLUT's pixel (y from the top) of a panel point.
@@ -116,19 +108,14 @@ struct PanelPointer {
     }
     std::string clicked(const char* text)
     {
-        testing::internal::CaptureStdout();
-        click(text);
-        return testing::internal::GetCapturedStdout();
+        return printed_while([&] { click(text); });
     }
     void drag(const char* text, int value)
     {
-        Slider& s = *object(text)->widget.slider;
-        double x = s.thumb_x + s.thumb_width / 2, y = s.thumb_y + s.thumb_height / 2;
-        double to = x + ((value - s.min) / (s.max - s.min) - s.position) *
-                            (s.thumb_end_x - s.thumb_start_x);
+        ThumbDrag d = thumb_drag(*object(text)->widget.slider, value);
         int px, py, qx, qy;
-        pixel_of(x, y, &px, &py);
-        pixel_of(to, y, &qx, &qy);
+        pixel_of(d.x, d.y, &px, &py);
+        pixel_of(d.to, d.y, &qx, &qy);
         pointer.drag(1, 0, px, py, qx, py);
     }
 };

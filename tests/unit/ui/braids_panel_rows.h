@@ -1,6 +1,8 @@
 // The braids section's objects as rows of a page table, for the pages that
-// hold it.
+// hold it, and what the tests that press and drag them share.
 #pragma once
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/unit/ui/panel_page_rows.h"
@@ -41,4 +43,38 @@ inline std::vector<PageRow> braids_panel_rows(double y)
                     .h = 10, .bound = &nstrings, .slider = braid_panel_sliders, .flags = flags,
                     .min = 2, .max = 12});
     return rows;
+}
+
+// The section's object of this label (a button's or a slider's) on the mask's pages.
+inline PanelObject* section_object(uint32_t mask, const char* text)
+{
+    for (PanelObject* o : page_objects(mask)) {
+        const char* label =
+            o->kind == PANEL_SLIDER ? o->widget.slider->label : o->widget.button->on_label;
+        if (std::strcmp(label, text) == 0)
+            return o;
+    }
+    ADD_FAILURE() << "no object " << text;
+    return nullptr;
+}
+
+// Standard output while f runs.
+template <typename F>
+std::string printed_while(F f)
+{
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
+// A drag of the slider's thumb to where the value lies: from the thumb's
+// middle (x, y) to (to, y), in panel units.
+struct ThumbDrag {
+    double x, y, to;
+};
+inline ThumbDrag thumb_drag(const Slider& s, int value)
+{
+    double x = s.thumb_x + s.thumb_width / 2, y = s.thumb_y + s.thumb_height / 2;
+    double t = (value - s.min) / (s.max - s.min);
+    return {x, y, x + (t - s.position) * (s.thumb_end_x - s.thumb_start_x)};
 }

@@ -44,14 +44,7 @@ void show_section()
 
 PanelObject* object(const char* text)
 {
-    for (PanelObject* o : page_objects(PAGE)) {
-        const char* label = o->kind == PANEL_SLIDER ? o->widget.slider->label
-                                                    : o->widget.button->on_label;
-        if (std::strcmp(label, text) == 0)
-            return o;
-    }
-    ADD_FAILURE() << "no object " << text;
-    return nullptr;
+    return section_object(PAGE, text);
 }
 
 // A press and a release in the middle of the object, as the mouse gives them.
@@ -65,21 +58,17 @@ void click(const char* text)
 
 std::string clicked(const char* text)
 {
-    testing::internal::CaptureStdout();
-    click(text);
-    return testing::internal::GetCapturedStdout();
+    return printed_while([&] { click(text); });
 }
 
 // The slider's thumb dragged to where the value lies.
 void drag(const char* text, int value)
 {
     Slider& s = *object(text)->widget.slider;
-    double x = s.thumb_x + s.thumb_width / 2, y = s.thumb_y + s.thumb_height / 2;
-    double t = (value - s.min) / (s.max - s.min);
-    double to = x + (t - s.position) * (s.thumb_end_x - s.thumb_start_x);
-    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-    embedded_panel_motion(to, y);
-    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_UP, to, y);
+    ThumbDrag d = thumb_drag(s, value);
+    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, d.x, d.y);
+    embedded_panel_motion(d.to, d.y);
+    embedded_panel_mouse(GLUT_LEFT_BUTTON, GLUT_UP, d.to, d.y);
     ASSERT_EQ(*s.int_value, value) << text;
 }
 
