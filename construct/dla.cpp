@@ -215,10 +215,13 @@ static int dla_keyword(const char* typed, const char* const (&keywords)[N])
     return -1;
 }
 
-// Order picks abbreviations.
-static constexpr const char* dla_options[] = {"init", "info",    "seed", "points",   "luxo",
-                                              "compact", "2d",   "threshold", "stepsize"};
+// Order picks abbreviations ("i" is init, "t" threshold).
+static constexpr const char* dla_options[] = {
+    "init", "info", "seed", "points", "luxo", "compact", "2d", "threshold", "stepsize",
+};
+namespace {
 enum DlaOption { INIT, INFO, SEED, POINTS, LUXO, COMPACT, TWO_D, THRESHOLD, STEPSIZE };
+}  // namespace
 static constexpr const char* from_knot_words[] = {"knot", "clear"};
 static constexpr const char* luxo_words[] = {"on", "off", "toggle"};
 
