@@ -114,8 +114,7 @@ void braid_panel_letter(int code)
 void braid_panel_sliders()
 {
     braid_panel_init();
-    ngens = std::clamp(ngens, 1, BRAID_PANEL_LETTERS);
-    length = std::min(length, ngens);
+    length = std::max(0, std::min(length, ngens));
     for (int k = 0; k < length; ++k)
         if (strands_of(word[k]) > nstrings)
             word[k] = '0';

@@ -245,6 +245,14 @@ TEST_F(BraidsPanel, SlidersCutTheWordAndDropLettersOfMissingStrands)
     drag(" nstrings", 5);
     click("d");
     expect_braid("a00d0000");
+    // A value typed into the field, outside the slider's range.
+    for (int typed : {40, 0, -3}) {
+        SCOPED_TRACE(typed);
+        ngens = typed;
+        braid_panel_sliders();
+        EXPECT_EQ(ngens, typed > 0 ? 22 : 1);
+    }
+    expect_braid("0");
 }
 
 TEST_F(BraidsPanel, CheapoAndLuxoLayTheWordWithTheirPieces)
