@@ -221,7 +221,7 @@ constexpr CommandRow rows[] = {
     safe("joy", cmd_ignored),
     safe("jorv", cmd_ignored),
     // k
-    row("knot", not_built),
+    row("knot", cmd_knot),
     row("keep", cmd_keep),
     // l
     row("load", cmd_load),
