@@ -131,14 +131,19 @@ struct SpecialEntry {
 static std::vector<SpecialEntry> special_entries;
 static bool special_file_tried = false;
 
-// One whole line without its newline; false at the end of the file.
-static bool read_whole_line(FILE* file, std::string* line)
+// One line without its newline, of which at most `keep' characters are kept
+// (the rest is read and dropped); false at the end of the file.
+static bool read_line_start(FILE* file, std::string* line, size_t keep)
 {
     line->clear();
     int c;
-    while ((c = fgetc(file)) != EOF && c != '\n')
-        line->push_back((char)c);
-    return c != EOF || !line->empty();
+    bool any = false;
+    while ((c = fgetc(file)) != EOF && c != '\n') {
+        any = true;
+        if (line->size() < keep)
+            line->push_back((char)c);
+    }
+    return c != EOF || any;
 }
 
 // The count on the first line: a leading integer, as "%d" reads it.
@@ -157,7 +162,7 @@ int read_special_collection(FILE* file)
 {
     special_entries.clear();
     std::string line;
-    long k = read_whole_line(file, &line) ? special_count(line) : -1;
+    long k = read_line_start(file, &line, 64) ? special_count(line) : -1;
     if (k < 1 || k > SPECIAL_ENTRIES_LIMIT) {
         print_error("!bad number of entries in `SpecialKnots.txt'");
         return 0;
@@ -165,21 +170,22 @@ int read_special_collection(FILE* file)
     int total = (int)k;
     print_message("\n\n\n **** Quorvane `special collection' opened with %d knots.\n\n", total);
     std::vector<SpecialEntry> read;
-    std::vector<char> name;
+    char name[SPECIAL_NAME_LIMIT + 2];
     for (int i = 0; i < total; ++i) {
-        if (!read_whole_line(file, &line)) {
+        // One character past the limit tells a name that is too long.
+        if (!read_line_start(file, &line, SPECIAL_NAME_LIMIT + 1)) {
             print_error("!Too few entries in file.");
             return 0;
         }
-        name.assign(line.begin(), line.end());
-        name.push_back('\0');
-        cut_at_control_chars(name.data());
-        if (strlen(name.data()) > (size_t)SPECIAL_NAME_LIMIT) {
+        memcpy(name, line.data(), line.size());
+        name[line.size()] = '\0';
+        cut_at_control_chars(name);
+        if (strlen(name) > (size_t)SPECIAL_NAME_LIMIT) {
             // A longer name would have run into the next entry: drop it whole.
             print_error("!entry %d of `SpecialKnots.txt' is too long, left out", i + 1);
             continue;
         }
-        read.push_back({name.data(), 0});
+        read.push_back({name, 0});
     }
     for (SpecialEntry& entry : read)
         entry.counter = (int)read.size();

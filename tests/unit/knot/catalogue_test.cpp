@@ -292,6 +292,8 @@ TEST_F(CatalogueTest, TheSpecialCollectionReaderTakesACountAndOneNameALine)
         {"empty lines are names", "3\n\na\n\n", {"", "a", ""}, opened_three},
         {"the longest name", "1\n" + long_name + "\n", {long_name},
          "\n\n\n **** Quorvane `special collection' opened with 1 knots.\n\n"},
+        {"a long line cut within the limit", "1\na\t" + long_name + "\n", {"a"},
+         "\n\n\n **** Quorvane `special collection' opened with 1 knots.\n\n"},
         {"a longer name is left out", "3\na\n" + long_name + "k\nc\n", {"a", "c"},
          std::string(opened_three) + " *** entry 2 of `SpecialKnots.txt' is too long, left out\n"},
         {"too few lines", "3\na\nb\n", {},

@@ -346,7 +346,7 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         const char* printed;  // a part of the output, or null; complaints show as "*** "
     };
     const Case cases[] = {
-        {3, {"knot"}, true, "*** command `knot' is not available in this build"},
+        {3, {"knot"}, true, "*** Can't open file `"},  // a catalogue entry, not shipped here
         {4, {"knot 1"}, true, nullptr},
         {5, {"knot 2"}, true, nullptr},
         {6, {"knot 3"}, true, nullptr},
