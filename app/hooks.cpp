@@ -21,6 +21,7 @@
 #include "construct/celtic/celtic.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
+#include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
@@ -320,6 +321,11 @@ void install_hooks()
     steps_since_change_hook = [] { return steps_since_change; };
     centre_link_default_hook = centre_link_default;
     fit_link_to_size_hook = fit_link_to_size;
+    // graph mode: its relaxation, listing and files
+    relax_graph_hook = relax_graph;
+    print_graph_hook = print_graph;
+    write_graph_hook = write_graph;
+    read_graph_hook = read_graph;
     snap_to_lattice_hook = snap_to_lattice;
     handle_CUBE_section_hook = handle_CUBE_section;
     write_CUBE_section_hook = write_CUBE_section;

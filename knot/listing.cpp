@@ -50,6 +50,8 @@ static void list_coords()
     print_message_text("\n");
 }
 
+int (*print_graph_hook)(const char* path, int to_file) = nullptr;
+
 static void write_coords(const char* file_name)
 {
     FILE* file;
@@ -68,11 +70,13 @@ static void write_coords(const char* file_name)
 // coords [FILE]
 void cmd_coords(CommandWords& w)
 {
-    if (graph_mode || !prev_bead || !next_bead) {
-        // The graph keeps no bead rings; its own listing belongs to the graph code.
-        print_error("!the graph listing is not available in this build");
+    if (graph_mode) {
+        if (print_graph_hook)
+            print_graph_hook(w.count >= 1 ? w.words[1] : nullptr, w.count >= 1);
         return;
     }
+    if (!prev_bead || !next_bead)
+        return;  // a graph's arrays after graph mode ended: no rings to list
     if (w.count >= 1)
         write_coords(w.words[1]);
     else
