@@ -515,8 +515,9 @@ static const char* parse_graph_file(FILE* file, GraphRecord& g)
             if (!read_exactly(file, slots, sizeof(uint16_t) * (size_t)k))
                 return "too short";
             left -= 2L * k;
+            // An entry of all ones would end the list where it stands.
             for (int e = 0; e < k; ++e)
-                if (graph_entry_vertex(slots[e]) >= n)
+                if (graph_entry_vertex(slots[e]) >= n || slots[e] == GRAPH_LIST_END)
                     return "neighbour out of range";
         }
     } else {
@@ -547,7 +548,7 @@ static bool install_graph(const GraphRecord& g)
         print_error("!can't get memory for the graph of %d beads", maxbeads);
         return false;
     }
-    clear_adjacency();
+    // Everything the graph's n vertices read is overwritten.
     if (graph_rep == 2)
         std::copy(g.list.begin(), g.list.end(), graph_adjacency_list);
     else
