@@ -139,8 +139,10 @@ void cmd_graph(CommandWords& w)
         // The old edges would read as nonsense in the other layout.
         if (chosen && graph_mode && maxbeads > 0 && !make_graph_adjacency(chosen))
             print_error("!can't get memory for the graph of %d beads", maxbeads);
-        else if (chosen)
+        else if (chosen) {
             graph_rep = chosen;
+            params.dirty = 1;
+        }
     }
     print_message_text("Graph representation is ");
     print_message_text(graph_rep == 2 ? "ADJACENCY_LIST.\n" : "ADJACENCY_MATRIX.\n");
@@ -323,6 +325,7 @@ void cmd_penta(CommandWords& w)
                 add_edge(i, j);
         }
     centre_link(nullptr);
+    knot_changed_hook();
 }
 
 // ---- relaxation ----
