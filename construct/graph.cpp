@@ -100,13 +100,14 @@ static bool adjacency_present()
     return graph_rep == 2 ? graph_adjacency_list != nullptr : graph_adjacency_matrix != nullptr;
 }
 
-static void clear_adjacency()
+// No edges among n vertices: all that a graph of n vertices reads, and all
+// of the matrix that its file holds (n x n entries).
+static void clear_adjacency(int n)
 {
-    long long entries = (long long)maxbeads + BEAD_SLACK;
     if (graph_rep == 2)
-        memset(graph_adjacency_list, 0xff, (size_t)(entries * GRAPH_LIST_SLOTS) * sizeof(uint16_t));
+        memset(graph_adjacency_list, 0xff, (size_t)n * GRAPH_LIST_SLOTS * sizeof(uint16_t));
     else
-        memset(graph_adjacency_matrix, 0, (size_t)(entries * entries) * sizeof(int16_t));
+        memset(graph_adjacency_matrix, 0, (size_t)n * n * sizeof(int16_t));
 }
 
 static void random_positions(int first, int count)
@@ -285,7 +286,7 @@ void cmd_penta(CommandWords& w)
         return;
     }
 
-    clear_adjacency();
+    clear_adjacency(n);
     graph_flatten_index = 1000000;
     graph_edge_kind = 0;
     std::vector<int> ring_of(n), place(n), ring_start(rings + 1);
@@ -598,6 +599,7 @@ void random_graph(double percent)
         return;
     double chance = percent / 100;
     long long pairs = (long long)nbeads * (nbeads - 1) / 2;
+    clear_adjacency(nbeads);
     for (long long k = 0; k < pairs; ++k)
         graph_adjacency_matrix[k] = rand_uniform() < chance ? 1 : 0;
     random_positions(0, nbeads);

@@ -19,6 +19,15 @@
 
 namespace {
 
+// The five vertices on the circle of radius 2 in the view plane.
+void place_ring()
+{
+    for (int v = 0; v < 5; ++v) {
+        double a = 2 * std::numbers::pi * v / 5;
+        beads[v] = Vector{2 * std::cos(a), 2 * std::sin(a), 0};
+    }
+}
+
 void run(const char* line)
 {
     testing::internal::CaptureStdout();
@@ -40,10 +49,7 @@ protected:
         init_knot_arena();
         params.verbose = 0;
         run("penta 1");
-        for (int v = 0; v < 5; ++v) {
-            double a = 2 * std::numbers::pi * v / 5;
-            beads[v] = Vector{2 * std::cos(a), 2 * std::sin(a), 0};
-        }
+        place_ring();
         set_view_rotation_identity();
         show_in_view(1.2, 0.08);
         params.bead_radius = 0.25;
@@ -116,10 +122,7 @@ TEST_F(GraphInView, MatrixColouringSpreadsFromVertexZero)
 {
     run("graph matrix");
     run("penta 1");
-    for (int v = 0; v < 5; ++v) {
-        double a = 2 * std::numbers::pi * v / 5;
-        beads[v] = Vector{2 * std::cos(a), 2 * std::sin(a), 0};
-    }
+    place_ring();
     run("cgraph 240 0");
     knot_drawing_mode = DRAW_CYLINDERS;
     display_scene();
