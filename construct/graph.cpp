@@ -275,7 +275,7 @@ void cmd_penta(CommandWords& w)
     for (int r = 0; r < rings && total <= vertex_limit(); ++r)
         total += 5LL << r;
     if (total > vertex_limit()) {
-        print_error("!too many vertices (%lld)", total);
+        print_error("!too many vertices (%d)", (int)total);
         return;
     }
     int n = (int)total;
@@ -449,10 +449,13 @@ int write_graph(FILE* file, const char* name, int format)
                 fwrite(vertex_list(v), sizeof(uint16_t), (size_t)k, file);
         }
     } else {
-        static const int16_t none = 0;
-        for (long long e = 0; e < (long long)n * n; ++e)
-            fwrite(graph_adjacency_matrix ? &graph_adjacency_matrix[e] : &none, sizeof(int16_t), 1,
-                   file);
+        if (graph_adjacency_matrix) {
+            fwrite(graph_adjacency_matrix, sizeof(int16_t), (size_t)n * n, file);
+        } else {
+            static const int16_t none = 0;
+            for (long long e = 0; e < (long long)n * n; ++e)
+                fwrite(&none, sizeof none, 1, file);
+        }
     }
     for (int v = 0; v < n; ++v) {
         double xyz[3] = {beads[v].x, beads[v].y, beads[v].z};
