@@ -70,13 +70,15 @@ static void write_coords(const char* file_name)
 // coords [FILE]
 void cmd_coords(CommandWords& w)
 {
-    if (graph_mode) {
+    // Without rings (graph mode, or its arrays after HVA was cleared) the
+    // beads are a graph's vertices.
+    if (graph_mode || !prev_bead || !next_bead) {
         if (print_graph_hook)
             print_graph_hook(w.count >= 1 ? w.words[1] : nullptr, w.count >= 1);
+        else
+            print_error("!the graph listing is not available in this build");
         return;
     }
-    if (!prev_bead || !next_bead)
-        return;  // a graph's arrays after graph mode ended: no rings to list
     if (w.count >= 1)
         write_coords(w.words[1]);
     else

@@ -840,12 +840,12 @@ void draw_knot()
     if (nbeads == 0)
         return;
     params.npoly = 0;
-    if (graph_mode) {
+    // Without rings (graph mode, or its arrays after HVA was cleared) the
+    // beads are a graph's vertices.
+    if (graph_mode || !next_bead || !prev_bead) {
         draw_graph();
         return;
     }
-    if (!next_bead || !prev_bead)
-        return;
 
     int m = knot_drawing_mode;
     if (start_link_geometry() != LINK_GEOMETRY_REPLAYED) {
