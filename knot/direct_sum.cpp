@@ -312,7 +312,7 @@ void read_chromosome(FILE* file, const ChromosomeRequest& request)
     Vector position{0, 0, 0};
     int letters = 0, n = 0;
     int counts[4] = {0, 0, 0, 0};
-    bool line_start = true, in_header = false;
+    bool line_start = true, in_header = false, marks_shown = false;
     int ch;
     while ((ch = fgetc(file)) != EOF) {
         // A ">" line names the sequence; its letters are no steps.
@@ -336,11 +336,15 @@ void read_chromosome(FILE* file, const ChromosomeRequest& request)
         }
         ++letters;
         ++counts[k];
-        if (progress_interval > 0 && letters % progress_interval == 0)
+        if (progress_interval > 0 && letters % progress_interval == 0) {
             print_percent(letters, total);
+            marks_shown = true;
+        }
         if (letters >= maximum)
             break;
     }
+    if (marks_shown)
+        print_message_text("\n");
     if (ch == EOF)
         print_message_text("End of data reached.\n");
     if (weights_set_here && no_maximum && letters != (long long)total)
