@@ -150,6 +150,19 @@ static bool component_in_link(int c)
     return false;
 }
 
+// One summand prepared and kept under its slot name, or the failure told.
+static bool prepare_side(const char* slot, int c, bool right)
+{
+    minmaxh = right ? 1e18 : 1e19;
+    if (!prepare_summand(c, right)) {
+        print_message("Direct sum fails with a minmaxh of %f for %s summand.\n", minmaxh,
+                      right ? "right" : "left");
+        return false;
+    }
+    memory_save(slot);
+    return true;
+}
+
 void load_direct_sum(const char* file_given, const int* numbers, int count)
 {
     init_knot_arena();
@@ -176,12 +189,8 @@ void load_direct_sum(const char* file_given, const int* numbers, int count)
         return;
 
     memory_save(".L");
-    minmaxh = 1e19;
-    if (!prepare_summand(c, 0)) {
-        print_message("Direct sum fails with a minmaxh of %f for left summand.\n", minmaxh);
+    if (!prepare_side(".l", c, false))
         return;
-    }
-    memory_save(".l");
     if (!load_link(file_name, "", 1)) {
         restore_first_link();
         return;
@@ -193,12 +202,8 @@ void load_direct_sum(const char* file_given, const int* numbers, int count)
         return;
     }
     memory_save(".R");
-    minmaxh = 1e18;
-    if (!prepare_summand(a, 1)) {
-        print_message("Direct sum fails with a minmaxh of %f for right summand.\n", minmaxh);
+    if (!prepare_side(".r", a, true))
         return;
-    }
-    memory_save(".r");
     if (params.verbose)
         print_message(
             "Direct sum of component #%d in first link to component #%d in second link.\n", c,

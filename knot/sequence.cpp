@@ -444,6 +444,25 @@ static void close_write_file()
     print_message_text("write sequence closed\n");
 }
 
+namespace {
+
+struct SequenceKindRow {
+    const char* message;
+    SequenceReaderFunction read;
+    bool lattice;  // drawn as a lattice walk
+};
+
+}  // namespace
+
+// In the order of SequenceKind.
+static const SequenceKindRow sequence_kinds[] = {
+    {"binary cubic lattice sequence\n", read_cube_sequence, true},
+    {"3D sequence\n", read_3d_sequence, false},
+    {"increment sequence (Ravn format)\n", read_increment_sequence, true},
+    {"short path sequence\n", read_short_path_sequence, false},
+    {"text cubic lattice sequence\n", read_text_lattice_sequence, true},
+};
+
 void start_sequence(FILE* file, const char* name, SequenceKind kind)
 {
     init_knot_arena();
@@ -454,30 +473,10 @@ void start_sequence(FILE* file, const char* name, SequenceKind kind)
     set_string(&sequence_reader.name, name);
     print_message("Sequence `%s' opened as ", name);
     sequence_reader.knot_number = 1;
-    switch (kind) {
-    case SequenceKind::cube:
-        print_message_text("binary cubic lattice sequence\n");
-        sequence_reader.read = read_cube_sequence;
-        break;
-    case SequenceKind::three_d:
-        print_message_text("3D sequence\n");
-        sequence_reader.read = read_3d_sequence;
-        break;
-    case SequenceKind::increment:
-        print_message_text("increment sequence (Ravn format)\n");
-        sequence_reader.read = read_increment_sequence;
-        break;
-    case SequenceKind::short_path:
-        print_message_text("short path sequence\n");
-        sequence_reader.read = read_short_path_sequence;
-        break;
-    case SequenceKind::text_lattice:
-        print_message_text("text cubic lattice sequence\n");
-        sequence_reader.read = read_text_lattice_sequence;
-        break;
-    }
-    if (kind != SequenceKind::three_d && kind != SequenceKind::short_path &&
-        use_cylinders_for_lattice_hook)
+    const SequenceKindRow& row = sequence_kinds[(int)kind];
+    print_message_text(row.message);
+    sequence_reader.read = row.read;
+    if (row.lattice && use_cylinders_for_lattice_hook)
         use_cylinders_for_lattice_hook();
     sequence_reader.at_end = 0;
     sequence_reader.read();
