@@ -279,6 +279,10 @@ static void show_directions_once()
 void read_chromosome(FILE* file, const ChromosomeRequest& request)
 {
     int step = request.given >= 1 ? request.step : 102200;
+    if (step < 1) {
+        print_error("!sampling step must be at least 1");
+        return;
+    }
     int maximum = NO_MAXIMUM;
     bool no_maximum = true;
     double total = NO_MAXIMUM;
@@ -372,13 +376,8 @@ void load_chromosome(const char* file_name, const int* numbers, int count)
     init_knot_arena();
     ChromosomeRequest request{};
     request.given = std::clamp(count - 2, 0, 6);
-    if (request.given >= 1) {
+    if (request.given >= 1)
         request.step = numbers[0];
-        if (request.step < 1) {
-            print_error("!sampling step must be at least 1");
-            return;
-        }
-    }
     if (request.given >= 2)
         request.maximum = numbers[1];
     for (int k = 0; k < 4 && request.given >= 6; ++k)

@@ -35,8 +35,7 @@ struct ChromosomeRequest {
 };
 // chrom FILE [N [M [A C G T]]]: count is the number of words from "chrom" on.
 void load_chromosome(const char* file_name, const int* numbers, int count);
-// The walk of the open file; the request's numbers as checked by
-// load_chromosome.
+// The walk of the open file; a sampling step below 1 is refused.
 void read_chromosome(FILE* file, const ChromosomeRequest& request);
 // weight_k = total / count_k, printed; a count of 0 leaves its weight.
 void set_chromosome_weights(double total, const int counts[4]);
