@@ -161,7 +161,7 @@ constexpr CommandRow rows[] = {
     row("diagram", cmd_diagram),
     row("data", cmd_data),
     row("dna", not_built),
-    row("dla", not_built),
+    row("dla", cmd_dla),
     // e
     safe("eqmeasure", cmd_eqmeasure),
     row("energy", cmd_energy),

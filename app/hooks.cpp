@@ -22,6 +22,7 @@
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
 #include "construct/deform.h"
+#include "construct/dla.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
 #include "construct/placing.h"
@@ -179,6 +180,7 @@ static const ResetFill reset_fills[] = {
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
+    {"aggregation",             [] { dla_reset(false); }},
     {"surface colours",         [] { reset_surface_colours(true); }},
     {"tube-radius program",     free_radius_program},
     {"selection flag 2",        [] { clear_selection_pointer(); overlays_on = 0; }},

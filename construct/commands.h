@@ -32,6 +32,7 @@ void cmd_nzoo(CommandWords& w);
 void cmd_diagram(CommandWords& w);
 void cmd_plugin(CommandWords& w);
 void cmd_companion(CommandWords& w);  // companion, double, cable
+void cmd_dla(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
 void cmd_swirl(CommandWords& w);
 void cmd_skew(CommandWords& w);
