@@ -417,21 +417,24 @@ static std::vector<int> face_vertices(const Layout& l, const std::vector<int>& f
 }
 
 constexpr double diagram_radius = 10;
+constexpr double diagram_face_pull = 0.1;
 
-// Gauss-Seidel sweeps to each free vertex at the mean of its neighbours.
+// Gauss-Seidel sweeps to each free vertex at the weighted mean of its
+// neighbours.
 static void settle(std::vector<Vector>& at, const std::vector<std::vector<int>>& neighbours,
-                   const std::vector<bool>& fixed)
+                   const std::vector<std::vector<double>>& weight, const std::vector<bool>& fixed)
 {
     for (int sweep = 0; sweep < 200000; ++sweep) {
         double change = 0;
         for (size_t v = 0; v < at.size(); ++v) {
             if (fixed[v])
                 continue;
-            double x = 0, y = 0;
-            for (int u : neighbours[v])
-                x += at[u].x, y += at[u].y;
-            x /= static_cast<double>(neighbours[v].size());
-            y /= static_cast<double>(neighbours[v].size());
+            double x = 0, y = 0, total = 0;
+            for (size_t i = 0; i < neighbours[v].size(); ++i) {
+                const Vector& u = at[neighbours[v][i]];
+                x += weight[v][i] * u.x, y += weight[v][i] * u.y, total += weight[v][i];
+            }
+            x /= total, y /= total;
             change = std::max(change, std::fabs(x - at[v].x) + std::fabs(y - at[v].y));
             at[v] = Vector{x, y, 0};
         }
@@ -440,18 +443,16 @@ static void settle(std::vector<Vector>& at, const std::vector<std::vector<int>>&
     }
 }
 
-// Each inner vertex at the mean of its neighbours, the outer face fixed on
-// a circle; every face is starred from its own vertex, so the inside is a
-// triangulated disc and the drawing has no folds.
-static std::vector<Vector> place_vertices(const Layout& l, std::vector<int>& square_centre)
+// Each inner vertex at a weighted mean of its neighbours, the outer face
+// fixed on a circle; every face is starred from its own vertex, so the
+// inside is a triangulated disc, and with positive weights the drawing has
+// no folds.
+static std::vector<Vector> place_around(const Layout& l, size_t outer,
+                                        std::vector<int>& square_centre)
 {
     std::vector<std::vector<int>> cycles;
     for (const std::vector<int>& face : trace_faces(l))
         cycles.push_back(face_vertices(l, face));
-    size_t outer = 0;
-    for (size_t f = 1; f < cycles.size(); ++f)
-        if (cycles[f].size() > cycles[outer].size())
-            outer = f;
     int darts = 4 * l.n;
     square_centre.assign(l.n, 0);
     for (int c = 0; c < l.n; ++c) {
@@ -485,8 +486,31 @@ static std::vector<Vector> place_vertices(const Layout& l, std::vector<int>& squ
         fixed[rim[i]] = true;
     }
     fixed[2 * darts + outer] = true;  // the outer face has no vertex
-    settle(at, neighbours, fixed);
+    std::vector<std::vector<double>> weight(count);
+    // Face centres pull lightly: at full weight they draw small faces, and
+    // with them whole twisted regions, into a point.
+    int first_square = 2 * darts + static_cast<int>(cycles.size()) - l.n;
+    for (int v = 0; v < count; ++v) {
+        weight[v].assign(neighbours[v].size(), 1.0);
+        for (size_t i = 0; i < neighbours[v].size(); ++i) {
+            int u = std::max(v, neighbours[v][i]);
+            if (u >= 2 * darts && u < first_square)
+                weight[v][i] = diagram_face_pull;
+        }
+    }
+    settle(at, neighbours, weight, fixed);
     return at;
+}
+
+// The largest face outside.
+static std::vector<Vector> place_vertices(const Layout& l, std::vector<int>& square_centre)
+{
+    std::vector<std::vector<int>> faces = trace_faces(l);
+    size_t outer = 0;
+    for (size_t f = 1; f < faces.size(); ++f)
+        if (faces[f].size() > faces[outer].size())
+            outer = f;
+    return place_around(l, outer, square_centre);
 }
 
 static Vector towards(const Vector& from, const Vector& to, double t)
@@ -499,6 +523,15 @@ static double distance_2d(const Vector& a, const Vector& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+static double distance_to_segment(const Vector& p, const Vector& a, const Vector& b)
+{
+    double ex = b.x - a.x, ey = b.y - a.y, length = ex * ex + ey * ey;
+    double t = length > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * ex, p.y - a.y - t * ey);
+}
+
+constexpr double diagram_chord_reach = 0.9;
+
 static std::vector<Vector> unknot_curve(int refine)
 {
     std::vector<Vector> curve;
@@ -510,18 +543,23 @@ static std::vector<Vector> unknot_curve(int refine)
     return curve;
 }
 
-// The 5 refine pieces of an arc's five segments, at least one each, the
-// rest where pieces are longest, so the beads come evenly spaced.
+// The 5 refine pieces of an arc's five segments, one at least to each that
+// has a length, the rest where pieces are longest, so the beads come
+// evenly spaced.
 static std::vector<int> share_pieces(const Vector* corners, int refine)
 {
-    std::vector<int> pieces(5, 1);
+    std::vector<int> pieces(5, 0);
     double length[5];
-    for (int s = 0; s < 5; ++s)
+    int left = 5 * refine;
+    for (int s = 0; s < 5; ++s) {
         length[s] = distance_2d(corners[s], corners[s + 1]);
-    for (int left = 5 * refine - 5; left > 0; --left) {
+        if (length[s] > 0)
+            pieces[s] = 1, --left;
+    }
+    for (; left > 0; --left) {
         int longest = 0;
         for (int s = 1; s < 5; ++s)
-            if (length[s] * pieces[longest] > length[longest] * pieces[s])
+            if (length[s] * (pieces[longest] + 1) > length[longest] * (pieces[s] + 1))
                 longest = s;
         ++pieces[longest];
     }
@@ -533,18 +571,35 @@ static std::vector<std::vector<Vector>> layout_curves(const Layout& l, int refin
 {
     std::vector<int> centre;
     std::vector<Vector> at = place_vertices(l, centre);
-    int passages = 2 * l.n;
-    // Both strands run from their corners towards the square's centre and
-    // cross on chords of one small circle round it: chords with alternating
-    // ends cross once, and never at a bead.
+    // Where a crossing's square is convex each strand crosses it on its
+    // diagonal, which meets only the other diagonal. Elsewhere both run
+    // from their corners towards the centre and cross on chords of one
+    // circle inside the square: chords with alternating ends cross once,
+    // and never at a bead.
+    std::vector<bool> convex(l.n);
     std::vector<double> reach(l.n, 1e300);
-    for (int d = 0; d < 2 * passages; ++d) {
-        int c = l.crossing_of[d / 2];
-        reach[c] = std::min(reach[c], 0.25 * distance_2d(at[centre[c]], at[d]));
+    for (int c = 0; c < l.n; ++c) {
+        int d[4] = {l.square_dart[c]};
+        for (int k = 1; k < 4; ++k)
+            d[k] = l.next[d[k - 1]];
+        int turns = 0;
+        for (int k = 0; k < 4; ++k) {
+            const Vector &a = at[d[k]], &b = at[d[(k + 1) % 4]], &e = at[d[(k + 2) % 4]];
+            double turn = (b.x - a.x) * (e.y - b.y) - (b.y - a.y) * (e.x - b.x);
+            turns += turn > 0 ? 1 : turn < 0 ? -1 : 0;
+        }
+        convex[c] = std::abs(turns) == 4;
+        for (int k = 0; k < 4; ++k)
+            reach[c] = std::min(reach[c], diagram_chord_reach *
+                                              distance_to_segment(at[centre[c]], at[d[k]],
+                                                                  at[d[(k + 1) % 4]]));
     }
     auto near_centre = [&](int d) {
-        const Vector& m = at[centre[l.crossing_of[d / 2]]];
-        return towards(m, at[d], reach[l.crossing_of[d / 2]] / distance_2d(m, at[d]));
+        int c = l.crossing_of[d / 2];
+        if (convex[c])
+            return at[d];
+        const Vector& m = at[centre[c]];
+        return towards(m, at[d], reach[c] / distance_2d(m, at[d]));
     };
     std::vector<std::vector<Vector>> curves;
     for (int start : l.strand_start) {

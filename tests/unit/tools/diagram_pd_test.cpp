@@ -320,7 +320,7 @@ TEST(DiagramPd, EveryCatalogueRowDrawsItsDiagram)
     }
     RecordProperty("worst_gap", std::to_string(worst_gap) + " " + worst);
     printf("closest pieces: %.4f of the mean piece, in %s\n", worst_gap, worst.c_str());
-    EXPECT_GE(worst_gap, 0.02) << worst;
+    EXPECT_GE(worst_gap, 0.05) << worst;
 }
 
 TEST(DiagramPd, TheProgramWritesOneClosedComponentPerLinkComponent)
