@@ -21,11 +21,15 @@
 #include "construct/celtic/celtic.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
+#include "construct/deform.h"
+#include "construct/dla.h"
 #include "construct/lines.h"
+#include "construct/lsystem.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
 #include "construct/random_knots.h"
 #include "construct/rotation.h"
+#include "construct/satellite.h"
 #include "construct/torus.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
@@ -147,6 +151,7 @@ static const ResetFill reset_fills[] = {
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
     {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
+    {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
     {"braid and mangle",        reset_braid_options},
@@ -173,6 +178,7 @@ static const ResetFill reset_fills[] = {
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
+    {"aggregation",             [] { dla_reset(false); }},
     {"surface colours",         [] { reset_surface_colours(true); }},
     {"tube-radius program",     free_radius_program},
     {"selection flag 2",        [] { clear_selection_pointer(); overlays_on = 0; }},
@@ -348,8 +354,9 @@ void install_hooks()
     };
 
     // construct: the tangle calculator of random tangles; the DNA model's
-    // sphere, which arcs end on
+    // sphere, which arcs end on; the cylinders lattice walks are drawn with
     tangle_calc_run_hook = tangle_calc_run;
+    lattice_cylinders_hook = use_cylinders_for_lattice;
     dna_sphere_hook = [](double& radius, Vector& centre) {
         radius = dna_sphere_radius;
         centre = dna_sphere_centre;
@@ -395,6 +402,25 @@ void install_hooks()
 
     // ui: the Forces menu's entries run the panel's button actions
     panel_button_action_hook = panel_button_action;
+
+    // construct: the satellites sweep the tubes once through the "companion"
+    // drawing function; the per-component section counts would break the
+    // sampler's count of quads, so the sweep uses the global ones
+    stop_head_drawing_hook = [] { set_head_drawing("off", 0, 0, 0, 0, "", 1); };
+    tube_section_limits_hook = [](int* max_sides, int* max_curve) {
+        *max_sides = tube_rings.max_nseg;
+        *max_curve = tube_rings.max_ncur;
+    };
+    companion_sweep_hook = [] {
+        int per_component = per_component_sections;
+        per_component_sections = 0;
+        save_restore_draw_function(0);
+        set_draw_function("companion");
+        draw_knot();
+        save_restore_draw_function(1);
+        per_component_sections = per_component;
+    };
+    companion_sweep_point = &surface_quad.c3;
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };
