@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,11 +23,8 @@ namespace {
 
 std::vector<std::string> split(const std::string& text)
 {
-    std::vector<std::string> words;
     std::istringstream in(text);
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 // One passage of a walk along a component: its crossing, over or under.
@@ -266,10 +264,59 @@ TEST(DiagramPd, DiagramsWithoutADrawing)
     }
 }
 
-// Every row: the row's component count, the code's signed Gauss code read
-// back from the drawing's own crossings (so its crossing count, writhe and
-// linking numbers), closed curves inside the rim with z in [-1, 1], and no
-// two pieces that do not cross nearer than a tenth of the mean piece.
+// The drawing of a code: its component count, the code's signed Gauss code
+// read back from the drawing's own crossings (so its crossing count, writhe
+// and linking numbers), closed curves inside the rim with z in [-1, 1].
+// Gives the closest approach of two pieces that do not cross, over the
+// mean piece.
+double expect_drawing(const std::string& name, const std::vector<std::string>& code,
+                      int components, int refine)
+{
+    std::vector<PdCrossing> pd;
+    EXPECT_EQ(diagram_parse_pd(code, pd), "") << name;
+    std::vector<std::vector<Vector>> curves;
+    EXPECT_EQ(diagram_pd_curves(pd, refine, curves), "") << name;
+    EXPECT_EQ(static_cast<int>(curves.size()), components) << name;
+    size_t beads = 0;
+    for (const std::vector<Vector>& curve : curves) {
+        beads += curve.size();
+        for (const Vector& v : curve) {
+            EXPECT_LE(std::fabs(v.z), 1.0) << name;
+            EXPECT_LE(std::hypot(v.x, v.y), 10.0 + 1e-9) << name;
+        }
+    }
+    EXPECT_EQ(beads, pd.size() * 2 * (5 * refine + 1)) << name;
+    Gauss want = renumbered(gauss_of_code(pd)), got = renumbered(gauss_of_curves(curves));
+    EXPECT_EQ(got.signs.size(), pd.size()) << name;
+    EXPECT_EQ(got.components.size(), want.components.size()) << name;
+    if (got.components.size() != want.components.size())
+        return 0;
+    for (size_t k = 0; k < want.components.size(); ++k)
+        EXPECT_EQ(got.components[k], want.components[k]) << name << " component " << k;
+    EXPECT_EQ(got.signs, want.signs) << name;
+    EXPECT_EQ(linking_numbers(got), linking_numbers(want)) << name;
+
+    std::vector<std::pair<Vector, Vector>> pieces;
+    double total = 0;
+    for (const std::vector<Vector>& curve : curves)
+        for (size_t i = 0; i < curve.size(); ++i) {
+            pieces.push_back({curve[i], curve[(i + 1) % curve.size()]});
+            total += std::hypot(pieces.back().second.x - curve[i].x,
+                                pieces.back().second.y - curve[i].y);
+        }
+    double mean = total / static_cast<double>(pieces.size()), gap = 1e300;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 2; j < pieces.size(); ++j) {
+            const auto &p = pieces[i], &q = pieces[j];
+            double g = segment_gap(p.first, p.second, q.first, q.second);
+            if (g > 0 && !pieces_cross(p.first, p.second, q.first, q.second))
+                gap = std::min(gap, g / mean);  // else a crossing or a shared bead
+        }
+    return gap;
+}
+
+// Every row drawn, no two pieces that do not cross nearer than a twentieth
+// of the mean piece.
 TEST(DiagramPd, EveryCatalogueRowDrawsItsDiagram)
 {
     std::vector<Row> rows = catalogue_rows();
@@ -277,57 +324,37 @@ TEST(DiagramPd, EveryCatalogueRowDrawsItsDiagram)
     double worst_gap = 1e300;
     std::string worst;
     for (const Row& row : rows) {
-        std::vector<PdCrossing> pd;
-        ASSERT_EQ(diagram_parse_pd(row.code, pd), "") << row.name;
-        std::vector<std::vector<Vector>> curves;
-        ASSERT_EQ(diagram_pd_curves(pd, 2, curves), "") << row.name;
-        ASSERT_EQ(static_cast<int>(curves.size()), row.components) << row.name;
-        size_t beads = 0;
-        for (const std::vector<Vector>& curve : curves) {
-            beads += curve.size();
-            for (const Vector& v : curve) {
-                EXPECT_LE(std::fabs(v.z), 1.0) << row.name;
-                EXPECT_LE(std::hypot(v.x, v.y), 10.0 + 1e-9) << row.name;
-            }
-        }
-        EXPECT_EQ(beads, pd.size() * 2 * 11) << row.name;
-        Gauss want = renumbered(gauss_of_code(pd)), got = renumbered(gauss_of_curves(curves));
-        EXPECT_EQ(got.signs.size(), pd.size()) << row.name;
-        ASSERT_EQ(got.components.size(), want.components.size()) << row.name;
-        for (size_t k = 0; k < want.components.size(); ++k)
-            EXPECT_EQ(got.components[k], want.components[k]) << row.name << " component " << k;
-        EXPECT_EQ(got.signs, want.signs) << row.name;
-        EXPECT_EQ(linking_numbers(got), linking_numbers(want)) << row.name;
-
-        std::vector<std::pair<Vector, Vector>> pieces;
-        double total = 0;
-        for (const std::vector<Vector>& curve : curves)
-            for (size_t i = 0; i < curve.size(); ++i) {
-                pieces.push_back({curve[i], curve[(i + 1) % curve.size()]});
-                total += std::hypot(pieces.back().second.x - curve[i].x,
-                                    pieces.back().second.y - curve[i].y);
-            }
-        double mean = total / static_cast<double>(pieces.size()), gap = 1e300;
-        for (size_t i = 0; i < pieces.size(); ++i)
-            for (size_t j = i + 2; j < pieces.size(); ++j) {
-                const auto &p = pieces[i], &q = pieces[j];
-                double g = segment_gap(p.first, p.second, q.first, q.second);
-                if (g > 0 && !pieces_cross(p.first, p.second, q.first, q.second))
-                    gap = std::min(gap, g / mean);  // else a crossing or a shared bead
-            }
+        double gap = expect_drawing(row.name, row.code, row.components, 2);
         if (gap < worst_gap)
             worst_gap = gap, worst = row.name;
     }
-    RecordProperty("worst_gap", std::to_string(worst_gap) + " " + worst);
     printf("closest pieces: %.4f of the mean piece, in %s\n", worst_gap, worst.c_str());
     EXPECT_GE(worst_gap, 0.05) << worst;
+}
+
+// Codes outside the tables: loops at a crossing, the Hopf link of negative
+// crossings, and refine levels far apart.
+TEST(DiagramPd, DiagramsOutsideTheTables)
+{
+    struct Case {
+        const char* code;
+        int components, refine;
+    } cases[] = {
+        {"X1,1,2,2", 1, 2},
+        {"X1,2,2,3 X3,4,4,1", 1, 1},
+        {"X2,3,1,4 X4,1,3,2", 2, 3},
+        {"X6,4,1,3 X4,2,5,1 X2,6,3,5", 1, 1},
+        {"X6,4,1,3 X4,2,5,1 X2,6,3,5", 1, 40},
+    };
+    for (const Case& c : cases)
+        expect_drawing(c.code, split(c.code), c.components, c.refine);
 }
 
 TEST(DiagramPd, TheProgramWritesOneClosedComponentPerLinkComponent)
 {
     TestFolder folder;
     std::string base = folder.path("QV12");
-    // 6.3.1 of the catalogue: three components of two passages each... as the row says.
+    // 6.3.1 of the catalogue: three components of four passages each.
     std::vector<std::string> words = {base, "0", std::to_string(diagram_handshake), "4", "1",
                                       "pd", "X4,8,1,5", "X7,1,8,2", "X5,9,6,12",
                                       "X11,4,12,3", "X2,11,3,10", "X9,7,10,6"};
