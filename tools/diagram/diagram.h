@@ -44,8 +44,9 @@ std::string diagram_read_code_file(const char* text, size_t size, std::vector<in
 // Turn choice per crossing (true: the even strand comes in second, turning
 // counter-clockwise) giving n + 2 faces; false when there is none.
 bool diagram_find_embedding(const std::vector<int>& code, std::vector<bool>& turns);
-// The closed curve: for each of the 2n arcs its points, refine pieces to a
-// straight segment, z = 1 over and -1 under at the crossings.
+// The closed curve: for each of the 2n arcs 5 refine + 1 points, one piece
+// across the crossing and the rest shared out by length over the arc's
+// straight segments, z = 1 over and -1 under at the crossings.
 std::vector<Vector> diagram_curve(const std::vector<int>& code, const std::vector<bool>& turns,
                                   int refine);
 // The sign of the curve's first crossing as the program's crossing list
@@ -60,8 +61,7 @@ using PdCrossing = std::array<int, 4>;
 std::string diagram_parse_pd(const std::vector<std::string>& words, std::vector<PdCrossing>& pd);
 // The drawing of a parsed code: one closed curve per component, the
 // components in the order of their lowest edges, each starting at the
-// crossing its lowest edge leaves; per passage refine pieces to each of its
-// five straight segments, z = 1 over and -1 under. An empty text or why the
-// code has no such drawing.
+// crossing its lowest edge leaves; beads per passage as diagram_curve's.
+// An empty text or why the code has no such drawing.
 std::string diagram_pd_curves(const std::vector<PdCrossing>& pd, int refine,
                               std::vector<std::vector<Vector>>& curves);
