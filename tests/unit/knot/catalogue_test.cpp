@@ -61,14 +61,6 @@ protected:
     }
 };
 
-template <class F>
-std::string captured(F f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
-
 std::string entry_name(int n)
 {
     char name[CATALOG_NAME_SIZE] = "";
@@ -109,7 +101,7 @@ TEST_F(CatalogueTest, NumbersOutsideTheTableAreRefused)
 {
     for (int entry : {385, 0, -1, 1000000}) {
         char name[CATALOG_NAME_SIZE] = "untouched";
-        std::string out = captured(
+        std::string out = printed_by(
             [&] { EXPECT_EQ(catalog_index_to_name(entry, nullptr, nullptr, nullptr, name, sizeof name), 0); });
         EXPECT_EQ(out, " *** Table doesn't go that far.\n") << entry;
         EXPECT_STREQ(name, "untouched");
@@ -165,7 +157,7 @@ TEST_F(CatalogueTest, EachComponentClassDrawsItsOwnEntries)
 std::vector<int> drawn_entries(const char* word, int first_int, int times)
 {
     params.verbose = 1;
-    std::string out = captured([&] {
+    std::string out = printed_by([&] {
         for (int i = 0; i < times; ++i)
             knot_command(word, first_int, "", 0, "", 1);
     });
@@ -244,7 +236,7 @@ TEST_F(CatalogueTest, NumberedFoldersRefuseOtherCrossingNumbers)
 {
     for (int crossings : {9, 2, -1, 100}) {
         char name[CATALOG_NAME_SIZE] = "untouched";
-        std::string out = captured(
+        std::string out = printed_by(
             [&] { EXPECT_EQ(cd_catalog_file_name(crossings, "c", 3, name, sizeof name), 0); });
         EXPECT_EQ(out, " *** Bad catalogue number (" + std::to_string(crossings) + ").\n");
         EXPECT_STREQ(name, "untouched");
@@ -265,7 +257,7 @@ Reading read_collection(const std::string& text)
     FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (!file)
         file = fopen("/dev/null", "r");  // fmemopen refuses no bytes
-    r.printed = captured([&] { r.size = read_special_collection(file); });
+    r.printed = printed_by([&] { r.size = read_special_collection(file); });
     fclose(file);
     forget_previous_complaint();
     return r;
@@ -375,7 +367,7 @@ TEST_F(CatalogueTest, TheShippedCollectionNamesCatalogueEntries)
         catalogue.insert(entry_name(n));
     FILE* file = fopen(QV_SOURCE_TREE "/resources/special/SpecialKnots.txt", "r");
     ASSERT_NE(file, nullptr);
-    std::string printed = captured([&] { read_special_collection(file); });
+    std::string printed = printed_by([&] { read_special_collection(file); });
     fclose(file);
     int k = special_collection_size();
     EXPECT_GE(k, 24);
@@ -426,7 +418,7 @@ TEST_F(CatalogueLoadTest, NameLabelsTheEntryAndAFolderWordPrefixesItsName)
         params.nmnum = params.nmsb = params.nmsp = 0;
         knot_name_label = 0;
         nbeads = ncomps = 0;
-        captured([&] { knot_command(c.first, 0, "", c.entry, folder.path().c_str(), 3); });
+        printed_by([&] { knot_command(c.first, 0, "", c.entry, folder.path().c_str(), 3); });
         forget_previous_complaint();
         std::string what = std::string(c.first) + " " + std::to_string(c.entry);
         if (c.size > 0) {
@@ -464,7 +456,7 @@ TEST_F(CatalogueLoadTest, TheCatalogOptionShowsAndChoosesTheNaming)
         for (const Case& c : cases) {
             catalog_style = c.style_before;
             nbeads = ncomps = 0;
-            std::string out = captured([&] { knot_command(word, 0, c.option, 0, "", c.count); });
+            std::string out = printed_by([&] { knot_command(word, 0, c.option, 0, "", c.count); });
             EXPECT_EQ(out, c.printed) << word << " " << c.option;
             EXPECT_EQ(catalog_style, c.style_after) << word << " " << c.option;
             EXPECT_EQ(ncomps, 0);
