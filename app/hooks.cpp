@@ -22,6 +22,7 @@
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
 #include "construct/lines.h"
+#include "construct/modify.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
 #include "construct/random_knots.h"
@@ -149,7 +150,7 @@ static const ResetFill reset_fills[] = {
     {"rotation angle unit",     [] { angle_unit = 1; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
-    {"braid and mangle",        reset_braid_options},
+    {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},

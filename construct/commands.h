@@ -28,3 +28,14 @@ void cmd_nlorenz(CommandWords& w);
 void cmd_spool(CommandWords& w);
 void cmd_plugin(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
+// modify.cpp
+void cmd_embed(CommandWords& w);
+void cmd_moebius(CommandWords& w);
+void cmd_bend(CommandWords& w);
+void cmd_mangle(CommandWords& w);
+void cmd_snap(CommandWords& w);
+void cmd_jitter(CommandWords& w);
+void cmd_addbead(CommandWords& w);
+void cmd_mbead(CommandWords& w);
+void cmd_flex(CommandWords& w);
+void cmd_alternate(CommandWords& w);
