@@ -570,7 +570,7 @@ void alternate_link(const char* sequence)
 // alternate [SEQUENCE]
 void cmd_alternate(CommandWords& w)
 {
-    if (ncomps == 0) {
+    if (ncomps == 0 || !next_bead) {  // graph mode keeps no rings to walk
         print_error("!Nothing to make alternating!");
         return;
     }

@@ -1,6 +1,7 @@
 // `alternate` on a trefoil of 1,000 beads, as a typed line runs it: the
 // undo level, the flattening, the crossing edges found among all pairs of
-// edges, and the lifts. Also `mangle 100` on the same knot.
+// edges, and the lifts; the same edges found by testing every pair, for
+// comparison; `mangle 100 10` on the same knot.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,6 +10,8 @@
 #include "tests/support/test_links.h"
 
 #include "knot/arena.h"
+#include "knot/beads.h"
+#include "knot/kernels.h"
 #include "knot/memory.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -39,8 +42,32 @@ void BM_Alternate(benchmark::State& state)
         execute_command_text("alternate");
         benchmark::DoNotOptimize(beads[0]);
     }
+    int lifted = 0;
+    for (int b = 0; b < nbeads; ++b)
+        lifted += beads[b].z == 1 || beads[b].z == -1;
+    if (lifted == 0)
+        state.SkipWithError("nothing was lifted");
 }
 BENCHMARK(BM_Alternate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same marks from the test of every pair of edges, for comparison.
+void mark_pair(int b1, int, int b2, int)
+{
+    if (segments_cross_2d(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]]))
+        bead_marks()[b1] = bead_marks()[b2] = 1;
+}
+
+void BM_CrossingEdgesAllPairs(benchmark::State& state)
+{
+    prepare((int)state.range(0));
+    for (int b = 0; b < nbeads; ++b)
+        beads[b].z = 0;
+    for (auto _ : state) {
+        for_each_edge_pair(mark_pair);
+        benchmark::DoNotOptimize(bead_marks()[0]);
+    }
+}
+BENCHMARK(BM_CrossingEdgesAllPairs)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Mangle(benchmark::State& state)
 {

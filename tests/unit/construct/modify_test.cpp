@@ -19,6 +19,8 @@
 #include "analysis/forces.h"
 #include "analysis/geometry.h"
 #include "knot/arena.h"
+#include "knot/beads.h"
+#include "knot/kernels.h"
 #include "knot/clearance.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -127,6 +129,42 @@ TEST_F(ModifyTest, AlternateFollowsTheSequenceFirst)
         alternate_link(c.sequence);
         EXPECT_EQ(crossing_edge_heights(), c.heights);
     }
+}
+
+std::vector<int> expected_marks;
+
+void mark_if_crossing(int b1, int, int b2, int)
+{
+    if (segments_cross_2d(beads[b1], beads[next_bead[b1]], beads[b2], beads[next_bead[b2]]))
+        expected_marks[(size_t)b1] = expected_marks[(size_t)b2] = 1;
+}
+
+TEST_F(ModifyTest, AlternateMarksTheEdgesEveryPairTestFinds)
+{
+    // Tangled random polygons, closed and open, and a short closed one: the
+    // marks left in the scratch array against the test of every edge pair.
+    std::vector<Piece> pieces;
+    for (int c = 0; c < 4; ++c) {
+        std::vector<Vector> points;
+        for (int i = 0; i < 150 + 20 * c; ++i)
+            points.push_back({rand_real(-5, 5), rand_real(-5, 5), rand_real(-1, 1)});
+        pieces.push_back({points, c % 2 == 0});
+    }
+    pieces.push_back({square_beads(3), 1});
+    pieces.push_back({{{0, 0, 0}, {4, 4, 0}, {4, 0, 0}}, 1});
+    make_link(pieces);
+    for (int b = 0; b < nbeads; ++b)
+        beads[b].z = 0;
+    expected_marks.assign((size_t)nbeads, 0);
+    for_each_edge_pair(mark_if_crossing);
+    alternate_link("");
+    const int* marks = bead_marks();
+    int marked = 0;
+    for (int b = 0; b < nbeads; ++b) {
+        EXPECT_EQ(marks[b], expected_marks[(size_t)b]) << b;
+        marked += marks[b];
+    }
+    EXPECT_GT(marked, nbeads / 2);
 }
 
 std::vector<double> edge_lengths()
