@@ -120,19 +120,17 @@ void bend_link(double factor)
     for (int b = 0; b < nbeads; ++b) {
         Vector d;
         sub_vector(d, beads[b], centre);
+        to_basis_vector(d, d, u, v, w);
         double rho, theta, phi;
-        to_spherical_vector(Vector{dot_vector(d, u), dot_vector(d, v), dot_vector(d, w)}, rho,
-                            theta, phi);
+        to_spherical_vector(d, rho, theta, phi);
         theta *= factor;
         if (theta > pi) {
             theta = 2 * pi - theta;
             phi += pi;
         }
-        Vector s;
-        spherical_vector(s, rho, theta, phi);
-        beads[b] = Vector{centre.x + s.x * u.x + s.y * v.x + s.z * w.x,
-                          centre.y + s.x * u.y + s.y * v.y + s.z * w.y,
-                          centre.z + s.x * u.z + s.y * v.z + s.z * w.z};
+        spherical_vector(d, rho, theta, phi);
+        from_basis_vector(d, d, u, v, w);
+        add_vector(beads[b], centre, d);
     }
     mark_moved();
 }
@@ -200,12 +198,11 @@ void mangle_knot_once(double largest_angle)
     for (int i : inner) {
         Vector d;
         sub_vector(d, beads[i], origin);
-        double x = dot_vector(d, p), y = dot_vector(d, q), z = dot_vector(d, e);
-        double rho = std::sqrt(x * x + y * y), phi = std::atan2(y, x) + h;
-        double cp = rho * std::cos(phi), sp = rho * std::sin(phi);
-        beads[i] = Vector{origin.x + p.x * cp + q.x * sp + e.x * z,
-                          origin.y + p.y * cp + q.y * sp + e.y * z,
-                          origin.z + p.z * cp + q.z * sp + e.z * z};
+        to_basis_vector(d, d, p, q, e);
+        double rho = std::sqrt(d.x * d.x + d.y * d.y), phi = std::atan2(d.y, d.x) + h;
+        d = Vector{rho * std::cos(phi), rho * std::sin(phi), d.z};
+        from_basis_vector(d, d, p, q, e);
+        add_vector(beads[i], origin, d);
     }
     mark_moved();
 }
