@@ -1,7 +1,8 @@
 // The local edits checked against what they must keep: alternate's walk
 // over and under with the crossings of the projection unchanged; crankshaft
 // moves keeping every edge length, the sphere restrictions, self-avoidance
-// and the falling energy; jitter's reach; inversion and bending undone.
+// and the falling energy, and dropped on a broken ring; the sweep's marks
+// against every edge pair; jitter's reach; inversion and bending undone.
 #include "construct/modify.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,22 @@ TEST_F(ModifyTest, CrankshaftMovesKeepEveryEdgeLength)
         EXPECT_NEAR(after[i], before[i], 1e-9) << i;
     EXPECT_FALSE(std::equal(start.begin(), start.end(), beads,
                             [](const Vector& a, const Vector& b) { return equal_vector(a, b); }));
+}
+
+TEST_F(ModifyTest, AWalkThatNeverReachesTheSecondBeadDropsTheMove)
+{
+    // Rings 0-1-2 and 3-4-5 inside one component of six beads: the second
+    // bead is never a neighbour of the first, so it lies on the other ring.
+    make_closed_link({circle_beads(6, 3)});
+    std::vector<Vector> start(beads, beads + nbeads);
+    const int next[] = {1, 2, 0, 4, 5, 3}, prev[] = {2, 0, 1, 5, 3, 4};
+    std::copy(next, next + 6, next_bead);
+    std::copy(prev, prev + 6, prev_bead);
+    for (int i = 0; i < 50; ++i)
+        mangle_knot_once(M_PI);
+    relink_components();
+    for (int b = 0; b < nbeads; ++b)
+        EXPECT_TRUE(equal_vector(beads[b], start[(size_t)b])) << b;
 }
 
 TEST_F(ModifyTest, MangleKeepsItsRestrictionsAndSelfAvoidance)
