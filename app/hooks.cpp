@@ -22,6 +22,7 @@
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
 #include "construct/lines.h"
+#include "construct/lsystem.h"
 #include "construct/modify.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
@@ -349,8 +350,9 @@ void install_hooks()
     };
 
     // construct: the tangle calculator of random tangles; the DNA model's
-    // sphere, which arcs end on
+    // sphere, which arcs end on; the cylinders lattice walks are drawn with
     tangle_calc_run_hook = tangle_calc_run;
+    lattice_cylinders_hook = use_cylinders_for_lattice;
     dna_sphere_hook = [](double& radius, Vector& centre) {
         radius = dna_sphere_radius;
         centre = dna_sphere_centre;

@@ -26,6 +26,10 @@ void cmd_braid(CommandWords& w);
 void cmd_trform(CommandWords& w);
 void cmd_nlorenz(CommandWords& w);
 void cmd_spool(CommandWords& w);
+void cmd_lsystem(CommandWords& w);
+void cmd_news(CommandWords& w);
+void cmd_nzoo(CommandWords& w);
+void cmd_diagram(CommandWords& w);
 void cmd_plugin(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
 // modify.cpp

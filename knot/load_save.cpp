@@ -623,6 +623,15 @@ private:
 
 }  // namespace
 
+int write_whole_file(const char* name, const char* text, size_t size)
+{
+    SafeFile out;
+    if (!out.open(name, false))
+        return 0;
+    fwrite(text, 1, size, out.file);
+    return out.commit() ? 1 : 0;
+}
+
 // ---- saving ----
 
 // Save format keywords; order picks abbreviations, case ignored.

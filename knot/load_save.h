@@ -1,6 +1,7 @@
 // Loading and saving the link: the file-name forms every caller shares, the
 // save formats, and the steps before and after a file is read or written.
 #pragma once
+#include <cstddef>
 
 struct CommandRow;
 struct Vector;
@@ -56,3 +57,7 @@ void request_append_to_next_save();
 
 // The old raw format of `osave`; 1 when written.
 int save_old_raw(const char* name);
+
+// Writes a file whole through the write path, beside its target first so a
+// failed write leaves an old file as it was; 0 after the message.
+int write_whole_file(const char* name, const char* text, size_t size);

@@ -45,6 +45,22 @@ void report_constructor_location(const char* name)
         print_message("Standard location is `%s'.\n", standard.c_str());
 }
 
+bool constructor_word_travels(const char* word)
+{
+    size_t length = strlen(word);
+    // The tokeniser reads a backslash form again, and the dispatcher takes a
+    // last ">" or ">>" as redirection, quoted or not.
+    return length > 0 && length <= MAX_WORD_LENGTH && !strchr(word, '"') && word[0] != '\\' &&
+           strcmp(word, ">") != 0 && strcmp(word, ">>") != 0;  // exact: redirection words
+}
+
+void append_quoted_word(std::string& line, const char* word)
+{
+    line += " \"";
+    line += word;
+    line += '"';
+}
+
 void set_constructor_base_name(const char* base)
 {
     set_string(&fixed_base_name, base);

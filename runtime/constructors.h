@@ -15,6 +15,12 @@ std::string find_constructor(const char* name);
 void run_constructor(const char* name, const std::vector<std::string>& arguments);
 // Where constructor NAME is found, and the standard location when that differs.
 void report_constructor_location(const char* name);
+// True when the word reaches a constructor unchanged as one double-quoted
+// word of a command line: not empty, no double quote, no backslash form, no
+// redirection word, within the word length.
+bool constructor_word_travels(const char* word);
+// Appends a blank and the word in double quotes.
+void append_quoted_word(std::string& line, const char* word);
 // A base name for the exchanged files that every later run uses; their
 // files are then kept. Never cleared.
 void set_constructor_base_name(const char* base);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "construct/diagram_handshake.h"
 #include "knot/vector.h"
 
 inline constexpr int diagram_fatal_status = 102;
@@ -18,10 +19,6 @@ inline constexpr int diagram_bead_room = 5000;
 // Bytes of a code file that are read.
 inline constexpr int diagram_file_limit = 65536;
 
-// Flag bits of the command line.
-inline constexpr int diagram_flag_relax = 1;
-inline constexpr int diagram_flag_align = 2;
-inline constexpr int diagram_flag_report = 4;
 
 // Program entry: argv[1] base name, argv[2] pass, argv[3] handshake,
 // argv[4] flags, argv[5] refine, then "." or the code's words. Writes

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "construct/lsystem_guard.h"
 #include "knot/vector.h"
 
 inline constexpr int lsys_fatal_status = 1;
@@ -23,10 +24,13 @@ inline constexpr long long lsys_bead_room = 5000;
 inline constexpr long long lsys_component_room = 1000;
 
 // The form words after the base name and the pass.
-enum LsysForm { lsys_form_lattice = 4, lsys_form_unsupported = 8 };
+enum LsysForm {
+    lsys_form_lattice = lsystem_form_lattice,
+    lsys_form_unsupported = lsystem_form_anewsud,
+};
 // Bits of the flag word of the L-system form.
-inline constexpr int lsys_flag_two_pass = 1;
-inline constexpr int lsys_flag_debug = 2;
+inline constexpr int lsys_flag_two_pass = lsystem_flag_two_pass;
+inline constexpr int lsys_flag_debug = lsystem_flag_debug;
 
 struct LsysRules {
     std::string axiom;
