@@ -21,6 +21,8 @@
 #include "construct/celtic/celtic.h"
 #include "construct/chains.h"
 #include "construct/component_rotation.h"
+#include "construct/deform.h"
+#include "construct/dla.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
 #include "construct/modify.h"
@@ -28,6 +30,7 @@
 #include "construct/plugins.h"
 #include "construct/random_knots.h"
 #include "construct/rotation.h"
+#include "construct/satellite.h"
 #include "construct/torus.h"
 #include "knot/arena.h"
 #include "knot/bounds.h"
@@ -149,6 +152,7 @@ static const ResetFill reset_fills[] = {
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
     {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
+    {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
     {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
@@ -175,6 +179,7 @@ static const ResetFill reset_fills[] = {
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
+    {"aggregation",             [] { dla_reset(false); }},
     {"surface colours",         [] { reset_surface_colours(true); }},
     {"tube-radius program",     free_radius_program},
     {"selection flag 2",        [] { clear_selection_pointer(); overlays_on = 0; }},
@@ -398,6 +403,25 @@ void install_hooks()
 
     // ui: the Forces menu's entries run the panel's button actions
     panel_button_action_hook = panel_button_action;
+
+    // construct: the satellites sweep the tubes once through the "companion"
+    // drawing function; the per-component section counts would break the
+    // sampler's count of quads, so the sweep uses the global ones
+    stop_head_drawing_hook = [] { set_head_drawing("off", 0, 0, 0, 0, "", 1); };
+    tube_section_limits_hook = [](int* max_sides, int* max_curve) {
+        *max_sides = tube_rings.max_nseg;
+        *max_curve = tube_rings.max_ncur;
+    };
+    companion_sweep_hook = [] {
+        int per_component = per_component_sections;
+        per_component_sections = 0;
+        save_restore_draw_function(0);
+        set_draw_function("companion");
+        draw_knot();
+        save_restore_draw_function(1);
+        per_component_sections = per_component;
+    };
+    companion_sweep_point = &surface_quad.c3;
 
     // construct: the view turned by aligning it
     view_rotation_changed_hook = [] { view_matrices_state = 1; };

@@ -31,7 +31,15 @@ void cmd_news(CommandWords& w);
 void cmd_nzoo(CommandWords& w);
 void cmd_diagram(CommandWords& w);
 void cmd_plugin(CommandWords& w);
+void cmd_companion(CommandWords& w);  // companion, double, cable
+void cmd_dla(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
+void cmd_swirl(CommandWords& w);
+void cmd_skew(CommandWords& w);
+void cmd_stretch(CommandWords& w);
+void cmd_scale(CommandWords& w);
+void cmd_warp(CommandWords& w);
+void cmd_hausdorff(CommandWords& w);
 // modify.cpp
 void cmd_embed(CommandWords& w);
 void cmd_moebius(CommandWords& w);

@@ -8,6 +8,7 @@
 
 #include "analysis/acn.h"
 #include "analysis/geometry.h"
+#include "analysis/linking.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
 #include "analysis/safety.h"
@@ -510,6 +511,14 @@ void natural_size(const char* word1, int steps, int count, double smallest, doub
 
 // ---- reflection ----
 
+static void negate_coordinate(char axis, int first, int last)
+{
+    for (int b = first; b <= last; ++b) {
+        double& v = axis == 'x' ? beads[b].x : axis == 'y' ? beads[b].y : beads[b].z;
+        v = -v;
+    }
+}
+
 void reflect_link(const char* letters, int component, const char* component_word, int count)
 {
     if (ncomps == 0)
@@ -527,17 +536,21 @@ void reflect_link(const char* letters, int component, const char* component_word
         first = comps[c].first;
         last = comps[c].last;
     }
+    // A mistyped letter late in the word must not leave the link half mirrored.
+    for (const char* p = letters; *p; ++p)
+        if (!strchr("xyzrgGQW", *p)) {
+            print_error("Unknown option, choose from: x y z r g G W");
+            return;
+        }
     undo_save();
     Vector centre = {0, 0, 0};
-    for (const char* p = letters; *p; ++p) {
+    bool moved = false, stopped = false;
+    for (const char* p = letters; *p && !stopped; ++p) {
         switch (*p) {
         case 'x':
         case 'y':
         case 'z':
-            for (int b = first; b <= last; ++b) {
-                double& v = *p == 'x' ? beads[b].x : *p == 'y' ? beads[b].y : beads[b].z;
-                v = -v;
-            }
+            negate_coordinate(*p, first, last);
             break;
         case 'r': {
             Vector n;
@@ -572,24 +585,25 @@ void reflect_link(const char* letters, int component, const char* component_word
             bool negate[3];
             for (bool& flip : negate)
                 flip = rand_uniform() < 0.5;
-            for (int b = first; b <= last; ++b) {
-                if (negate[0])
-                    beads[b].x = -beads[b].x;
-                if (negate[1])
-                    beads[b].y = -beads[b].y;
-                if (negate[2])
-                    beads[b].z = -beads[b].z;
-            }
+            for (int axis = 0; axis < 3; ++axis)
+                if (negate[axis])
+                    negate_coordinate("xyz"[axis], first, last);
             break;
         }
         case 'W':
-            print_error("!the writhe is not available in this build");
-            return;
-        default:
-            print_error("Unknown option, choose from: x y z r g G W");
-            return;
+            // Only a negative writhe is mirrored; otherwise the word ends here,
+            // and what the letters before did is still shown.
+            if (cmd_lnknumber(0, 1, 0, 0, "", "", 0) >= 0) {
+                stopped = true;
+                continue;
+            }
+            negate_coordinate('z', first, last);
+            break;
         }
+        moved = true;
     }
+    if (stopped && !moved)
+        return;
     params.dirty = 1;
     if (one)
         params.locdirty = 1;

@@ -40,6 +40,7 @@ void project_onto_sphere(int flag, double radius);
 // knot memory as ".natsize"; Drawing is off only during the search.
 void natural_size(const char* word1, int steps, int count, double smallest, double largest);
 
-// Applies the letters x, y, z, r, g, G, Q (W needs the writhe) to all
-// components, or with count 2 to the one the component word names.
+// Applies the letters x, y, z, r, g, G, Q and W (z while the writhe is
+// negative, else stop) to all components, or with count 2 to the one the
+// component word names. An unknown letter changes nothing.
 void reflect_link(const char* letters, int component, const char* component_word, int count);

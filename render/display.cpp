@@ -13,8 +13,10 @@
 
 #include "analysis/knot_codes.h"
 #include "analysis/rotors.h"
+#include "construct/dla.h"
 #include "knot/text_formats.h"
 #include "render/commands.h"
+#include "render/dla_draw.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
 #include "render/materials.h"
@@ -167,7 +169,8 @@ void display_scene()
     // The DNA model is drawn here; the DNA model module is not in this build.
     // The special displays are drawn here; the specials module is not in this build.
     rotors_draw();  // each rotor's show flag decides: no special switch in this build
-    // The aggregation display is drawn here; the aggregation module is not in this build.
+    if (dla_shown())
+        dla_draw();
     if (edit_overlay_hook)
         edit_overlay_hook();
     // Scenery objects are drawn here; the scenery module is not in this build.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "construct/satellite.h"
 #include "render/commands.h"
 #include "render/export_callbacks.h"
 #include "render/tube_styles.h"
@@ -306,7 +307,7 @@ constexpr DrawFunctionRow draw_function_rows[] = {
     named("enormal").quads(own(enormal_begin_quad), GL).corners(GL_CORNER, GL_CORNER),
     export_row("postscript"),
     export_row("broken-postscript"),
-    export_row("companion"),
+    writer_row("companion", collect_companion_ring),
     writer_row("optik", optik_end_quad).quads(own(optik_begin_quad), own(optik_end_quad))
         .corners(own_corner(optik_vertex), own_corner(optik_normal)),
     export_row("NURBS"),

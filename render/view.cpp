@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/crossings.h"
+#include "construct/warp.h"
 #include "knot/arena.h"
 #include "knot/memory.h"
 #include "render/commands.h"
@@ -406,7 +407,7 @@ void set_flying(const char* word1, int second, int count, double first)
     fly_on = 0;
     if (!graphics_up())
         return;
-    if (fly_source == 1) {  // no warping path is ever installed in this build
+    if (fly_source == 1 && warp_path_rails(nullptr, nullptr) == 0) {
         print_error("!Nothing installed as warping link.");
         return;
     }
@@ -447,6 +448,32 @@ static Vector path_point(const FlyPath& path, double t)
     return p;
 }
 
+// Along the middle of the warping path's rails at t (0 <= t < 1), looking
+// along rail a, up from rail a towards rail b; false with no path.
+static bool warp_path_camera(double t, Vector& eye, Vector& target, Vector& up)
+{
+    const Vector *a, *b;
+    int n = warp_path_rails(&a, &b);
+    if (n <= 0)
+        return false;
+    double s = t * n * 0.9999999;
+    int i = std::clamp((int)std::floor(s), 0, n - 1);
+    int j = (i + 1) % n, j1 = (j + 1) % n;
+    double f = s - i;
+    Vector m0, m1, d0, d1, direction;
+    midpoint_vector(m0, a[i], b[i]);
+    midpoint_vector(m1, a[j], b[j]);
+    interpolate_vector(eye, m0, m1, f);
+    sub_vector(d0, b[i], a[i]);
+    sub_vector(d1, b[j], a[j]);
+    interpolate_vector(up, d0, d1, f);
+    sub_vector(d0, a[j], a[i]);
+    sub_vector(d1, a[j1], a[j]);
+    interpolate_vector(direction, d0, d1, f);
+    add_vector(target, eye, direction);
+    return true;
+}
+
 static bool component_camera(Vector& eye, Vector& direction)
 {
     const Component& c = comps[fly_component];
@@ -476,8 +503,8 @@ void fly_camera_step()
     make_view_window_current();
     params.scale = 1;
     Vector eye, target, up, direction;
+    double t = fly_period > 0 ? positive_fmod(get_time() - fly_start, fly_period) / fly_period : 0;
     if (fly_source == 3) {
-        double t = fly_period > 0 ? positive_fmod(get_time() - fly_start, fly_period) / fly_period : 0;
         eye = path_point(eye_path, t);
         target = path_point(target_path, t);
         Vector top = path_point(up_path, t);
@@ -491,8 +518,8 @@ void fly_camera_step()
             return;
         up = Vector{0, 0, 1};
         add_vector(target, eye, direction);
-    } else
-        return;  // the warping path is not installed in this build
+    } else if (!warp_path_camera(t, eye, target, up))
+        return;
 
     if (fly_look_method == 1) {
         look_at_matrix4(look_at_matrix, eye, target, up);

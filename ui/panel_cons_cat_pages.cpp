@@ -15,6 +15,7 @@
 #include "runtime/paths.h"
 #include "runtime/random.h"
 #include "runtime/window_table.h"
+#include "ui/braids_panel.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 
@@ -24,8 +25,6 @@ constexpr double TWO_PI = 6.283185307179586;
 constexpr int SLIDER_ROW = SLIDER_LINEAR | SLIDER_HORIZONTAL;
 constexpr int SLIDER_SMALL = SLIDER_ROW | SLIDER_WHEEL | SLIDER_NARROW_LABEL;
 constexpr double CONS_BRAIDS_BASE = 74;
-
-void (*braids_panel_hook)(unsigned panel_mask, double base_height) = nullptr;
 
 // ---- the page's values ----
 
@@ -118,8 +117,7 @@ void build_constructions_page()
     cons_slider(SLIDER_ROW, nullptr, &chain_ring_beads, " K", chain_changed, 4, 89, 74, 6, 22);
     cons_slider(SLIDER_ROW, nullptr, &chain_twist, " twist", chain_changed, 82, 89, 74, -10, 10);
 
-    if (braids_panel_hook)
-        braids_panel_hook(CONS_MASK, CONS_BRAIDS_BASE);
+    braids_panel(CONS_MASK, CONS_BRAIDS_BASE);
 }
 
 // ---- creation ----

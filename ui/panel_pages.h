@@ -34,6 +34,3 @@ void lissajous_changed();
 void chain_create(int code);
 void chain_changed();
 void catalogue_button(int code);
-// The braids section at the foot of the Constructions page, when built:
-// called once with the page's mask and the section's base height.
-extern void (*braids_panel_hook)(unsigned panel_mask, double base_height);

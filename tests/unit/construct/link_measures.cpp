@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <gtest/gtest.h>
+
 #include "knot/arena.h"
 #include "knot/memory.h"
 #include "runtime/executor.h"
@@ -105,4 +107,29 @@ void run_lines(const std::vector<const char*>& lines)
     nbeads = ncomps = 0;
     for (const char* line : lines)
         execute_command_text(line);
+}
+
+std::vector<Vector> link_positions()
+{
+    return std::vector<Vector>(beads, beads + nbeads);
+}
+
+bool same_positions(const std::vector<Vector>& a)
+{
+    if ((int)a.size() != nbeads)
+        return false;
+    for (int b = 0; b < nbeads; ++b)
+        if (!equal_vector(a[b], beads[b]))
+            return false;
+    return true;
+}
+
+int levels_stored_by(const char* line)
+{
+    int levels = undo_levels;
+    undo_armed = 1;
+    testing::internal::CaptureStdout();
+    execute_command_text(line);
+    testing::internal::GetCapturedStdout();
+    return undo_levels - levels;
 }

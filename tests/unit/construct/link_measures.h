@@ -20,3 +20,9 @@ int projection_crossings(const Vector& direction);
 // off, random vectors drawn from the program's generator as start-up has
 // it; the link is emptied first.
 void run_lines(const std::vector<const char*>& lines);
+// Every bead position of the link, and whether the link still has exactly these.
+std::vector<Vector> link_positions();
+bool same_positions(const std::vector<Vector>& positions);
+// Runs the line as a typed one (undo armed, its output dropped); gives the
+// undo levels it stored.
+int levels_stored_by(const char* line);

@@ -31,33 +31,6 @@ static void base_link()
     ASSERT_EQ(nbeads, 42);
 }
 
-static std::vector<Vector> link_positions()
-{
-    return std::vector<Vector>(beads, beads + nbeads);
-}
-
-static bool same_positions(const std::vector<Vector>& a)
-{
-    if ((int)a.size() != nbeads)
-        return false;
-    for (int b = 0; b < nbeads; ++b)
-        if (!equal_vector(a[b], beads[b]))
-            return false;
-    return true;
-}
-
-// Runs the line as a typed one (undo armed, its output dropped); gives the
-// undo levels it stored.
-static int levels_stored_by(const char* line)
-{
-    int levels = undo_levels;
-    undo_armed = 1;
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    testing::internal::GetCapturedStdout();
-    return undo_levels - levels;
-}
-
 TEST_F(UndoTest, OneLevelAConstructionAndUndoGivesTheLinkBack)
 {
     const char* lines[] = {

@@ -15,6 +15,7 @@
 
 #include "tests/support/test_folder.h"
 
+#include "construct/satellite.h"
 #include "knot/arena.h"
 #include "render/tube_styles.h"
 #include "runtime/executor.h"
@@ -228,7 +229,7 @@ TEST_F(SurfaceTest, EachRowInstallsWhatItNamesAndKeepsTheRest)
         {"enormal", S(enormal_begin_quad), G, G, G, K, K, K},
         {"postscript", E, W, D, D, K, K, K},
         {"broken-postscript", E, W, D, D, K, K, K},
-        {"companion", E, W, D, D, K, K, K},
+        {"companion", E, S(collect_companion_ring), D, D, K, K, K},
         {"optik", S(optik_begin_quad), S(optik_end_quad), C(optik_vertex), C(optik_normal), K, K, K},
         {"NURBS", E, W, D, D, K, K, K},
         {"wavefront-1", E, S(wavefront1_end_quad), D, D, K, K, K},

@@ -372,6 +372,25 @@ TEST_F(ViewTest, PathsStepPutsTheEyeOnTheFirstPathLookingAtTheSecond)
     expect_near(apply(look_at_matrix, Vector{0, 1, 10}), Vector{0, 1, 0}, 1e-3, "up");
 }
 
+TEST_F(ViewTest, WarpStepFliesAlongTheMiddleOfTheRailsLookingAlongTheFirst)
+{
+    make_closed_link({circle_beads(8, 4), circle_beads(8, 6)});
+    run("warp install");
+    run("fly warp");
+    fly_on = 1;
+    fly_period = 1e6;
+    fly_start = get_time();
+    fly_camera_step();
+    // At t = 0: eye (5, 0, 0) between the rails' first points, looking
+    // along rail a's first edge.
+    Vector edge;
+    sub_vector(edge, beads[1], beads[0]);
+    Vector target;
+    add_vector(target, Vector{5, 0, 0}, edge);
+    expect_near(apply(look_at_matrix, Vector{5, 0, 0}), Vector{0, 0, 0}, 1e-3, "eye");
+    expect_near(apply(look_at_matrix, target), Vector{0, 0, -length_vector(edge)}, 1e-3, "target");
+}
+
 // ---- project ----
 
 struct ProjectCase {

@@ -1,7 +1,8 @@
 // The Constructions and Catalogue pages: every object against the pages'
-// tables, the lines the create buttons and sliders run (as "-echo" shows
-// them) under `silent', torus auto set, and the Catalogue page's gate on its
-// probe file and the lines of its buttons.
+// tables (the braids section at the Constructions page's foot), the lines
+// the create buttons and sliders run (as "-echo" shows them) under `silent',
+// torus auto set, and the Catalogue page's gate on its probe file and the
+// lines of its buttons.
 #include "ui/panel_pages.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "tests/support/test_commands.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_links.h"
+#include "tests/unit/ui/braids_panel_rows.h"
 #include "tests/unit/ui/panel_page_rows.h"
 #include "ui/panel_names.h"
 
@@ -144,6 +146,9 @@ TEST_F(ConsPage, Objects)
         cons_slider(" K", 4, 89, 74, LIN, 6, 22, chain_changed),
         cons_slider(" twist", 82, 89, 74, LIN, -10, 10, chain_changed),
     };
+    // Last, the braids section.
+    for (const PageRow& row : braids_panel_rows(74))
+        rows.push_back(row);
     // The page's own values: bound to variables of the page, read back.
     std::vector<PanelObject*> objects = page_objects(CONS);
     ASSERT_EQ(objects.size(), rows.size());
