@@ -23,6 +23,7 @@
 #include "construct/component_rotation.h"
 #include "construct/deform.h"
 #include "construct/dla.h"
+#include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
 #include "construct/modify.h"
@@ -327,6 +328,11 @@ void install_hooks()
     steps_since_change_hook = [] { return steps_since_change; };
     centre_link_default_hook = centre_link_default;
     fit_link_to_size_hook = fit_link_to_size;
+    // graph mode: its relaxation, listing and files
+    relax_graph_hook = relax_graph;
+    print_graph_hook = print_graph;
+    write_graph_hook = write_graph;
+    read_graph_hook = read_graph;
     snap_to_lattice_hook = snap_to_lattice;
     handle_CUBE_section_hook = handle_CUBE_section;
     write_CUBE_section_hook = write_CUBE_section;
