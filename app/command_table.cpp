@@ -378,7 +378,7 @@ constexpr CommandRow rows[] = {
     row("scale", cmd_scale),
     row("sunny", cmd_sunny),
     deprecated("saxes", not_built, "4dplane", secure_ok),
-    row("sequence", not_built),
+    row("sequence", cmd_sequence),
     row("show", not_built),
     row("spool", cmd_spool),
     row("shm", cmd_shm),
