@@ -389,8 +389,9 @@ void cmd_animate(CommandWords& w)
     default: {
         // Copies: every drawn frame may tokenise lines again.
         std::string name = w.words[1], mode = w.count >= 5 ? w.words[5] : "";
-        animate_parameter(name.c_str(), w.ints[3], w.kinds[3], w.count >= 5 ? mode.c_str() : nullptr,
-                          w.count, w.doubles[1], w.doubles[2], w.doubles[3]);
+        animate_parameter(name.c_str(), w.ints[3], w.kinds[3],
+                          w.count >= 5 ? mode.c_str() : nullptr, w.count, w.doubles[1],
+                          w.doubles[2], w.doubles[3]);
         return;
     }
     }
