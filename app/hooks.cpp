@@ -26,6 +26,7 @@
 #include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
+#include "construct/modify.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
 #include "construct/random_knots.h"
@@ -36,12 +37,14 @@
 #include "knot/bounds.h"
 #include "knot/clearance.h"
 #include "knot/colour.h"
+#include "knot/direct_sum.h"
 #include "knot/drawing_styles.h"
 #include "knot/history.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
 #include "knot/load_save.h"
 #include "knot/reshape.h"
+#include "knot/sequence.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
 #include "media/image_writers.h"
@@ -156,7 +159,7 @@ static const ResetFill reset_fills[] = {
     {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
-    {"braid and mangle",        reset_braid_options},
+    {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},
@@ -337,6 +340,11 @@ void install_hooks()
     snap_to_lattice_hook = snap_to_lattice;
     handle_CUBE_section_hook = handle_CUBE_section;
     write_CUBE_section_hook = write_CUBE_section;
+    // knot: sequences read CUBE records and show walks with cylinders
+    cube_read_walk_hook = cube_read_walk;
+    use_cylinders_for_lattice_hook = use_cylinders_for_lattice;
+    sequence_at_end_hook = sequence_at_end;
+    summand_centring_hook = [] { centre_link("mass"); };
     // knot: the Celtic designer owns the CELT section and may save a grid alone
     handle_CELT_record_hook = celtic_handle_CELT_record;
     write_CELT_section_hook = celtic_write_CELT_section;

@@ -16,6 +16,7 @@
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "knot/commands.h"
+#include "knot/direct_sum.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
@@ -979,13 +980,12 @@ int save_old_raw(const char* name_given)
 // load FILE | load combine|osum FILE | load sum FILE [C [A]] | load chrom FILE.fa ...
 void cmd_load(CommandWords& w)
 {
-    // Direct sums and sequence walks come with their own module.
     if (w.count >= 2 && is_abbrev(w.words[1], "sum")) {
-        print_error("!command `%s' is not available in this build", "load sum");
+        load_direct_sum(w.words[2], w.ints + 2, w.count);
         return;
     }
     if (w.count >= 2 && is_abbrev(w.words[1], "chrom") && has_suffix(".fa", w.words[2])) {
-        print_error("!command `%s' is not available in this build", "load chrom");
+        load_chromosome(w.words[2], w.ints + 2, w.count);
         return;
     }
     load_link(w.count >= 1 ? w.words[1] : "", w.count >= 2 ? w.words[2] : "", w.count);
