@@ -98,7 +98,7 @@ constexpr CommandRow rows[] = {
     row("alias", cmd_alias),
     safe("aa", not_built),
     row("alternate", cmd_alternate),
-    row("animate", not_built),
+    safe("animate", cmd_animate),
     row("arc", cmd_arc),
     row("anchor", cmd_anchor),
     // b

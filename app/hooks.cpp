@@ -49,6 +49,7 @@
 #include "lattice/walk_strings.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
+#include "render/animation.h"
 #include "render/component_colours.h"
 #include "render/display.h"
 #include "render/draw.h"
@@ -297,6 +298,7 @@ void install_hooks()
     configuration_safe_hook = [] { return (int)configuration_is_safe(); };
     min_segment_distance_hook = min_segment_distance;
     stop_relaxation_hook = [] { relaxing = 0; };
+    stop_parameter_animation_hook = stop_parameter_animation;
 
     // analysis: what the relaxation step calls above it
     flying_on_hook = [] { return (int)fly_on; };
