@@ -43,6 +43,7 @@
 #include "knot/reshape.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
+#include "media/image_in.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
 #include "render/component_colours.h"
@@ -273,6 +274,7 @@ void install_hooks()
     interrupt_requested_hook = interrupt_requested;
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;
+    test_load_pam_hook = test_load_pam;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;
