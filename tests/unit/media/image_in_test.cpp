@@ -347,6 +347,10 @@ TEST_F(ImageIn, PamRefusals)
         Read r = pam(folder.write("p.pam", ended ? c.text + "AB" : c.text));
         EXPECT_EQ(r.printed, c.printed) << c.text;
     }
+    // One sample of two: the second pixel stays 0.
+    Read cut = pam(folder.write("p.pam", "P7\n" + ok + "ENDHDR\n\x10"));
+    EXPECT_EQ(cut.bytes, (std::vector<int>{239, 239, 239, 239, 0, 0, 0, 0}));
+
     Read deep = pam(image("grey16.pam"));
     EXPECT_EQ(deep.printed, " *** can't understand header information\n");
     EXPECT_TRUE(deep.bytes.empty());
