@@ -55,14 +55,18 @@ if ((fuzz_status == 0)); then
   cmake --build build-fuzz -j"$jobs" || fuzz_status=$?
 fi
 if ((fuzz_status == 0)); then
-  for source in tests/fuzz/*_fuzz.cpp; do
+  # The fuzzers share one budget of about five minutes, at least 10 seconds each.
+  fuzzers=(tests/fuzz/*_fuzz.cpp)
+  seconds=$((300 / ${#fuzzers[@]}))
+  ((seconds >= 10)) || seconds=10
+  for source in "${fuzzers[@]}"; do
     [[ -e "$source" ]] || continue
     fuzzer=$(basename "$source" .cpp)
     name=${fuzzer%_fuzz}
     mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name"
-    echo "fuzzing $name for 30 seconds"
+    echo "fuzzing $name for $seconds seconds"
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      "build-fuzz/fuzz/$fuzzer" -max_total_time=30 -close_fd_mask=3 \
+      "build-fuzz/fuzz/$fuzzer" -max_total_time="$seconds" -close_fd_mask=3 \
       -artifact_prefix="build-fuzz/artifacts/$name/" \
       "build-fuzz/corpus/$name" "tests/fuzz/corpus/$name" || fuzz_status=$?
   done

@@ -23,6 +23,7 @@
 #include "construct/component_rotation.h"
 #include "construct/deform.h"
 #include "construct/dla.h"
+#include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
 #include "construct/placing.h"
@@ -35,12 +36,14 @@
 #include "knot/bounds.h"
 #include "knot/clearance.h"
 #include "knot/colour.h"
+#include "knot/direct_sum.h"
 #include "knot/drawing_styles.h"
 #include "knot/history.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
 #include "knot/load_save.h"
 #include "knot/reshape.h"
+#include "knot/sequence.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
 #include "media/image_in.h"
@@ -328,9 +331,19 @@ void install_hooks()
     steps_since_change_hook = [] { return steps_since_change; };
     centre_link_default_hook = centre_link_default;
     fit_link_to_size_hook = fit_link_to_size;
+    // graph mode: its relaxation, listing and files
+    relax_graph_hook = relax_graph;
+    print_graph_hook = print_graph;
+    write_graph_hook = write_graph;
+    read_graph_hook = read_graph;
     snap_to_lattice_hook = snap_to_lattice;
     handle_CUBE_section_hook = handle_CUBE_section;
     write_CUBE_section_hook = write_CUBE_section;
+    // knot: sequences read CUBE records and show walks with cylinders
+    cube_read_walk_hook = cube_read_walk;
+    use_cylinders_for_lattice_hook = use_cylinders_for_lattice;
+    sequence_at_end_hook = sequence_at_end;
+    summand_centring_hook = [] { centre_link("mass"); };
     // knot: the Celtic designer owns the CELT section and may save a grid alone
     handle_CELT_record_hook = celtic_handle_CELT_record;
     write_CELT_section_hook = celtic_write_CELT_section;

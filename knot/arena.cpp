@@ -169,6 +169,8 @@ static bool allocate_bead_arrays(BeadArrays& fresh, int n, int representation)
     if (representation == 2) {
         fresh.list = zeroed<uint16_t>(entries * GRAPH_LIST_SLOTS);
         ok = ok && fresh.list;
+        if (fresh.list)  // every list empty: a zero slot would name vertex 0
+            memset(fresh.list, 0xff, (size_t)entries * GRAPH_LIST_SLOTS * sizeof(uint16_t));
     } else if (representation != 0) {
         fresh.matrix = zeroed<int16_t>(entries * entries);
         ok = ok && fresh.matrix;
@@ -243,6 +245,31 @@ int allocate_beads(int n, int argument_count)
                       n * BYTES_PER_BEAD);
     }
     return 1;
+}
+
+bool make_graph_adjacency(int representation)
+{
+    long long entries = maxbeads != 0 ? (long long)maxbeads + BEAD_SLACK : 0;
+    if (entries == 0)
+        return false;
+    int16_t* matrix = nullptr;
+    uint16_t* list = nullptr;
+    if (representation == 2) {
+        list = zeroed<uint16_t>(entries * GRAPH_LIST_SLOTS);
+        if (!list)
+            return false;
+        memset(list, 0xff, (size_t)entries * GRAPH_LIST_SLOTS * sizeof(uint16_t));
+    } else {
+        matrix = zeroed<int16_t>(entries * entries);
+        if (!matrix)
+            return false;
+    }
+    free(graph_adjacency_matrix);
+    free(graph_adjacency_list);
+    graph_adjacency_matrix = matrix;
+    graph_adjacency_list = list;
+    allocated_graph_rep = representation == 2 ? 2 : 1;
+    return true;
 }
 
 int allocate_components(int n, int argument_count)

@@ -73,6 +73,10 @@ extern int graph_rep;
 extern int16_t* graph_adjacency_matrix;
 extern uint16_t* graph_adjacency_list;
 constexpr int GRAPH_LIST_SLOTS = 10;
+// An empty adjacency of representation 1 (matrix) or 2 (list) for the
+// current capacity in place of the graph's buffers; false, nothing
+// changed, when there is no capacity or no memory.
+bool make_graph_adjacency(int representation);
 
 // Start-up's arena: 6000 beads, then 1022 components. Does nothing when the
 // arena was already set up.

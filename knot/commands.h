@@ -28,6 +28,7 @@ void cmd_reap(CommandWords& w);
 void cmd_refine(CommandWords& w);
 void cmd_revbeads(CommandWords& w);
 void cmd_save(CommandWords& w);
+void cmd_sequence(CommandWords& w);
 void cmd_shift(CommandWords& w);
 void cmd_swap(CommandWords& w);
 void split_edges(CommandWords& w);

@@ -50,6 +50,8 @@ static void list_coords()
     print_message_text("\n");
 }
 
+int (*print_graph_hook)(const char* path, int to_file) = nullptr;
+
 static void write_coords(const char* file_name)
 {
     FILE* file;
@@ -68,9 +70,13 @@ static void write_coords(const char* file_name)
 // coords [FILE]
 void cmd_coords(CommandWords& w)
 {
+    // Without rings (graph mode, or its arrays after HVA was cleared) the
+    // beads are a graph's vertices.
     if (graph_mode || !prev_bead || !next_bead) {
-        // The graph keeps no bead rings; its own listing belongs to the graph code.
-        print_error("!the graph listing is not available in this build");
+        if (print_graph_hook)
+            print_graph_hook(w.count >= 1 ? w.words[1] : nullptr, w.count >= 1);
+        else
+            print_error("!the graph listing is not available in this build");
         return;
     }
     if (w.count >= 1)

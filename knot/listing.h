@@ -15,6 +15,10 @@ void set_link_name(const char* text);
 // turns the label off with a complaint.
 void set_knot_name_numbers(int first, int second, int third, int count);
 
+// The graph's own listing, which `coords` gives in graph mode: 1, or 0
+// when the file cannot be opened; start-up sets it.
+extern int (*print_graph_hook)(const char* path, int to_file);
+
 // Keeps a value for the data record under its letter while a data file is
 // open (the summary's R and V); nothing until start-up sets it.
 extern void (*record_real_hook)(char letter, double value);

@@ -16,6 +16,7 @@
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "knot/commands.h"
+#include "knot/direct_sum.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
 #include "knot/listing.h"
@@ -50,6 +51,8 @@ static const CommandRow* no_command(const char*)
 }
 
 void (*centre_link_default_hook)() = no_placing;
+int (*write_graph_hook)(FILE* file, const char* name, int format) = nullptr;
+int (*read_graph_hook)(const char* name) = nullptr;
 void (*fit_link_to_size_hook)(int flag, double size) = no_fitting;
 void (*twfix_hook)(int given, double base) = no_twist_fix;
 const CommandRow* (*find_command_hook)(const char* typed) = no_command;
@@ -393,6 +396,23 @@ int load_link(const char* option, const char* name_given, int count)
     }
     if (params.memolast)
         set_string(&last_loaded_file, name.c_str());
+    if (graph_mode) {
+        // A graph has no components to combine or sum; the file is a graph file.
+        if (combining) {
+            before.restore();
+            print_error("!a graph cannot be combined with another");
+            return refuse_load();
+        }
+        if (!read_graph_hook) {
+            print_error("!graph files are not available in this build");
+            return refuse_load();
+        }
+        if (!read_graph_hook(name.c_str()))
+            return refuse_load();
+        set_string(&last_file_name, name.c_str());
+        load_time = get_time();
+        return 1;
+    }
     std::string shown_name = name;
     bool mirrored = name.size() > 1 && name.back() == '*';
     if (mirrored)
@@ -763,6 +783,29 @@ static int write_link_file(const std::string& name, int format, bool append)
     return 1;
 }
 
+// The graph file of graph mode, written by the graph code into a file
+// that replaces the old one only when complete.
+static int save_graph_file(const std::string& name, int format)
+{
+    if (!write_graph_hook) {
+        print_error("!graph files are not available in this build");
+        return 0;
+    }
+    SafeFile out;
+    if (!out.open(name, false))
+        return 0;
+    if (!write_graph_hook(out.file, name.c_str(), format)) {
+        out.discard();
+        print_error("!error writing file `%s'", name.c_str());
+        return 0;
+    }
+    if (!out.commit())
+        return 0;
+    save_time = get_time();
+    print_message("Graph saved to file `%s'.\n", name.c_str());
+    return 1;
+}
+
 int save_link_options(const char* name_given, const char* option, int option_int,
                       int option_kind, int count)
 {
@@ -807,8 +850,17 @@ int save_link_options(const char* name_given, const char* option, int option_int
             print_message("using save format %d instead of default specified by `sformat' (%d)\n",
                           format, params.sformat);
     }
-    if (graph_mode)
-        return save_old_raw(name.c_str());
+    if (graph_mode) {
+        // Every save of a graph is the graph file, vertices or not.
+        std::string expanded;
+        if (name.empty()) {
+            print_error("!Needs an argument.");
+            return 0;
+        }
+        if (!expand_name_pattern(name.c_str(), params.iteration, &expanded))
+            return 0;
+        return save_graph_file(expanded, format);
+    }
 
     if ((count < 1 || name.empty()) && format != 11) {
         print_error("!needs an argument");
@@ -891,11 +943,8 @@ int save_old_raw(const char* name_given)
     std::string name;
     if (!expand_name_pattern(name_given, params.iteration, &name))
         return 0;
-    if (graph_mode) {
-        // Graph files are written by the graph feature of the construction folder.
-        print_error("!graph files are not available in this build");
-        return 0;
-    }
+    if (graph_mode)
+        return save_graph_file(name, params.sformat);
     SafeFile out;
     if (!out.open(name, false))
         return 0;
@@ -931,13 +980,12 @@ int save_old_raw(const char* name_given)
 // load FILE | load combine|osum FILE | load sum FILE [C [A]] | load chrom FILE.fa ...
 void cmd_load(CommandWords& w)
 {
-    // Direct sums and sequence walks come with their own module.
     if (w.count >= 2 && is_abbrev(w.words[1], "sum")) {
-        print_error("!command `%s' is not available in this build", "load sum");
+        load_direct_sum(w.words[2], w.ints + 2, w.count);
         return;
     }
     if (w.count >= 2 && is_abbrev(w.words[1], "chrom") && has_suffix(".fa", w.words[2])) {
-        print_error("!command `%s' is not available in this build", "load chrom");
+        load_chromosome(w.words[2], w.ints + 2, w.count);
         return;
     }
     load_link(w.count >= 1 ? w.words[1] : "", w.count >= 2 ? w.words[2] : "", w.count);

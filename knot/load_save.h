@@ -2,6 +2,7 @@
 // save formats, and the steps before and after a file is read or written.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 struct CommandRow;
 struct Vector;
@@ -22,6 +23,12 @@ extern double (*knot_energy_hook)();
 // True while a Celtic grid would be written into a knot file, which lets a
 // save without components go ahead; none until start-up sets it.
 extern int (*celtic_grid_to_save_hook)();
+
+// The graph files of graph mode, from the construction floor: the writer
+// gets the open file (format 3: text) and leaves it open; the reader
+// replaces the graph only with a sound file. Start-up sets them.
+extern int (*write_graph_hook)(FILE* file, const char* name, int format);
+extern int (*read_graph_hook)(const char* name);
 
 // The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
 // The loaded name is "/dev/null" at start-up and is kept only while

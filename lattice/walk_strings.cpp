@@ -229,8 +229,12 @@ bool cube_read_walk(int* count, FILE* file, Vector* points, int capacity)
     if (!read_be32(&length, file) || !read_be32(&n, file))
         return false;
     *count = n;
-    if (n < 1 || n > capacity || length != code_bytes(n) + 16)
+    if (n < 1 || n > capacity)
         return false;
+    if (length != code_bytes(n) + 16) {
+        print_error("!bad length %d for a record of %d beads", length, n);
+        return false;
+    }
     IntVector start;
     if (!read_start(start, file))
         return false;

@@ -21,6 +21,7 @@
 #include "render/commands.h"
 #include "render/frame_cache.h"
 #include "render/gl_state.h"
+#include "render/graph_draw.h"
 #include "render/materials.h"
 #include "render/surface.h"
 #include "render/tube_styles.h"
@@ -839,9 +840,12 @@ void draw_knot()
     if (nbeads == 0)
         return;
     params.npoly = 0;
-    // Graph mode keeps no bead rings; its own drawing is not in this build.
-    if (graph_mode || !next_bead || !prev_bead)
+    // Without rings (graph mode, or its arrays after HVA was cleared) the
+    // beads are a graph's vertices.
+    if (graph_mode || !next_bead || !prev_bead) {
+        draw_graph();
         return;
+    }
 
     int m = knot_drawing_mode;
     if (start_link_geometry() != LINK_GEOMETRY_REPLAYED) {

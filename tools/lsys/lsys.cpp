@@ -374,8 +374,34 @@ static char* put_coordinate(char* p, double v)
     return p + 6;
 }
 
+// A turtle step changes one or two coordinates, so the text of the one
+// before is kept per axis and copied when the value repeats.
+struct CoordinateText {
+    double value = 0;
+    bool valid = false;
+    unsigned char length = 0;
+    char text[64];
+};
+
+static char* repeat_coordinate(char* p, double v, CoordinateText& last)
+{
+    if (last.valid && memcmp(&v, &last.value, sizeof v) == 0) {
+        memcpy(p, last.text, last.length);
+        return p + last.length;
+    }
+    char* end = put_coordinate(p, v);
+    last.value = v;
+    last.valid = end - p < static_cast<long>(sizeof last.text);
+    if (last.valid) {
+        last.length = static_cast<unsigned char>(end - p);
+        memcpy(last.text, p, last.length);
+    }
+    return end;
+}
+
 bool lsys_write_link(const char* name, const LsysLink& link)
 {
+    CoordinateText last[3];
     FILE* file = fopen(name, "w");
     if (!file)
         return false;
@@ -393,11 +419,11 @@ bool lsys_write_link(const char* name, const LsysLink& link)
         p += length;
         for (long long b = c.first; b < c.first + c.count; ++b) {
             const Vector& v = link.beads[static_cast<size_t>(b)];
-            p = put_coordinate(p, v.x);
+            p = repeat_coordinate(p, v.x, last[0]);
             *p++ = ' ';
-            p = put_coordinate(p, v.y);
+            p = repeat_coordinate(p, v.y, last[1]);
             *p++ = ' ';
-            p = put_coordinate(p, v.z);
+            p = repeat_coordinate(p, v.z, last[2]);
             *p++ = '\n';
             if (static_cast<size_t>(p - buffer.data()) > room)
                 flush();

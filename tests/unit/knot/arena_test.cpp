@@ -519,7 +519,8 @@ TEST_F(ArenaTest, GraphModeHoldsTheAdjacencyInsteadOfTheRings)
             EXPECT_EQ(graph_adjacency_matrix[6105LL * 6105 - 1], 0);
         } else {
             EXPECT_EQ(graph_adjacency_list[3], 0x1005);
-            EXPECT_EQ(graph_adjacency_list[6105 * GRAPH_LIST_SLOTS - 1], 0);
+            // An empty slot ends a list; a zero would name vertex 0.
+            EXPECT_EQ(graph_adjacency_list[6105 * GRAPH_LIST_SLOTS - 1], 0xffff);
         }
         graph_mode = 0;
         graph_rep = 1;

@@ -169,8 +169,11 @@ TEST_F(ListingTest, CoordsInGraphModeIsNotTheBeadListing)
 {
     square_and_chain();
     params.HVA = 1;
+    // The graph's own listing: index, position, and (in lists) the neighbours.
     EXPECT_EQ(run(cmd_coords, "coords", ""),
-              " *** the graph listing is not available in this build\n");
+              "   0:    0    0    0 : \n   1:    1    0    0 : \n   2:    1    1    0 : \n"
+              "   3:    0    1    0 : \n   4:    0    0    1 : \n   5:    0    0    3 : \n"
+              "   6:    0    2    3 : \n");
     params.HVA = 0;
 }
 

@@ -1,0 +1,4 @@
+// Fuzzes the cube reader of knot sequences knot after knot.
+#include "tests/fuzz/sequence_fuzz.h"
+
+SEQUENCE_FUZZER(SequenceKind::cube)
