@@ -243,6 +243,38 @@ static int store_keyed_row(uint32_t* out, const unsigned char* rgb, size_t pixel
     return transparent;
 }
 
+// Rows of RGB pixels into a new RGBA buffer, bottom-up, pixels of the key
+// colour clear. next_row fills a row and gives the pixels it filled, fewer
+// at the end of the file, where reading stops. Closes the file.
+template <class NextRow>
+static RgbaImage read_keyed_rows(FILE* file, int w, int h, const unsigned char key[3], int keyed,
+                                 int* width_out, int* height_out, NextRow next_row)
+{
+    auto image = (uint32_t*)calloc((size_t)w * h, sizeof(uint32_t));
+    auto row = (unsigned char*)malloc((size_t)w * 3);
+    if (!image || !row) {
+        print_error("!can't get memory for image");
+        free(image);
+        free(row);
+        fclose(file);
+        return nullptr;
+    }
+    int transparent = 0;
+    for (int r = 0; r < h; ++r) {
+        size_t got = next_row(row);
+        transparent += store_keyed_row(image + (size_t)(h - 1 - r) * w, row, got, key, keyed);
+        if (got < (size_t)w)
+            break;
+    }
+    free(row);
+    fclose(file);
+    *width_out = w;
+    *height_out = h;
+    if (params.verbose)
+        print_message("file of size %dx%d read (%d trans).\n", w, h, transparent);
+    return image;
+}
+
 RgbaImage load_ppm_keyed(const char* path, int* width_out, int* height_out, unsigned char key_red,
                          unsigned char key_green, unsigned char key_blue, int keyed)
 {
@@ -257,30 +289,9 @@ RgbaImage load_ppm_keyed(const char* path, int* width_out, int* height_out, unsi
         close_image_file(file);
         return nullptr;
     }
-    auto image = (uint32_t*)calloc((size_t)w * h, sizeof(uint32_t));
-    auto row = (unsigned char*)malloc((size_t)w * 3);
-    if (!image || !row) {
-        print_error("!can't get memory for image");
-        free(image);
-        free(row);
-        close_image_file(file);
-        return nullptr;
-    }
     const unsigned char key[3] = {key_red, key_green, key_blue};
-    int transparent = 0;
-    for (int r = 0; r < h; ++r) {
-        size_t got = read_row(file, row, (size_t)w * 3) / 3;
-        transparent += store_keyed_row(image + (size_t)(h - 1 - r) * w, row, got, key, keyed);
-        if (got < (size_t)w)
-            break;
-    }
-    free(row);
-    close_image_file(file);
-    *width_out = w;
-    *height_out = h;
-    if (params.verbose)
-        print_message("file of size %dx%d read (%d trans).\n", w, h, transparent);
-    return image;
+    return read_keyed_rows(file, w, h, key, keyed, width_out, height_out,
+                           [&](unsigned char* row) { return read_row(file, row, (size_t)w * 3) / 3; });
 }
 
 // ---- PIX and MATTE ----
@@ -377,33 +388,12 @@ RgbaImage load_pix_matte_keyed(const char* path, int* width_out, int* height_out
     FILE* file = open_pix_matte(path, header);
     if (!file)
         return nullptr;
-    int w = header.width, h = header.height;
-    auto image = (uint32_t*)calloc((size_t)w * h, sizeof(uint32_t));
-    auto row = (unsigned char*)malloc((size_t)w * 3);
-    if (!image || !row) {
-        print_error("!can't get memory for image");
-        free(image);
-        free(row);
-        fclose(file);
-        return nullptr;
-    }
+    int w = header.width;
     const unsigned char key[3] = {key_red, key_green, key_blue};
-    int transparent = 0;
-    for (int r = 0; r < h; ++r) {
-        // A short row keeps its undecoded pixels at 0, alpha included.
-        int done = decode_pix_row(file, header.colour, row, w);
-        transparent += store_keyed_row(image + (size_t)(h - 1 - r) * w, row, (size_t)done, key,
-                                       keyed);
-        if (done < w)
-            break;
-    }
-    free(row);
-    fclose(file);
-    *width_out = w;
-    *height_out = h;
-    if (params.verbose)
-        print_message("file of size %dx%d read (%d trans).\n", w, h, transparent);
-    return image;
+    return read_keyed_rows(file, w, header.height, key, keyed, width_out, height_out,
+                           [&](unsigned char* row) {
+                               return (size_t)decode_pix_row(file, header.colour, row, w);
+                           });
 }
 
 // ---- PAM ----
