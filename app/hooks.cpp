@@ -26,6 +26,7 @@
 #include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
+#include "construct/modify.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
 #include "construct/random_knots.h"
@@ -158,7 +159,7 @@ static const ResetFill reset_fills[] = {
     {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
-    {"braid and mangle",        reset_braid_options},
+    {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},

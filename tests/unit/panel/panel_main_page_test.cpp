@@ -371,7 +371,7 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         {116, {"force 1", "collision a", "zero"}, true, nullptr},
         {117, {}, false, nullptr},
         {118, {}, false, "*** Scaling to the sketch size is not available in this build"},
-        {119, {}, false, "*** alternate is not available in this build"},
+        {119, {"alter"}, false, nullptr},
         {120, {"zero"}, true, nullptr},
         {121, {}, false, nullptr},
         {124, {"centre"}, false, nullptr},
