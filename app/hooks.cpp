@@ -47,6 +47,7 @@
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
+#include "media/image_in.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
 #include "render/animation.h"
@@ -278,6 +279,7 @@ void install_hooks()
     interrupt_requested_hook = interrupt_requested;
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;
+    test_load_pam_hook = test_load_pam;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;
