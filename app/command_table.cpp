@@ -58,7 +58,7 @@ constexpr CommandRow rows[] = {
     // 2
     row("2lissajous", cmd_2lissajous),
     // 3
-    safe("3doptions", not_built),
+    safe("3doptions", cmd_3doptions),
     // 4
     safe("4dplane", not_built),
     row("4dcurve", not_built),

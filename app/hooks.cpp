@@ -48,11 +48,13 @@
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
 #include "media/image_in.h"
+#include "media/image_out.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
 #include "render/animation.h"
 #include "render/component_colours.h"
 #include "render/display.h"
+#include "render/display_options.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
 #include "render/surface.h"
@@ -198,6 +200,7 @@ static const ResetFill reset_fills[] = {
     {"materials",               reset_materials},
     {"no drawing function",     [] { set_draw_function("nothing"); }},
     {"broken offset function",  [] { set_broken_offset_function(1); }},
+    {"3d options",              reset_3d_options},
     {"arrows",                  reset_arrow_parameters},
     {"nonprop",                 [] { set_nonprop_factors(1, 1, 1); }},
     {"frame actions",           reset_frame_actions},
@@ -280,6 +283,11 @@ void install_hooks()
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;
     test_load_pam_hook = test_load_pam;
+    image_anaglyph_texture_hook = anaglyph_texture_option;
+    bg_load_ppm_keyed_hook = load_ppm_keyed;
+    bg_load_pix_keyed_hook = load_pix_matte_keyed;
+    bg_load_pam_hook = load_pam_file;
+    bg_read_frame_buffer_hook = read_frame_buffer;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;

@@ -15,6 +15,8 @@
 #include "knot/arena.h"
 #include "knot/vector.h"
 #include "render/display.h"
+#include "render/display_options.h"
+#include "runtime/script_flow.h"
 #include "render/draw.h"
 #include "render/surface.h"
 #include "render/tubes.h"
@@ -412,6 +414,7 @@ int quorvane_main(int argc, char** argv)
         options.graph_mode = 1;
     user_name = getenv("USER");
     knot_drawing_mode = 1;
+    init_3d_options(anaglyph_on_hook && anaglyph_on_hook());
 
     read_options(argc, argv);
 

@@ -3,6 +3,7 @@
 
 struct CommandWords;
 
+void cmd_3doptions(CommandWords& w);
 void cmd_breakup(CommandWords& w);
 void cmd_draw(CommandWords& w);
 void cmd_matrgb(CommandWords& w);

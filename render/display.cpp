@@ -2,6 +2,7 @@
 // call, clearing, single or double buffering, `display`, `dfunc` and the
 // frame sequencer.
 #include "render/display.h"
+#include "render/display_options.h"
 #include "render/gl_queries.h"
 
 #include <GL/freeglut.h>
@@ -153,7 +154,8 @@ void display_scene()
     } else if (clear_mask) {
         glClear((GLbitfield)clear_mask);
     }
-    // A background image is drawn here; the display-options module is not in this build.
+    if (background_image_shown())
+        draw_background_image();
     frame_locdirty = params.locdirty;
 
     glPushMatrix();

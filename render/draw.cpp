@@ -19,6 +19,8 @@
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "render/commands.h"
+#include "render/display.h"
+#include "render/display_options.h"
 #include "render/frame_cache.h"
 #include "render/gl_state.h"
 #include "render/graph_draw.h"
@@ -49,11 +51,6 @@ double nonprop_factors[3] = {1, 1, 1};
 
 static int last_section_counts[2] = {-1, -1};
 
-// Until the display options exist: the hue span of open tubes, the colour of
-// beads drawn as points and the base line width keep their start-up values.
-constexpr double OPEN_TUBE_HUE_RANGE = 254.0;
-constexpr unsigned char POINT_COLOUR[4] = {255, 255, 255, 255};
-constexpr double BASE_LINE_WIDTH = 1.0;
 
 // ---- module state ----
 
@@ -523,7 +520,7 @@ static void draw_smooth_tube(int c)
         first = next_bead[k.first];
         last = prev_bead[k.last];
         draw_end_cap(0, c);
-        tube_hue_range = OPEN_TUBE_HUE_RANGE;
+        tube_hue_range = special_options.ochmax;
     }
     if (head_on)
         last = std::min(last, k.first + head_count);
@@ -627,7 +624,7 @@ static void draw_points()
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);
-    glColor4ubv(POINT_COLOUR);
+    set_gl_colour_packed(special_options.colp);
     glBegin(GL_POINTS);
     for (int b = 0; b < nbeads; ++b)
         glVertex3dv(&beads[b].x);
@@ -675,7 +672,7 @@ static void draw_lines()
     if (!graphics_up())
         return;
     glDisable(GL_LIGHTING);
-    glLineWidth((float)(BASE_LINE_WIDTH * line_width_factor * params.scale));
+    glLineWidth((float)(base_line_width * line_width_factor * params.scale));
     for (int c = 0; c < ncomps; ++c) {
         const Component& k = comps[c];
         glColor3dv(k.colour);
