@@ -97,6 +97,37 @@ TEST(BackgroundImage, FillsTheBackgroundBehindTheLink)
     EXPECT_EQ(link_changed, 0u) << "the link is drawn over the picture unchanged";
 }
 
+// With the alpha key on, the key colour (black) of a keyed picture lets the
+// clear colour through; with it off, black is drawn as black.
+TEST(BackgroundImage, TheAlphaKeyLetsTheBackgroundColourThrough)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    DropBackground drop;
+    std::string path = view_home() + "/black.ppm";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fprintf(f, "P6\n4 4\n255\n");
+    for (int i = 0; i < 16 * 3; ++i)
+        fputc(0, f);
+    fclose(f);
+    const Rgb background = unpacked(params.background);
+    const Rgb black{0, 0, 0};
+    struct Case {
+        const char* key;
+        Rgb corner;
+    } cases[] = {{"off", black}, {"on", background}};
+    for (const Case& c : cases) {
+        execute_command_text((std::string("3doptions bgimage alpha ") + c.key).c_str());
+        execute_command_text(("3doptions bgimage " + path + " 10 background").c_str());
+        ASSERT_NE(background_image.texture, 0u) << c.key;
+        display_scene();
+        std::vector<Rgb> pixels = frame_pixels();
+        EXPECT_EQ(pixels[0], c.corner) << "alpha " << c.key;
+    }
+    execute_command_text("3doptions bgimage alpha off");
+}
+
 TEST(BackgroundImage, ARefusedLoadKeepsThePictureAway)
 {
     REQUIRE_VIEW();
