@@ -223,7 +223,8 @@ void clip_plane_motion(int x, int y)
     } else {
         trackball_drag_matrix(x, y);
         multiply_matrix4(c.frame, c.press_view_inverse, c.press_matrix);
-        c.normal = Vector{c.frame[8], c.frame[9], c.frame[10]};
+        // The turn is done in single precision: kept unit, as the plane's normal is.
+        normalize_vector(c.normal, Vector{c.frame[8], c.frame[9], c.frame[10]});
     }
     set_clip_plane();
     post_window_redisplay(VIEW_WINDOW);
