@@ -236,6 +236,15 @@ TEST_F(ClipPlaneTest, OffDrawsTheWholeLinkAgain)
     EXPECT_TRUE(grab_frame().pixels == whole.pixels) << "toggled off";
 }
 
+TEST_F(ClipPlaneTest, TheResetTurnsThePlaneOffAndKeepsItsPlace)
+{
+    run("clipplane point 0.5 0 0");
+    run("clipplane on");
+    run("reset");
+    EXPECT_EQ(clip_plane.on, 0);
+    EXPECT_EQ(clip_plane.point.x, 0.5);
+}
+
 int mouse_events = 0, motion_events = 0;
 
 class ClipPlaneMouseTest : public ClipPlaneTest {
