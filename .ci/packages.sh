@@ -11,7 +11,7 @@ qv_packages=(
   clang libclang-rt-14-dev
   admesh assimp-utils libxml2-utils
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libgif-dev libopenjp2-7-dev
-  imagemagick pngcheck libtiff-tools jpeginfo giflib-tools libopenjp2-tools
+  imagemagick netpbm pngcheck libtiff-tools jpeginfo giflib-tools libopenjp2-tools
 )
 
 # Installs only what is missing; apt-get update runs once, and only then.

@@ -48,6 +48,7 @@ void (*test_unproject_hook)(Vector& world, const Vector& window) = nullptr;
 bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height) = nullptr;
 void (*test_cursor_hook)() = nullptr;
 void (*test_649_hook)() = nullptr;
+bool (*test_load_pam_hook)(const char* name, int* width, int* height) = nullptr;
 
 constexpr double DEGREE = std::numbers::pi / 180.0;
 
@@ -322,6 +323,20 @@ static void run_test_hook(void (*hook)())
         hook();
     else
         not_available();
+}
+
+// test pam NAME
+static void test_pam()
+{
+    if (!test_load_pam_hook) {
+        not_available();
+        return;
+    }
+    int width = 0, height = 0;
+    if (arg_count() >= 2 && test_load_pam_hook(word(2), &width, &height))
+        print_message("good load of PAM of size %dx%d\n", width, height);
+    else
+        print_error("!test failed");
 }
 
 static void test_cell()
@@ -1264,7 +1279,7 @@ static const TestRow test_rows[] = {
     {"cursor",    [] { run_test_hook(test_cursor_hook); }},
     {"mac",       test_mac},
     {"bug",       nullptr},
-    {"pam",       nullptr},
+    {"pam",       test_pam},
     {"vor",       test_vor},
     {"bracket",   test_bracket},
     {"mrc",       nullptr},

@@ -17,6 +17,8 @@ extern void (*test_cursor_hook)();
 // One draw of the oracle's lottery.
 extern void (*test_649_hook)();
 extern bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height);
+// Reads a PAM picture and lets it go; false when it was not read.
+extern bool (*test_load_pam_hook)(const char* name, int* width, int* height);
 
 // n rounded to an integer with commas every three digits ("-1,234,568").
 void format_with_commas(char* text, size_t size, double n);

@@ -26,6 +26,7 @@
 #include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
+#include "construct/modify.h"
 #include "construct/placing.h"
 #include "construct/plugins.h"
 #include "construct/random_knots.h"
@@ -46,8 +47,10 @@
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
+#include "media/image_in.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
+#include "render/animation.h"
 #include "render/clip_plane.h"
 #include "render/component_colours.h"
 #include "render/display.h"
@@ -158,7 +161,7 @@ static const ResetFill reset_fills[] = {
     {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
     {"gloption reset",          reset_gl_options},
     {"delete all components",   delete_all_components},
-    {"braid and mangle",        reset_braid_options},
+    {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
     {"cmode",                   set_cmode_defaults},
@@ -279,6 +282,7 @@ void install_hooks()
     interrupt_requested_hook = interrupt_requested;
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;
+    test_load_pam_hook = test_load_pam;
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;
@@ -299,6 +303,7 @@ void install_hooks()
     configuration_safe_hook = [] { return (int)configuration_is_safe(); };
     min_segment_distance_hook = min_segment_distance;
     stop_relaxation_hook = [] { relaxing = 0; };
+    stop_parameter_animation_hook = stop_parameter_animation;
 
     // analysis: what the relaxation step calls above it
     flying_on_hook = [] { return (int)fly_on; };

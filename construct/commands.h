@@ -44,3 +44,14 @@ void cmd_stretch(CommandWords& w);
 void cmd_scale(CommandWords& w);
 void cmd_warp(CommandWords& w);
 void cmd_hausdorff(CommandWords& w);
+// modify.cpp
+void cmd_embed(CommandWords& w);
+void cmd_moebius(CommandWords& w);
+void cmd_bend(CommandWords& w);
+void cmd_mangle(CommandWords& w);
+void cmd_snap(CommandWords& w);
+void cmd_jitter(CommandWords& w);
+void cmd_addbead(CommandWords& w);
+void cmd_mbead(CommandWords& w);
+void cmd_flex(CommandWords& w);
+void cmd_alternate(CommandWords& w);

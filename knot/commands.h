@@ -16,6 +16,7 @@ void cmd_history(CommandWords& w);
 void cmd_information(CommandWords& w);
 void cmd_join(CommandWords& w);
 void cmd_keep(CommandWords& w);
+void cmd_knot(CommandWords& w);
 void cmd_laod(CommandWords& w);
 void cmd_load(CommandWords& w);
 void cmd_name(CommandWords& w);

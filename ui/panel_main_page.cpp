@@ -8,6 +8,7 @@
 
 #include "analysis/forces.h"
 #include "analysis/relax.h"
+#include "construct/modify.h"
 #include "knot/drawing_styles.h"
 #include "knot/history.h"
 #include "render/display.h"
@@ -38,7 +39,6 @@ int last_panel_action = 0;
 void (*toggle_spin_run_hook)() = nullptr;
 void (*reset_spin_hook)(int increments) = nullptr;
 void (*scale_to_sketch_size_hook)() = nullptr;
-void (*alternate_button_action_hook)() = nullptr;
 void (*reapply_clip_plane_hook)() = nullptr;
 void (*sync_sphere_show_toggle_hook)(int old_value, int* value) = nullptr;
 
@@ -207,10 +207,7 @@ static bool run_action(int code)
             not_available("Scaling to the sketch size");
         return false;
     case 119:
-        if (alternate_button_action_hook)
-            alternate_button_action_hook();
-        else
-            not_available("alternate");
+        alternate_button_action();
         return false;
     case 120:
         run_panel_line("zero");

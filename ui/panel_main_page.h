@@ -27,7 +27,6 @@ extern int last_panel_action;
 extern void (*toggle_spin_run_hook)();               // 4D "Start movie" / "Stop movie"
 extern void (*reset_spin_hook)(int increments);      // 4D "Reset": 1 the increments, 0 the angles
 extern void (*scale_to_sketch_size_hook)();          // Forces menu 118
-extern void (*alternate_button_action_hook)();       // Forces menu 119
 // Set while a clip plane exists; re-applies it when it is on.
 extern void (*reapply_clip_plane_hook)();
 // The show boxes' callback of the utility sphere's module; while null a

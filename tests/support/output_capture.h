@@ -17,6 +17,15 @@ inline std::string printed_by_lines(const std::vector<std::string>& lines)
     return testing::internal::GetCapturedStdout();
 }
 
+// Standard output of whatever f does.
+template <class F>
+std::string printed_by(F f)
+{
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
 // Standard output of one line.
 inline std::string printed_by_line(const std::string& line)
 {

@@ -45,3 +45,8 @@ std::string read_file(const std::string& path)
     out << in.rdbuf();
     return out.str();
 }
+
+std::string fixture_path(const std::string& name)
+{
+    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/" + name;
+}

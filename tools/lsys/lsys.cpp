@@ -346,13 +346,19 @@ static constexpr auto digit_pairs = [] {
 }();
 
 // A coordinate as "%f" writes it, without the sign of a value that rounds
-// to zero; far faster than printf for millions of beads.
-static char* put_coordinate(char* p, double v)
+// to zero; far faster than printf for millions of beads. The value is
+// first rounded to millionths, which is what the text holds.
+static bool to_millionths(double v, long long& micro)
 {
     if (!(std::fabs(v) < 1e12))
-        return p + snprintf(p, 64, "%f", v);
+        return false;
     double scaled = v * 1e6;
-    long long micro = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    micro = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    return true;
+}
+
+static char* put_millionths(char* p, long long micro)
+{
     if (micro < 0) {
         *p++ = '-';
         micro = -micro;
@@ -374,28 +380,28 @@ static char* put_coordinate(char* p, double v)
     return p + 6;
 }
 
-// A turtle step changes one or two coordinates, so the text of the one
-// before is kept per axis and copied when the value repeats.
+// A turtle step changes one or two coordinates (a plane curve keeps z at
+// 0), so the text of the bead before is kept per axis and copied when the
+// coordinate rounds to the same millionths.
 struct CoordinateText {
-    double value = 0;
-    bool valid = false;
-    unsigned char length = 0;
-    char text[64];
+    long long micro = 0;
+    unsigned char length = 0;  // 0: nothing kept
+    char text[32];
 };
 
-static char* repeat_coordinate(char* p, double v, CoordinateText& last)
+static char* put_coordinate(char* p, double v, CoordinateText& last)
 {
-    if (last.valid && memcmp(&v, &last.value, sizeof v) == 0) {
-        memcpy(p, last.text, last.length);
+    long long micro;
+    if (!to_millionths(v, micro))
+        return p + snprintf(p, 64, "%f", v);
+    if (last.length && micro == last.micro) {
+        memcpy(p, last.text, sizeof last.text);
         return p + last.length;
     }
-    char* end = put_coordinate(p, v);
-    last.value = v;
-    last.valid = end - p < static_cast<long>(sizeof last.text);
-    if (last.valid) {
-        last.length = static_cast<unsigned char>(end - p);
-        memcpy(last.text, p, last.length);
-    }
+    char* end = put_millionths(p, micro);
+    last.micro = micro;
+    last.length = static_cast<unsigned char>(end - p);
+    memcpy(last.text, p, last.length);
     return end;
 }
 
@@ -406,7 +412,7 @@ bool lsys_write_link(const char* name, const LsysLink& link)
     if (!file)
         return false;
     std::vector<char> buffer(1 << 20);
-    const size_t room = buffer.size() - 256;  // one line always fits
+    const size_t room = buffer.size() - 256;  // one line always fits, with a kept text's full copy
     char* p = buffer.data();
     auto flush = [&] {
         fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), file);
@@ -419,11 +425,11 @@ bool lsys_write_link(const char* name, const LsysLink& link)
         p += length;
         for (long long b = c.first; b < c.first + c.count; ++b) {
             const Vector& v = link.beads[static_cast<size_t>(b)];
-            p = repeat_coordinate(p, v.x, last[0]);
+            p = put_coordinate(p, v.x, last[0]);
             *p++ = ' ';
-            p = repeat_coordinate(p, v.y, last[1]);
+            p = put_coordinate(p, v.y, last[1]);
             *p++ = ' ';
-            p = repeat_coordinate(p, v.z, last[2]);
+            p = put_coordinate(p, v.z, last[2]);
             *p++ = '\n';
             if (static_cast<size_t>(p - buffer.data()) > room)
                 flush();

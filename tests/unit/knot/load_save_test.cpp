@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/output_capture.h"
 #include "tests/support/test_folder.h"
 
 #include "knot/arena.h"
@@ -67,15 +68,6 @@ protected:
 std::string contents(const std::string& file)
 {
     return read_file(file);
-}
-
-// Runs f with standard output captured; the output.
-template <class F>
-std::string captured(F f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
 }
 
 // The result of reading text through the text reader on a memory file.
@@ -193,7 +185,7 @@ TEST(UserConversionTest, SaveNamePatternsFillInTheIndex)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         std::string name = "none";
-        std::string out = captured([&] { EXPECT_EQ(expand_name_pattern(c.pattern, c.value, &name), c.ok); });
+        std::string out = printed_by([&] { EXPECT_EQ(expand_name_pattern(c.pattern, c.value, &name), c.ok); });
         if (c.ok) {
             EXPECT_EQ(name, c.name);
             EXPECT_EQ(out, "");
@@ -225,7 +217,7 @@ TEST(UserConversionTest, CoordinateFormatKeepsElevenCharactersAndRefusesOthers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         snprintf(coordinate_format, sizeof coordinate_format, "%s", "%.15g");
-        std::string out = captured([&] { EXPECT_EQ(set_coordinate_format(c.text), c.ok); });
+        std::string out = printed_by([&] { EXPECT_EQ(set_coordinate_format(c.text), c.ok); });
         EXPECT_STREQ(coordinate_format, c.stored);
         EXPECT_EQ(out.empty(), c.ok) << out;
         char buffer[64];
@@ -339,7 +331,7 @@ TEST_F(LoadSaveTest, TextFilesBecomeComponents)
         SCOPED_TRACE(c.text.substr(0, 60));
         nbeads = ncomps = 0;
         int result = -1;
-        std::string out = captured([&] { result = read_text(c.text); });
+        std::string out = printed_by([&] { result = read_text(c.text); });
         EXPECT_EQ(result, c.result);
         if (*c.output)
             EXPECT_NE(out.find(c.output), std::string::npos) << out;
@@ -383,7 +375,7 @@ TEST_F(LoadSaveTest, TextFilesStopAtTheArenasLimits)
     for (int i = 0; i <= maxbeads; ++i)
         many += "1 2 3\n";
     nbeads = ncomps = 0;
-    std::string out = captured([&] { EXPECT_EQ(read_text(many), 0); });
+    std::string out = printed_by([&] { EXPECT_EQ(read_text(many), 0); });
     EXPECT_NE(out.find("too many beads (" + std::to_string(maxbeads + 1) + ") in file"),
               std::string::npos)
         << out;
@@ -393,7 +385,7 @@ TEST_F(LoadSaveTest, TextFilesStopAtTheArenasLimits)
     for (int i = 0; i < maxcomps; ++i)
         blocks += "1 2 3\n\n";
     nbeads = ncomps = 0;
-    out = captured([&] { EXPECT_EQ(read_text(blocks), 0); });
+    out = printed_by([&] { EXPECT_EQ(read_text(blocks), 0); });
     EXPECT_NE(out.find("too many components (" + std::to_string(maxcomps - 2) + ")"),
               std::string::npos)
         << out;
@@ -452,7 +444,7 @@ TEST_F(LoadSaveTest, VectFilesAreCheckedBeforeAnythingIsStored)
         nbeads = ncomps = 0;
         vect_colours_read = !c.colours;
         int result = -1;
-        std::string out = captured([&] { result = read_text(std::string("VECT\n") + c.text); });
+        std::string out = printed_by([&] { result = read_text(std::string("VECT\n") + c.text); });
         EXPECT_EQ(result, c.result);
         if (*c.output)
             EXPECT_NE(out.find(c.output), std::string::npos) << out;
@@ -483,12 +475,12 @@ TEST_F(LoadSaveTest, VectCountsMustFitWhatTheArenaStillHolds)
 {
     make_square();
     int room = maxbeads - nbeads;
-    std::string out = captured([&] {
+    std::string out = printed_by([&] {
         EXPECT_EQ(read_text("VECT\n1 " + std::to_string(room + 1) + " 0\n"), 0);
     });
     EXPECT_NE(out.find("ridiculous value of " + std::to_string(room + 1)), std::string::npos);
     int comps_room = maxcomps - 2 - ncomps;
-    out = captured([&] {
+    out = printed_by([&] {
         EXPECT_EQ(read_text("VECT\n" + std::to_string(comps_room + 1) + " 3 0\n"), 0);
     });
     EXPECT_NE(out.find("detestable value of " + std::to_string(comps_room + 1)), std::string::npos);
@@ -536,7 +528,7 @@ TEST_F(LoadSaveTest, LoadNameForms)
         set_string(&last_loaded_file, *c.last_loaded ? c.last_loaded : nullptr);
         set_string(&last_saved_file, *c.last_saved ? c.last_saved : nullptr);
         int result = -1;
-        std::string out = captured([&] { result = load_link(c.name.c_str(), "", 1); });
+        std::string out = printed_by([&] { result = load_link(c.name.c_str(), "", 1); });
         EXPECT_EQ(result, c.result);
         if (*c.output)
             EXPECT_NE(out.find(c.output), std::string::npos) << out;
@@ -580,7 +572,7 @@ TEST_F(LoadSaveTest, LoadArgumentsAndOptions)
         SCOPED_TRACE(c.option);
         make_square();
         int result = -1;
-        std::string out = captured([&] { result = load_link(c.option, plain.c_str(), c.count); });
+        std::string out = printed_by([&] { result = load_link(c.option, plain.c_str(), c.count); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(nbeads, c.beads);
         if (*c.output)
@@ -615,7 +607,7 @@ TEST_F(LoadSaveTest, FailedLoadsEmptyTheLinkUnlessTheyCombine)
         make_square(2);
         set_string(&link_name, "square");
         comps[0].radius = 0.25;
-        captured([&] {
+        printed_by([&] {
             EXPECT_EQ(c.combining ? load_link("combine", c.name.c_str(), 2)
                                   : load_link(c.name.c_str(), "", 1),
                       0);
@@ -638,25 +630,25 @@ TEST_F(LoadSaveTest, AReplacingLoadForgetsTheFractionOfTheKnotBefore)
                                                    "compAttr\0\0\0\1LOCF\0\0\0\x0c"
                                                    "\0\0\0\0\0\0\0\0\0\0\0\0endf\n\n\n\n",
                                                    68));
-    std::string out = captured([&] { EXPECT_EQ(load_link(frac.c_str(), "", 1), 1); });
+    std::string out = printed_by([&] { EXPECT_EQ(load_link(frac.c_str(), "", 1), 1); });
     EXPECT_EQ(out, "Rational knot with fraction 3/5.\n");
     EXPECT_EQ(rational_fraction.p, 3);
     EXPECT_EQ(rational_fraction.q, 5);
-    captured([&] { EXPECT_EQ(load_link("combine", plain.c_str(), 2), 1); });
+    printed_by([&] { EXPECT_EQ(load_link("combine", plain.c_str(), 2), 1); });
     EXPECT_EQ(rational_fraction.q, 5);
-    captured([&] { EXPECT_EQ(load_link(plain.c_str(), "", 1), 1); });
+    printed_by([&] { EXPECT_EQ(load_link(plain.c_str(), "", 1), 1); });
     EXPECT_EQ(rational_fraction.q, 0);
 }
 
 TEST_F(LoadSaveTest, TheTemporaryBufferUpdatesLocationsOnly)
 {
     params.sformat = 11;
-    std::string out = captured([&] { EXPECT_EQ(load_link("x", "", 1), 0); });
+    std::string out = printed_by([&] { EXPECT_EQ(load_link("x", "", 1), 0); });
     EXPECT_NE(out.find("nothing in temporary buffer"), std::string::npos);
     make_square(3);
     EXPECT_EQ(save_link("", 0), 1);
     nbeads = ncomps = 0;
-    out = captured([&] { EXPECT_EQ(load_link("x", "", 1), 0); });
+    out = printed_by([&] { EXPECT_EQ(load_link("x", "", 1), 0); });
     EXPECT_NE(out.find("need something loaded"), std::string::npos);
     make_square(-1);
     EXPECT_EQ(load_link("x", "", 1), 1);
@@ -685,12 +677,12 @@ TEST_F(LoadSaveTest, FormatKeywordsPickTheirFormats)
         SCOPED_TRACE(c.word);
         make_square();
         std::string name = path(std::string("k_") + c.word);
-        captured([&] { EXPECT_EQ(save_link_options(name.c_str(), c.word, 0, 4, 2), 1); });
+        printed_by([&] { EXPECT_EQ(save_link_options(name.c_str(), c.word, 0, 4, 2), 1); });
         std::string text = contents(name[0] && c.word[0] == 'h' ? name + ".html" : name);
         EXPECT_NE(text.find(c.marker), std::string::npos) << text;
     }
     make_square();
-    std::string out = captured([&] {
+    std::string out = printed_by([&] {
         EXPECT_EQ(save_link_options(path("k").c_str(), "bogus", 0, 4, 2), 0);
     });
     EXPECT_NE(out.find("unknown option, nothing saved"), std::string::npos);
@@ -724,7 +716,7 @@ TEST_F(LoadSaveTest, RefusedSavesLeaveTheOldFileAndNoTemporaryOne)
             ncomps = 2;
             relink_components();
         }
-        captured([&] { EXPECT_EQ(save_link_options(target.c_str(), c.option, c.option_int, c.kind, 2), 0); });
+        printed_by([&] { EXPECT_EQ(save_link_options(target.c_str(), c.option, c.option_int, c.kind, 2), 0); });
         EXPECT_EQ(contents(target), "old contents\n");
         EXPECT_EQ(entries().size(), 1u);
     }
@@ -745,7 +737,7 @@ TEST_F(LoadSaveTest, SavesKeepPermissionsAndWriteDevicesInPlace)
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    captured([&] { EXPECT_EQ(save_link_options("/dev/null", "ascii", 0, 4, 2), 1); });
+    printed_by([&] { EXPECT_EQ(save_link_options("/dev/null", "ascii", 0, 4, 2), 1); });
     ASSERT_EQ(stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
@@ -769,9 +761,9 @@ TEST_F(LoadSaveTest, SavedFilesLoadBack)
         make_square(1);
         std::string name = path(std::string("back_") + f);
         int n = atoi(f);
-        captured([&] { EXPECT_EQ(save_link_options(name.c_str(), f, n, 2, 2), 1); });
+        printed_by([&] { EXPECT_EQ(save_link_options(name.c_str(), f, n, 2, 2), 1); });
         nbeads = ncomps = 0;
-        captured([&] { EXPECT_EQ(load_link(name.c_str(), "", 1), 1); });
+        printed_by([&] { EXPECT_EQ(load_link(name.c_str(), "", 1), 1); });
         ASSERT_EQ(nbeads, 4);
         ASSERT_EQ(ncomps, 1);
         EXPECT_EQ(comps[0].closed, 1);

@@ -346,7 +346,7 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         const char* printed;  // a part of the output, or null; complaints show as "*** "
     };
     const Case cases[] = {
-        {3, {"knot"}, true, "*** command `knot' is not available in this build"},
+        {3, {"knot"}, true, "*** Can't open file `"},  // a catalogue entry, not shipped here
         {4, {"knot 1"}, true, nullptr},
         {5, {"knot 2"}, true, nullptr},
         {6, {"knot 3"}, true, nullptr},
@@ -371,7 +371,7 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         {116, {"force 1", "collision a", "zero"}, true, nullptr},
         {117, {}, false, nullptr},
         {118, {}, false, "*** Scaling to the sketch size is not available in this build"},
-        {119, {}, false, "*** alternate is not available in this build"},
+        {119, {"alter"}, false, nullptr},
         {120, {"zero"}, true, nullptr},
         {121, {}, false, nullptr},
         {124, {"centre"}, false, nullptr},
