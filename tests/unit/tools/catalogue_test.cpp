@@ -1,0 +1,211 @@
+// The knot catalogue the build generates into the home's basic/: every
+// entry in both namings loads with its table row's component count, shows
+// at least its crossing number in projection and has the linking numbers of
+// its planar diagram code (negated for a mirrored "_" file); the numbered
+// folders hold their counts of one-component knots of at least C crossings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "knot/catalogue.h"
+#include "runtime/programs.h"
+#include "tests/support/knot_diagrams.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+// The program's output for the lines, with the prompts taken out.
+std::string run_program(const TestFolder& folder, const std::string& lines)
+{
+    std::string script = folder.write("script.qvs", lines);
+    std::string log = folder.path("program.log");
+    const char* argv[] = {QV_PROGRAM, "-nographics", "-stdin", nullptr};
+    int pid = start_program(QV_PROGRAM, const_cast<char* const*>(argv), script.c_str(), log.c_str(),
+                            nullptr);
+    EXPECT_EQ(finish_program(pid, nullptr), 0);
+    std::string out = read_file(log);
+    const std::string prompt = "Quorvane> ";
+    for (size_t at; (at = out.find(prompt)) != std::string::npos;)
+        out.erase(at, prompt.size());
+    return out;
+}
+
+// What one loaded file showed: components, projection crossings and the
+// linking numbers by component pair.
+struct Shown {
+    int components = 0;
+    int crossings = -1;
+    std::map<std::pair<int, int>, int> linking;
+    bool errors = false;
+};
+
+// Sections "@@ NAME" of the output, each from `load', `open', `xing' and,
+// for links, `lnknumber'.
+std::map<std::string, Shown> read_sections(const std::string& out)
+{
+    std::map<std::string, Shown> shown;
+    std::istringstream in(out);
+    std::string line;
+    Shown* current = nullptr;
+    while (std::getline(in, line)) {
+        if (line.rfind("@@ ", 0) == 0) {
+            current = &shown[line.substr(3)];
+            continue;
+        }
+        if (!current)
+            continue;
+        if (line.find("***") != std::string::npos)
+            current->errors = true;
+        for (size_t at = 0; (at = line.find("Component #", at)) != std::string::npos; ++at)
+            ++current->components;
+        int row;
+        char colon;
+        std::istringstream words(line);
+        if (current->crossings < 0 && (words >> row) && words.eof()) {
+            current->crossings = row;
+            continue;
+        }
+        std::istringstream table(line);
+        // The diagonal is each component's own writhe, no invariant.
+        if ((table >> row >> colon) && colon == ':')
+            for (int column = row, value; table >> value; ++column)
+                if (column != row)
+                    current->linking[{row, column}] = value;
+    }
+    return shown;
+}
+
+// Linking numbers of the components of a diagram: half the sum of the signs
+// of the crossings between them.
+std::map<std::pair<int, int>, int> diagram_linking(const GaussDiagram& d)
+{
+    std::vector<int> under_of(d.signs.size(), -1), over_of(d.signs.size(), -1);
+    for (size_t c = 0; c < d.components.size(); ++c)
+        for (const Passage& p : d.components[c])
+            (p.over ? over_of : under_of)[(size_t)p.crossing] = (int)c;
+    std::map<std::pair<int, int>, int> twice;
+    for (size_t x = 0; x < d.signs.size(); ++x) {
+        int a = std::min(under_of[x], over_of[x]), b = std::max(under_of[x], over_of[x]);
+        if (a != b)
+            twice[{a, b}] += d.signs[x];
+    }
+    std::map<std::pair<int, int>, int> lk;
+    for (int a = 0; a < (int)d.components.size(); ++a)
+        for (int b = a + 1; b < (int)d.components.size(); ++b)
+            lk[{a, b}] = twice[{a, b}] / 2;
+    return lk;
+}
+
+int writhe_of(const GaussDiagram& d)
+{
+    int w = 0;
+    for (int s : d.signs)
+        w += s;
+    return w;
+}
+
+std::string dots_to_underscores(std::string name)
+{
+    for (char& c : name)
+        if (c == '.')
+            c = '_';
+    return name;
+}
+
+std::string entry_lines(const std::string& file, const std::string& tag, bool link)
+{
+    return "echo @@ " + tag + "\nload " + file + "\nopen\nxing\n" + (link ? "lnknumber\n" : "");
+}
+
+TEST(GeneratedCatalogue, EveryEntryInBothNamingsHasItsTableInvariants)
+{
+    std::map<std::string, TableKnot> rows;
+    for (TableKnot& k : table_planar_diagrams(10))
+        rows[k.name] = std::move(k);
+    ASSERT_EQ(rows.size(), 379u);
+    std::string lines = "verbose = 0\n";
+    std::vector<std::string> names;
+    for (int n = 1; n <= CATALOG_ENTRIES; ++n) {
+        int crossings, index, components;
+        char name[CATALOG_NAME_SIZE];
+        ASSERT_TRUE(catalog_index_to_name(n, &crossings, &index, &components, name, sizeof name));
+        names.push_back(name);
+        for (const std::string& file : {std::string(name), dots_to_underscores(name)})
+            lines += entry_lines(std::string(QV_HOME_BASIC) + "/" + file, file, components > 1);
+    }
+    TestFolder folder;
+    std::map<std::string, Shown> shown = read_sections(run_program(folder, lines + "quit\n"));
+    ASSERT_EQ(shown.size(), 2u * CATALOG_ENTRIES);
+    for (int n = 1; n <= CATALOG_ENTRIES; ++n) {
+        int crossings, index, components;
+        catalog_index_to_name(n, &crossings, &index, &components, nullptr, 0);
+        const std::string& name = names[(size_t)n - 1];
+        auto row = rows.find(name);
+        bool drawn = row != rows.end();  // the unknot and the unlinks are circles
+        if (drawn) {
+            EXPECT_EQ(row->second.components, components) << name;
+        }
+        for (bool mirrored : {false, true}) {
+            std::string file = mirrored ? dots_to_underscores(name) : name;
+            const Shown& s = shown[file];
+            SCOPED_TRACE(file);
+            EXPECT_FALSE(s.errors);
+            EXPECT_EQ(s.components, components);
+            EXPECT_GE(s.crossings, crossings);
+            if (components == 1)
+                continue;
+            std::map<std::pair<int, int>, int> expected;
+            if (drawn) {
+                expected = diagram_linking(row->second.diagram);
+                if (mirrored && writhe_of(row->second.diagram) < 0)
+                    for (auto& [pair, value] : expected)
+                        value = -value;
+            } else {
+                for (int a = 0; a < components; ++a)
+                    for (int b = a + 1; b < components; ++b)
+                        expected[{a, b}] = 0;
+            }
+            EXPECT_EQ(s.linking, expected);
+        }
+    }
+}
+
+TEST(GeneratedCatalogue, NumberedFoldersHoldTheirCountsOfKnots)
+{
+    std::string lines = "verbose = 0\n";
+    for (char family : {'c', 'd'})
+        for (int c = CD_CATALOG_FIRST; c <= CD_CATALOG_LAST; ++c) {
+            int count = cd_catalog_count(family, c);
+            // One past the count must be missing.
+            for (int i = 0; i <= count; ++i) {
+                std::string file = std::string(1, family) + std::to_string(c) + "/" +
+                                   std::to_string(i) + ".k";
+                lines += entry_lines(std::string(QV_HOME_BASIC) + "/" + file, file, false);
+            }
+        }
+    TestFolder folder;
+    std::map<std::string, Shown> shown = read_sections(run_program(folder, lines + "quit\n"));
+    for (char family : {'c', 'd'})
+        for (int c = CD_CATALOG_FIRST; c <= CD_CATALOG_LAST; ++c) {
+            int count = cd_catalog_count(family, c);
+            for (int i = 0; i <= count; ++i) {
+                std::string file = std::string(1, family) + std::to_string(c) + "/" +
+                                   std::to_string(i) + ".k";
+                const Shown& s = shown[file];
+                SCOPED_TRACE(file);
+                if (i == count) {
+                    EXPECT_TRUE(s.errors);
+                    continue;
+                }
+                EXPECT_FALSE(s.errors);
+                EXPECT_EQ(s.components, 1);
+                EXPECT_GE(s.crossings, c);
+            }
+        }
+}
+
+}  // namespace
