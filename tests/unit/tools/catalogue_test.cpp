@@ -1,14 +1,17 @@
 // The knot catalogue the build generates into the home's basic/: every
 // entry in both namings loads with its table row's component count, shows
 // at least its crossing number in projection and has the linking numbers of
-// its planar diagram code (negated for a mirrored "_" file); the numbered
-// folders hold their counts of one-component knots of at least C crossings.
+// its planar diagram code (negated for a mirrored "_" file); each knot's
+// |Alexander polynomial at -1| is the determinant of its code's colouring
+// matrix; the numbered folders hold their counts of one-component knots of
+// at least C crossings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "knot/catalogue.h"
@@ -108,6 +111,67 @@ int writhe_of(const GaussDiagram& d)
     return w;
 }
 
+// |det| of an integer matrix by fraction-free elimination (exact at each
+// step, small numbers for table knots).
+long long integer_determinant(std::vector<std::vector<long long>> m)
+{
+    size_t n = m.size();
+    long long sign = 1, previous = 1;
+    for (size_t k = 0; k < n; ++k) {
+        size_t pivot = k;
+        while (pivot < n && m[pivot][k] == 0)
+            ++pivot;
+        if (pivot == n)
+            return 0;
+        if (pivot != k) {
+            std::swap(m[pivot], m[k]);
+            sign = -sign;
+        }
+        for (size_t i = k + 1; i < n; ++i) {
+            for (size_t j = k + 1; j < n; ++j)
+                m[i][j] = (m[i][j] * m[k][k] - m[i][k] * m[k][j]) / previous;
+            m[i][k] = 0;
+        }
+        previous = m[k][k];
+    }
+    return std::llabs(sign * m[n - 1][n - 1]);
+}
+
+// The knot's determinant from its colouring matrix: a row per crossing,
+// 2 at the arc over it, -1 at the arcs ending and starting under it; any
+// first minor.
+long long colouring_determinant(const GaussDiagram& d)
+{
+    const std::vector<Passage>& walk = d.components.at(0);
+    size_t n = d.signs.size();
+    std::vector<int> over_arc(n), in_arc(n), out_arc(n);
+    int arc = 0;
+    for (const Passage& p : walk)
+        if (!p.over)
+            ++arc;
+    int arcs = arc;
+    arc = 0;
+    for (const Passage& p : walk) {
+        if (p.over) {
+            over_arc[(size_t)p.crossing] = arc % arcs;
+        } else {
+            in_arc[(size_t)p.crossing] = arc % arcs;
+            out_arc[(size_t)p.crossing] = (arc + 1) % arcs;
+            ++arc;
+        }
+    }
+    std::vector<std::vector<long long>> m(n, std::vector<long long>((size_t)arcs, 0));
+    for (size_t x = 0; x < n; ++x) {
+        m[x][(size_t)over_arc[x]] += 2;
+        m[x][(size_t)in_arc[x]] -= 1;
+        m[x][(size_t)out_arc[x]] -= 1;
+    }
+    m.pop_back();
+    for (std::vector<long long>& row : m)
+        row.pop_back();
+    return integer_determinant(m);
+}
+
 std::string dots_to_underscores(std::string name)
 {
     for (char& c : name)
@@ -172,6 +236,37 @@ TEST(GeneratedCatalogue, EveryEntryInBothNamingsHasItsTableInvariants)
             EXPECT_EQ(s.linking, expected);
         }
     }
+}
+
+TEST(GeneratedCatalogue, EachKnotsAlexanderValueAtMinusOneIsItsDeterminant)
+{
+    // The trefoil's and the figure eight's colouring matrices first.
+    ASSERT_EQ(colouring_determinant(gauss_of_planar_diagram("X6,4,1,3 X4,2,5,1 X2,6,3,5")), 3);
+    ASSERT_EQ(colouring_determinant(
+                  gauss_of_planar_diagram("X8,6,1,5 X4,2,5,1 X2,7,3,8 X6,3,7,4")),
+              5);
+    std::string lines = "verbose = 0\n";
+    std::map<std::string, long long> expected;
+    for (const TableKnot& k : table_planar_diagrams(10)) {
+        if (k.components != 1)
+            continue;
+        expected[k.name] = colouring_determinant(k.diagram);
+        lines += "echo @@ " + k.name + "\nload " + std::string(QV_HOME_BASIC) + "/" + k.name +
+                 "\nalexander -1\n";
+    }
+    ASSERT_EQ(expected.size(), 249u);
+    TestFolder folder;
+    std::string out = run_program(folder, lines + "quit\n");
+    std::istringstream in(out);
+    std::map<std::string, long long> shown;
+    std::string line, name;
+    while (std::getline(in, line)) {
+        if (line.rfind("@@ ", 0) == 0)
+            name = line.substr(3);
+        else if (!name.empty() && !line.empty() && !shown.count(name))
+            shown[name] = std::atoll(line.c_str());
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(GeneratedCatalogue, NumberedFoldersHoldTheirCountsOfKnots)
