@@ -18,9 +18,11 @@ set(catalogue_scripts ${catalogue_tools}/catalogue_common.cmake)
 if(QV_CATALOGUE_FROM)
   add_custom_command(
     OUTPUT ${catalogue_work}/catalogue.stamp
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${QV_CATALOGUE_FROM} ${catalogue_out}
+    COMMAND ${CMAKE_COMMAND} -DQV_FROM=${QV_CATALOGUE_FROM} -DQV_OUT=${catalogue_out}
+            -P ${catalogue_tools}/copy_catalogue.cmake
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${catalogue_work}
     COMMAND ${CMAKE_COMMAND} -E touch ${catalogue_work}/catalogue.stamp
-    DEPENDS ${catalogue_data} ${QV_CATALOGUE_FROM}/3.1
+    DEPENDS ${catalogue_data} ${catalogue_tools}/copy_catalogue.cmake ${QV_CATALOGUE_FROM}/3.1
     COMMENT "Copying the knot catalogue from ${QV_CATALOGUE_FROM}"
     VERBATIM)
 else()
