@@ -250,11 +250,14 @@ TEST(GeneratedCatalogue, EachKnotsAlexanderValueAtMinusOneIsItsDeterminant)
     for (const TableKnot& k : table_planar_diagrams(10)) {
         if (k.components != 1)
             continue;
-        expected[k.name] = colouring_determinant(k.diagram);
-        lines += "echo @@ " + k.name + "\nload " + std::string(QV_HOME_BASIC) + "/" + k.name +
-                 "\nalexander -1\n";
+        // A mirror image has the same determinant.
+        for (const std::string& file : {k.name, dots_to_underscores(k.name)}) {
+            expected[file] = colouring_determinant(k.diagram);
+            lines += "echo @@ " + file + "\nload " + std::string(QV_HOME_BASIC) + "/" + file +
+                     "\nalexander -1\n";
+        }
     }
-    ASSERT_EQ(expected.size(), 249u);
+    ASSERT_EQ(expected.size(), 2u * 249);
     TestFolder folder;
     std::string out = run_program(folder, lines + "quit\n");
     std::istringstream in(out);
@@ -271,36 +274,37 @@ TEST(GeneratedCatalogue, EachKnotsAlexanderValueAtMinusOneIsItsDeterminant)
 
 TEST(GeneratedCatalogue, NumberedFoldersHoldTheirCountsOfKnots)
 {
-    std::string lines = "verbose = 0\n";
+    struct FolderFile {
+        std::string file;
+        int crossings;
+        bool past_the_end;  // one past the count, which must be missing
+    };
+    std::vector<FolderFile> files;
     for (char family : {'c', 'd'})
         for (int c = CD_CATALOG_FIRST; c <= CD_CATALOG_LAST; ++c) {
             int count = cd_catalog_count(family, c);
-            // One past the count must be missing.
-            for (int i = 0; i <= count; ++i) {
-                std::string file = std::string(1, family) + std::to_string(c) + "/" +
-                                   std::to_string(i) + ".k";
-                lines += entry_lines(std::string(QV_HOME_BASIC) + "/" + file, file, false);
-            }
+            for (int i = 0; i <= count; ++i)
+                files.push_back({std::string(1, family) + std::to_string(c) + "/" +
+                                     std::to_string(i) + ".k",
+                                 c, i == count});
         }
+    std::string lines = "verbose = 0\n";
+    for (const FolderFile& f : files)
+        lines += entry_lines(std::string(QV_HOME_BASIC) + "/" + f.file, f.file, false);
     TestFolder folder;
     std::map<std::string, Shown> shown = read_sections(run_program(folder, lines + "quit\n"));
-    for (char family : {'c', 'd'})
-        for (int c = CD_CATALOG_FIRST; c <= CD_CATALOG_LAST; ++c) {
-            int count = cd_catalog_count(family, c);
-            for (int i = 0; i <= count; ++i) {
-                std::string file = std::string(1, family) + std::to_string(c) + "/" +
-                                   std::to_string(i) + ".k";
-                const Shown& s = shown[file];
-                SCOPED_TRACE(file);
-                if (i == count) {
-                    EXPECT_TRUE(s.errors);
-                    continue;
-                }
-                EXPECT_FALSE(s.errors);
-                EXPECT_EQ(s.components, 1);
-                EXPECT_GE(s.crossings, c);
-            }
+    ASSERT_EQ(shown.size(), files.size());
+    for (const FolderFile& f : files) {
+        const Shown& s = shown[f.file];
+        SCOPED_TRACE(f.file);
+        if (f.past_the_end) {
+            EXPECT_TRUE(s.errors);
+            continue;
         }
+        EXPECT_FALSE(s.errors);
+        EXPECT_EQ(s.components, 1);
+        EXPECT_GE(s.crossings, f.crossings);
+    }
 }
 
 }  // namespace
