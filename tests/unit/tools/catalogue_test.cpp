@@ -3,11 +3,12 @@
 // at least its crossing number in projection and has the linking numbers of
 // its planar diagram code (negated for a mirrored "_" file); each knot's
 // |Alexander polynomial at -1| is the determinant of its code's colouring
-// matrix; the numbered folders hold their counts of one-component knots of
+// matrix and of its braid word's reduced Burau matrix; the numbered folders hold their counts of one-component knots of
 // at least C crossings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -172,6 +173,164 @@ long long colouring_determinant(const GaussDiagram& d)
     return integer_determinant(m);
 }
 
+// Polynomials in t by ascending powers.
+using Poly = std::vector<long long>;
+
+Poly poly_trim(Poly p)
+{
+    while (!p.empty() && p.back() == 0)
+        p.pop_back();
+    return p;
+}
+
+Poly poly_mul(const Poly& a, const Poly& b)
+{
+    if (a.empty() || b.empty())
+        return {};
+    Poly r(a.size() + b.size() - 1, 0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j)
+            r[i + j] += a[i] * b[j];
+    return poly_trim(r);
+}
+
+Poly poly_sub(Poly a, const Poly& b)
+{
+    a.resize(std::max(a.size(), b.size()), 0);
+    for (size_t i = 0; i < b.size(); ++i)
+        a[i] -= b[i];
+    return poly_trim(a);
+}
+
+// a / b where b divides a exactly.
+Poly poly_exact_div(Poly a, const Poly& b)
+{
+    a = poly_trim(a);
+    if (a.empty())
+        return {};
+    Poly q(a.size() - b.size() + 1, 0);
+    for (size_t k = q.size(); k-- > 0;) {
+        q[k] = a[k + b.size() - 1] / b.back();
+        for (size_t j = 0; j < b.size(); ++j)
+            a[k + j] -= q[k] * b[j];
+    }
+    EXPECT_TRUE(poly_trim(a).empty());
+    return poly_trim(q);
+}
+
+using PolyMatrix = std::vector<std::vector<Poly>>;
+
+Poly poly_determinant(PolyMatrix m)
+{
+    size_t n = m.size();
+    Poly previous = {1};
+    bool negate = false;
+    for (size_t k = 0; k < n; ++k) {
+        size_t pivot = k;
+        while (pivot < n && m[pivot][k].empty())
+            ++pivot;
+        if (pivot == n)
+            return {};
+        if (pivot != k) {
+            std::swap(m[pivot], m[k]);
+            negate = !negate;
+        }
+        for (size_t i = k + 1; i < n; ++i) {
+            for (size_t j = k + 1; j < n; ++j)
+                m[i][j] = poly_exact_div(
+                    poly_sub(poly_mul(m[i][j], m[k][k]), poly_mul(m[i][k], m[k][j])), previous);
+            m[i][k] = {};
+        }
+        previous = m[k][k];
+    }
+    Poly d = m[n - 1][n - 1];
+    if (negate)
+        for (long long& c : d)
+            c = -c;
+    return d;
+}
+
+// |Alexander polynomial at -1| of the closed braid from the reduced Burau
+// matrices: det(I - B(t)) = (1 + t + ... + t^(s-1)) A(t). Each inverse
+// generator's matrix is taken times t, so everything stays polynomial.
+long long burau_determinant(int strands, const std::vector<int>& word)
+{
+    size_t n = (size_t)strands - 1;
+    if (n == 0)
+        return 1;
+    PolyMatrix product(n, std::vector<Poly>(n));
+    for (size_t i = 0; i < n; ++i)
+        product[i][i] = {1};
+    int inverses = 0;
+    for (int g : word) {
+        bool inverse = g < 0;
+        inverses += inverse;
+        int i = std::abs(g);  // the block's rows and columns are i-1, i, i+1 (from 1)
+        // clang-format off
+        const Poly direct[3][3] = {{{1}, {0, 1}, {}}, {{}, {0, -1}, {}}, {{}, {1}, {1}}};
+        const Poly inverted[3][3] = {{{0, 1}, {0, 1}, {}}, {{}, {-1}, {}}, {{}, {1}, {0, 1}}};
+        // clang-format on
+        PolyMatrix g_matrix(n, std::vector<Poly>(n));
+        for (size_t r = 0; r < n; ++r)
+            g_matrix[r][r] = inverse ? Poly{0, 1} : Poly{1};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                int row = i - 2 + r, column = i - 2 + c;  // from 0
+                if (row >= 0 && row < (int)n && column >= 0 && column < (int)n)
+                    g_matrix[(size_t)row][(size_t)column] =
+                        poly_trim(inverse ? inverted[r][c] : direct[r][c]);
+            }
+        PolyMatrix next(n, std::vector<Poly>(n));
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < n; ++c) {
+                Poly minus;  // minus the entry, as poly_sub builds it
+                for (size_t k = 0; k < n; ++k)
+                    minus = poly_sub(minus, poly_mul(product[r][k], g_matrix[k][c]));
+                next[r][c] = poly_sub({}, minus);
+            }
+        product = next;
+    }
+    // det(t^m I - t^m B) = t^(m n) det(I - B), m the number of inverses; the
+    // power of t is only a sign at -1.
+    Poly tm(inverses + 1, 0);
+    tm.back() = 1;
+    for (size_t r = 0; r < n; ++r)
+        product[r][r] = poly_sub(tm, product[r][r]);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c)
+            if (r != c)
+                product[r][c] = poly_sub({}, product[r][c]);
+    Poly d = poly_determinant(product);
+    Poly sum((size_t)strands, 1);
+    Poly a = poly_exact_div(d, sum);
+    long long value = 0, power = 1;
+    for (long long c : a) {
+        value += c * power;
+        power = -power;
+    }
+    return std::llabs(value);
+}
+
+// The braid words of knot_braids.txt by name.
+std::map<std::string, std::pair<int, std::vector<int>>> table_braid_words()
+{
+    std::ifstream in(std::string(QV_CATALOGUE_FOLDER) + "/knot_braids.txt");
+    std::map<std::string, std::pair<int, std::vector<int>>> words;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name;
+        int strands;
+        fields >> name >> strands;
+        std::vector<int> word;
+        for (int g; fields >> g;)
+            word.push_back(g);
+        words[name] = {strands, word};
+    }
+    return words;
+}
+
 std::string dots_to_underscores(std::string name)
 {
     for (char& c : name)
@@ -258,6 +417,18 @@ TEST(GeneratedCatalogue, EachKnotsAlexanderValueAtMinusOneIsItsDeterminant)
         }
     }
     ASSERT_EQ(expected.size(), 2u * 249);
+    // Independently, from the braid words.
+    ASSERT_EQ(burau_determinant(2, {1, 1, 1}), 3);
+    ASSERT_EQ(burau_determinant(3, {-1, 2, -1, 2}), 5);
+    std::map<std::string, std::pair<int, std::vector<int>>> braids = table_braid_words();
+    for (const auto& [file, determinant] : expected) {
+        if (file.find('_') != std::string::npos)
+            continue;
+        auto braid = braids.find(file);
+        ASSERT_NE(braid, braids.end()) << file;
+        EXPECT_EQ(burau_determinant(braid->second.first, braid->second.second), determinant)
+            << file;
+    }
     TestFolder folder;
     std::string out = run_program(folder, lines + "quit\n");
     std::istringstream in(out);
