@@ -3,8 +3,8 @@
 // at least its crossing number in projection and has the linking numbers of
 // its planar diagram code (negated for a mirrored "_" file); each knot's
 // |Alexander polynomial at -1| is the determinant of its code's colouring
-// matrix and of its braid word's reduced Burau matrix; the numbered folders hold their counts of one-component knots of
-// at least C crossings.
+// matrix and of its braid word's reduced Burau matrix; the numbered
+// folders hold their counts of one-component knots of at least C crossings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
