@@ -21,6 +21,7 @@
 #include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/render_local.h"
+#include "render/stereo.h"
 #include "render/surface.h"
 #include "render/view.h"
 #include "knot/view_matrix.h"
@@ -121,43 +122,19 @@ static void apply_view_transform()
     wind_front_faces(view_scaling_mirrors());
 }
 
-static void end_frame()
+void end_view_frame()
 {
     if (double_buffered)
         glutSwapBuffers();
     else
         glFlush();
+    // Video capture takes the frame here; the video module is not in this build.
 }
 
-void display_scene()
+void draw_view_scene(bool transform)
 {
-    if (!params.Drawing)
-        return;
-    // The stereo passes (side by side, hardware and anaglyph) take over the
-    // frame here; the stereo module is not in this build.
-    if (vextrin_update_hook)
-        vextrin_update_hook();
-    if (!graphics_up()) {
-        draw_knot();  // exporters collect the knot through the drawing function
-        return;
-    }
-    if (dowker_text_buffer || xinginfo_text_buffer)
-        dowker_code_to_string(dowker_text_buffer, dowker_text_capacity, xinginfo_text_buffer,
-                              xinginfo_text_capacity);
-    make_view_window_current();
-    view_redisplay_pending = 0;
-    update_clear_colour((uint32_t)params.background);
-    if (clear_once) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        clear_once = 0;
-    } else if (clear_mask) {
-        glClear((GLbitfield)clear_mask);
-    }
-    // A background image is drawn here; the display-options module is not in this build.
-    frame_locdirty = params.locdirty;
-
     glPushMatrix();
-    if (!fly_on)  // the flying camera's look-at stands alone
+    if (transform)
         apply_view_transform();
     // The user clip plane is enabled here; the clip-plane module is not in this build.
     // The DNA display hook runs here; the DNA model module is not in this build.
@@ -180,9 +157,44 @@ void display_scene()
     // The special overlays are drawn here; the specials module is not in this build.
     if (text_overlay_hook)
         text_overlay_hook();
+}
+
+void display_scene()
+{
+    if (!params.Drawing)
+        return;
+    if (graphics_up() && split_stereo_on) {
+        display_split_stereo();
+        return;
+    }
+    if (graphics_up() && (stereo_on || anaglyph_on)) {
+        display_stereo();
+        return;
+    }
+    if (vextrin_update_hook)
+        vextrin_update_hook();
+    if (!graphics_up()) {
+        draw_knot();  // exporters collect the knot through the drawing function
+        return;
+    }
+    if (dowker_text_buffer || xinginfo_text_buffer)
+        dowker_code_to_string(dowker_text_buffer, dowker_text_capacity, xinginfo_text_buffer,
+                              xinginfo_text_capacity);
+    make_view_window_current();
+    view_redisplay_pending = 0;
+    update_clear_colour((uint32_t)params.background);
+    if (clear_once) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_once = 0;
+    } else if (clear_mask) {
+        glClear((GLbitfield)clear_mask);
+    }
+    // A background image is drawn here; the display-options module is not in this build.
+    frame_locdirty = params.locdirty;
+
+    draw_view_scene(!fly_on);  // the flying camera's look-at stands alone
     // The accumulation buffer ends its pass here; the accumulation module is not in this build.
-    end_frame();
-    // Video capture takes the frame here; the video module is not in this build.
+    end_view_frame();
 }
 
 void display_glowing()
@@ -206,7 +218,7 @@ void display_glowing()
     if (gl) {
         glPopMatrix();
         wind_front_faces(false);
-        end_frame();
+        end_view_frame();
     }
     params.cyl_rad = radius;
 }
