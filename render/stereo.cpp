@@ -300,6 +300,7 @@ static void anaglyph_start(const CommandWords& w)
     }
     params.saturation = 0;
     anaglyph_on = 1;
+    set_colour_anaglyph(1);
     set_part_materials();
     if (stereo_palette_hook)
         stereo_palette_hook(anaglyph_on);
@@ -316,6 +317,7 @@ static void anaglyph_stop()
 {
     bool was_on = anaglyph_on != 0;
     anaglyph_on = 0;
+    set_colour_anaglyph(0);
     if (was_on) {
         params.saturation = saved_saturation;
         // The eye passes left their frustum and look-at in force.
