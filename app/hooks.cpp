@@ -51,6 +51,7 @@
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
 #include "render/animation.h"
+#include "render/clip_plane.h"
 #include "render/component_colours.h"
 #include "render/display.h"
 #include "render/draw.h"
@@ -193,6 +194,7 @@ static const ResetFill reset_fills[] = {
     {"edit pick",               [] { reset_edit_pick_state(); picked_bead = -1; }},
     {"dfunc reset",             reset_display_function},
     {"view window callbacks",   reset_view_window_state},
+    {"clip plane",              clip_plane_off},
     {"viewport and stereo eyes", reset_view_viewport},
     {"drawing function",        [] { set_draw_function("normal"); }},
     {"gl switches",             reset_gl_switches},
@@ -266,6 +268,7 @@ void install_hooks()
     // runtime: the dispatcher, the link's counts, colour words, the console,
     // a failed require stopping its script
     execute_words_hook = execute_command_words;
+    reapply_clip_plane_hook = set_clip_plane;
     bead_count_hook = bead_count;
     component_count_hook = component_count;
     colour_word_hook = colour_word;

@@ -15,6 +15,7 @@
 #include "analysis/rotors.h"
 #include "construct/dla.h"
 #include "knot/text_formats.h"
+#include "render/clip_plane.h"
 #include "render/commands.h"
 #include "render/dla_draw.h"
 #include "render/draw.h"
@@ -112,8 +113,7 @@ bool view_scaling_mirrors()
     return s * s * s * nonprop_factors[0] * nonprop_factors[1] * nonprop_factors[2] < 0;
 }
 
-// translate, rotate, scale: the model's place in front of the camera
-static void apply_view_transform()
+void apply_view_transform()
 {
     glTranslated(params.trx, params.try_, params.trz);
     glMultMatrixd(view_matrix.m);
@@ -136,7 +136,7 @@ void draw_view_scene(bool transform)
     glPushMatrix();
     if (transform)
         apply_view_transform();
-    // The user clip plane is enabled here; the clip-plane module is not in this build.
+    enable_clip_plane();  // under this frame's view, so the plane follows every change
     // The DNA display hook runs here; the DNA model module is not in this build.
     // A current shader program and 3-D noise texture are bound here and
     // released after the scene; the shader module is not in this build.
@@ -151,6 +151,7 @@ void draw_view_scene(bool transform)
     if (edit_overlay_hook)
         edit_overlay_hook();
     // Scenery objects are drawn here; the scenery module is not in this build.
+    disable_clip_plane();
     glPopMatrix();
     wind_front_faces(false);
 

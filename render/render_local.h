@@ -13,3 +13,7 @@ int find_keyword(const char* word, const char* const (&keywords)[N])
             return (int)i;
     return -1;
 }
+
+// translate, rotate, scale: the link's place in front of the camera, on the
+// GL modelview in force.
+void apply_view_transform();

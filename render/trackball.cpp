@@ -10,6 +10,7 @@
 #include "analysis/forces.h"
 #include "knot/arena.h"
 #include "knot/history.h"
+#include "render/clip_plane.h"
 #include "render/commands.h"
 #include "render/display.h"
 #include "render/stereo.h"
@@ -480,6 +481,8 @@ void trackmouse_press(int button, int state, int x, int y)
 static void view_moved()
 {
     clear_once = clear_trail;
+    if (clip_plane.on)
+        set_clip_plane();
 }
 
 void trackmouse_motion(int x, int y)
