@@ -214,9 +214,7 @@ void display_stereo()
         }
         if (new_method)
             stereo_eye_projection(eye);
-        // The user clip plane's equation is given here, after each eye's
-        // look-at; the clip-plane module is not in this build.
-        draw_view_scene(true);
+        draw_view_scene(true);  // the clip plane under this eye's view too
     }
     if (anaglyph_on)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -243,9 +241,7 @@ void display_split_stereo()
             stereo_eye_projection(eye);
         if (stereo_background_image_hook)
             stereo_background_image_hook();
-        // The user clip plane's equation is given here, after each eye's
-        // look-at; the clip-plane module is not in this build.
-        draw_view_scene(true);
+        draw_view_scene(true);  // the clip plane under this eye's view too
     }
     // With the accumulation buffer on, the whole viewport comes back and its
     // step runs here; the accumulation module is not in this build.

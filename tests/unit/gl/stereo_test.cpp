@@ -119,6 +119,36 @@ TEST(StereoFrames, PerspectiveWaitsWhileAnaglyphIsOn)
     run("perspective 60");
 }
 
+TEST(StereoFrames, TheClipPlaneCutsBothEyes)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    params.background = 0;
+    run("anaglyph on");
+    params.trz = 10;
+    Counts whole = count_pixels(take_frame());
+    run("clipplane reset");
+    run("clipplane point 0.5 0 0");
+    run("clipplane normal 1 0 0");
+    run("clipplane on");
+    Counts cut = count_pixels(take_frame());
+    run("clipplane flip");
+    Counts other = count_pixels(take_frame());
+    run("clipplane off");
+    run("clipplane reset");
+    params.trz = 0;
+    run("anaglyph off");
+    params.background = 0x603010;
+    ASSERT_GT(whole.lit, 1000);
+    // Each side keeps its part of both eyes' images, and only that.
+    for (const Counts& c : {cut, other}) {
+        EXPECT_LT(c.lit, whole.lit * 3 / 4);
+        EXPECT_GT(c.red_only, 20);
+        EXPECT_GT(c.cyan_only, 20);
+    }
+    EXPECT_NEAR(cut.lit + other.lit, whole.lit, whole.lit / 10);
+}
+
 TEST(StereoFrames, SideBySideShowsTheLinkInEachHalf)
 {
     REQUIRE_VIEW();
