@@ -154,7 +154,10 @@ void draw_view_scene(bool transform)
     disable_clip_plane();
     glPopMatrix();
     wind_front_faces(false);
+}
 
+void draw_view_overlays()
+{
     // The special overlays are drawn here; the specials module is not in this build.
     if (text_overlay_hook)
         text_overlay_hook();
@@ -194,6 +197,7 @@ void display_scene()
     frame_locdirty = params.locdirty;
 
     draw_view_scene(!fly_on);  // the flying camera's look-at stands alone
+    draw_view_overlays();
     // The accumulation buffer ends its pass here; the accumulation module is not in this build.
     end_view_frame();
 }

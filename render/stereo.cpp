@@ -215,6 +215,7 @@ void display_stereo()
         if (new_method)
             stereo_eye_projection(eye);
         draw_view_scene(true);  // the clip plane under this eye's view too
+        draw_view_overlays();
     }
     if (anaglyph_on)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -243,8 +244,12 @@ void display_split_stereo()
             stereo_background_image_hook();
         draw_view_scene(true);  // the clip plane under this eye's view too
     }
-    // With the accumulation buffer on, the whole viewport comes back and its
-    // step runs here; the accumulation module is not in this build.
+    // The window-pixel overlays (the panel shown inside the view among them)
+    // span the whole window once, rather than squeezed into each half.
+    glViewport(0, 0, width, height);
+    draw_view_overlays();
+    // With the accumulation buffer on, its step runs here; the accumulation
+    // module is not in this build.
     end_view_frame();
 }
 
