@@ -24,8 +24,10 @@ fi
 # The whole test run again on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer: any memory fault or undefined behaviour fails it.
 asan_status=0
+# The knot catalogue is copied from the first build instead of generated again.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" || asan_status=$?
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" \
+  -DQV_CATALOGUE_FROM="$PWD/build/quorvane-home/basic" || asan_status=$?
 if ((asan_status == 0)); then
   cmake --build build-asan -j"$jobs" || asan_status=$?
 fi
