@@ -295,6 +295,10 @@ void install_hooks()
     bg_load_pix_keyed_hook = load_pix_matte_keyed;
     bg_load_pam_hook = load_pam_file;
     bg_read_frame_buffer_hook = read_frame_buffer;
+    stereo_background_image_hook = [] {
+        if (background_image_shown())
+            draw_background_image();
+    };
 
     // runtime: what `if' and `until' measure
     knot_diameter_hook = knot_diameter;
