@@ -25,6 +25,7 @@
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/window_table.h"
+#include "panel_pointer.h"
 #include "sent_pointer.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
@@ -35,47 +36,6 @@
 namespace {
 
 constexpr uint32_t CAT_PAGE = 1u << CP_CAT;
-int mouse_events = 0, motion_events = 0;
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        glutMainLoopEvent();
-        usleep(5000);
-    }
-}
-
-bool open_panel()
-{
-    if (!start_view())
-        return false;
-    if (!windows[PANEL_WINDOW].open) {
-        create_control_panel("", "", 0, panel_window_x);
-        if (!windows[PANEL_WINDOW].open)
-            return false;
-        glutSetWindow(windows[PANEL_WINDOW].id);
-        glutCloseFunc(nullptr);  // GLUT closes it at exit; that is no request to end
-        glutMouseFunc([](int button, int state, int x, int y) {
-            ++mouse_events;
-            control_panel_mouse(button, state, x, y);
-        });
-        glutMotionFunc([](int x, int y) {
-            ++motion_events;
-            control_panel_motion(x, y);
-        });
-        make_view_window_current();
-        // The panel's start-up script runs here, not in the middle of a click.
-        testing::internal::CaptureStdout();
-        for (int i = 0; i < 5; ++i) {
-            settle();
-            usleep(100000);
-        }
-        settle();
-        testing::internal::GetCapturedStdout();
-    }
-    return true;
-}
-
 PanelObject* catalogue_object(const char* label)
 {
     for (PanelObject* o = panel_objects.head; o; o = o->next)
@@ -85,47 +45,13 @@ PanelObject* catalogue_object(const char* label)
     return nullptr;
 }
 
-// GLUT's pixel (y from the top) of a panel point.
-void pixel_of(double x, double y, int* px, int* py)
+std::vector<Rgb> panel_frame_pixels(int* width, int* height)
 {
-    const WindowRecord& r = windows[PANEL_WINDOW];
-    *px = (int)std::lround(x / r.x_scale);
-    *py = (int)std::lround(r.height - y / r.y_scale);
-}
-
-std::vector<Rgb> panel_frame(int* width, int* height)
-{
-    draw_control_panel();
-    glutSetWindow(windows[PANEL_WINDOW].id);
-    *width = glutGet(GLUT_WINDOW_WIDTH);
-    *height = glutGet(GLUT_WINDOW_HEIGHT);
-    std::vector<unsigned char> rgba((size_t)*width * *height * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, *width, *height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    make_view_window_current();
+    std::vector<unsigned char> rgba = panel_frame_rgba(width, height);
     std::vector<Rgb> pixels;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
     return pixels;
-}
-
-Rgb component_colour(int c)
-{
-    return {(int)std::lround(255 * comps[c].colour[0]), (int)std::lround(255 * comps[c].colour[1]),
-            (int)std::lround(255 * comps[c].colour[2])};
-}
-
-// Each channel the colour has lit to at least 70% of it.
-bool lit_like(const Rgb& seen, const Rgb& colour)
-{
-    return seen.r >= 0.7 * colour.r && seen.g >= 0.7 * colour.g && seen.b >= 0.7 * colour.b;
-}
-
-int brightness(const Rgb& c)
-{
-    return c.r + c.g + c.b;
 }
 
 struct Press {
@@ -136,13 +62,10 @@ struct Press {
 
 TEST(CataloguePageWindow, PressedButtonsShowCatalogueKnots)
 {
-    if (!open_panel())
+    if (!open_counted_panel())
         GTEST_SKIP() << "no display for the panel";
     SentPointer pointer;
-    glutSetWindow(windows[PANEL_WINDOW].id);
-    bool attached = pointer.attach(&mouse_events, &motion_events);
-    make_view_window_current();
-    if (!attached)
+    if (!attach_panel_pointer(pointer))
         GTEST_SKIP() << "Xlib is not reachable";
 
     // Entering the page builds it, as the program's own tab does.
@@ -156,7 +79,7 @@ TEST(CataloguePageWindow, PressedButtonsShowCatalogueKnots)
     ASSERT_EQ(current_panel, CAT_PAGE);
     ASSERT_NE(catalogue_object("d5"), nullptr) << "the page finds d3/0.k on the read path";
     int width = 0, height = 0;
-    std::vector<Rgb> page = panel_frame(&width, &height);
+    std::vector<Rgb> page = panel_frame_pixels(&width, &height);
     write_pixels_picture("catalogue_page.png", page, width, height);
     // The button's face, clear of its label's text, in the buttons' colour.
     const Button& d5 = *catalogue_object("d5")->widget.button;
@@ -175,7 +98,7 @@ TEST(CataloguePageWindow, PressedButtonsShowCatalogueKnots)
         PanelObject* o = catalogue_object(p.button);
         ASSERT_NE(o, nullptr);
         int px, py;
-        pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
+        panel_pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
         testing::internal::CaptureStdout();
         pointer.button(1, true, px, py, 0);
         pointer.button(1, false, px, py, Button1Mask);
