@@ -56,6 +56,7 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
+#include "render/stereo.h"
 #include "render/surface.h"
 #include "render/tube_radius.h"
 #include "render/tube_styles.h"
@@ -279,6 +280,9 @@ void install_hooks()
     tfunc_exhibit_step = exhibit_step_hook;
     close_control_windows_hook = close_control_windows;
     vextrin_update_hook = vextrin_frame_hook;
+    anaglyph_on_hook = [] { return anaglyph_on; };
+    stereo_on_hook = [] { return stereo_on; };
+    split_stereo_on_hook = [] { return (int)split_stereo_on; };
     interrupt_requested_hook = interrupt_requested;
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;

@@ -16,6 +16,7 @@
 #include "knot/vector.h"
 #include "render/display.h"
 #include "render/draw.h"
+#include "render/stereo.h"
 #include "render/surface.h"
 #include "render/tubes.h"
 #include "runtime/command_words.h"
@@ -100,6 +101,7 @@ constexpr FlagOption flag_options[] = {
     {"-singlebuffer", [](const char* a) {
         fprintf(stderr, "\n\n  *** Command line option `%s' is no longer supported, use `sbuff' command instead.\n\n", a); }},
     {"-sstereo",      [](const char*) { window_options.sstereo_mode = 1;
+                                        split_stereo_on = 1;
                                         embedded_panel.shown = 1; }},
     {"-stereo",       [](const char*) { options.display_extra |= EXTRA_STEREO;
                                         options.hardware_stereo = 1; }},
@@ -260,8 +262,7 @@ void run_startup_scripts()
 
 int reset_background_black()
 {
-    // Anaglyph stereo joins these once it is built.
-    return options.hardware_stereo || window_options.vj_mode;
+    return stereo_on || anaglyph_on || window_options.vj_mode;
 }
 
 static void run_rc_scripts()
@@ -374,7 +375,10 @@ static void start_graphics(int& argc, char** argv)
 
     if (params.Debug)
         printf(" glutInitDisplayMode :");
-    glutInitDisplayMode(possible_display_mode());
+    unsigned int mode = possible_display_mode();
+    glutInitDisplayMode(mode);
+    // Without a quad-buffered visual the view stays mono.
+    stereo_on = options.hardware_stereo && (mode & GLUT_STEREO) ? 1 : 0;
     if (params.Debug)
         printf(" open_view_window :");
     open_view_window();

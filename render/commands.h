@@ -21,6 +21,8 @@ void cmd_untran(CommandWords& w);
 void cmd_rotate(CommandWords& w);
 void cmd_viewmatrix(CommandWords& w);
 void cmd_animate(CommandWords& w);
+void cmd_aa(CommandWords& w);
+void cmd_anaglyph(CommandWords& w);
 void cmd_triptych(CommandWords& w);
 void cmd_trackmouse(CommandWords& w);
 void cmd_lookat(CommandWords& w);

@@ -22,6 +22,7 @@
 #include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/render_local.h"
+#include "render/stereo.h"
 #include "render/surface.h"
 #include "render/view.h"
 #include "knot/view_matrix.h"
@@ -121,20 +122,59 @@ void apply_view_transform()
     wind_front_faces(view_scaling_mirrors());
 }
 
-static void end_frame()
+void end_view_frame()
 {
     if (double_buffered)
         glutSwapBuffers();
     else
         glFlush();
+    // Video capture takes the frame here; the video module is not in this build.
+}
+
+void draw_view_scene(bool transform)
+{
+    glPushMatrix();
+    if (transform)
+        apply_view_transform();
+    enable_clip_plane();  // under this frame's view, so the plane follows every change
+    // The DNA display hook runs here; the DNA model module is not in this build.
+    // A current shader program and 3-D noise texture are bound here and
+    // released after the scene; the shader module is not in this build.
+    scene_draw_function();
+    if (outline_on)
+        draw_outline_pass();
+    // The DNA model is drawn here; the DNA model module is not in this build.
+    // The special displays are drawn here; the specials module is not in this build.
+    rotors_draw();  // each rotor's show flag decides: no special switch in this build
+    if (dla_shown())
+        dla_draw();
+    if (edit_overlay_hook)
+        edit_overlay_hook();
+    // Scenery objects are drawn here; the scenery module is not in this build.
+    disable_clip_plane();
+    glPopMatrix();
+    wind_front_faces(false);
+}
+
+void draw_view_overlays()
+{
+    // The special overlays are drawn here; the specials module is not in this build.
+    if (text_overlay_hook)
+        text_overlay_hook();
 }
 
 void display_scene()
 {
     if (!params.Drawing)
         return;
-    // The stereo passes (side by side, hardware and anaglyph) take over the
-    // frame here; the stereo module is not in this build.
+    if (graphics_up() && split_stereo_on) {
+        display_split_stereo();
+        return;
+    }
+    if (graphics_up() && (stereo_on || anaglyph_on)) {
+        display_stereo();
+        return;
+    }
     if (vextrin_update_hook)
         vextrin_update_hook();
     if (!graphics_up()) {
@@ -156,34 +196,10 @@ void display_scene()
     // A background image is drawn here; the display-options module is not in this build.
     frame_locdirty = params.locdirty;
 
-    glPushMatrix();
-    if (!fly_on)  // the flying camera's look-at stands alone
-        apply_view_transform();
-    enable_clip_plane();  // under this frame's view, so the plane follows every change
-    // The DNA display hook runs here; the DNA model module is not in this build.
-    // A current shader program and 3-D noise texture are bound here and
-    // released after the scene; the shader module is not in this build.
-    scene_draw_function();
-    if (outline_on)
-        draw_outline_pass();
-    // The DNA model is drawn here; the DNA model module is not in this build.
-    // The special displays are drawn here; the specials module is not in this build.
-    rotors_draw();  // each rotor's show flag decides: no special switch in this build
-    if (dla_shown())
-        dla_draw();
-    if (edit_overlay_hook)
-        edit_overlay_hook();
-    // Scenery objects are drawn here; the scenery module is not in this build.
-    disable_clip_plane();
-    glPopMatrix();
-    wind_front_faces(false);
-
-    // The special overlays are drawn here; the specials module is not in this build.
-    if (text_overlay_hook)
-        text_overlay_hook();
+    draw_view_scene(!fly_on);  // the flying camera's look-at stands alone
+    draw_view_overlays();
     // The accumulation buffer ends its pass here; the accumulation module is not in this build.
-    end_frame();
-    // Video capture takes the frame here; the video module is not in this build.
+    end_view_frame();
 }
 
 void display_glowing()
@@ -207,7 +223,7 @@ void display_glowing()
     if (gl) {
         glPopMatrix();
         wind_front_faces(false);
-        end_frame();
+        end_view_frame();
     }
     params.cyl_rad = radius;
 }

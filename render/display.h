@@ -45,6 +45,14 @@ extern unsigned char frames_running;  // while `frame` runs its frames
 extern int current_frame;             // the base of frame +K and frame -K
 
 void display_scene();
+// One pass over the scene in the projection and look-at in force: the view
+// transform when asked, the scene drawer and the extras inside the view.
+// Every view frame and each stereo eye.
+void draw_view_scene(bool transform);
+// The overlays in window pixels, after the scene.
+void draw_view_overlays();
+// Swaps or flushes, as the buffering asks, and hands the frame to capture.
+void end_view_frame();
 void display_glowing();
 void draw_symmetric_copies();
 

@@ -13,6 +13,7 @@
 #include "render/display.h"
 #include "render/materials.h"
 #include "render/render_local.h"
+#include "render/stereo.h"
 #include "render/view.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -647,6 +648,7 @@ void reset_view_viewport()
         return;
     make_view_window_current();
     glViewport(0, 0, windows[VIEW_WINDOW].width, windows[VIEW_WINDOW].height);
+    init_stereo_eyes(windows[VIEW_WINDOW].width, windows[VIEW_WINDOW].height);
     view_matrices_state = 1;
 }
 

@@ -7,6 +7,7 @@
 #include "render/commands.h"
 #include "render/frame_cache.h"
 #include "render/gl_state.h"
+#include "render/stereo.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -209,10 +210,22 @@ void cmd_matrgb(CommandWords& w)
 
 void set_part_materials()
 {
-    // Anaglyph stereo would set grey levels and its own saturation here; the
-    // stereo module is not in this build, so this is always the plain set.
+    if (anaglyph_on) {
+        // Grey tubes, so each eye's mask passes the same light.
+        set_material_rgb("bead", 4, 1, 1, 1);
+        set_material_rgb("L", 4, anaglyph_grey_levels[0], anaglyph_grey_levels[0],
+                         anaglyph_grey_levels[0]);
+        set_material_rgb("R", 4, anaglyph_grey_levels[1], anaglyph_grey_levels[1],
+                         anaglyph_grey_levels[1]);
+        set_material_rgb("cyl", 4, anaglyph_grey_levels[1], anaglyph_grey_levels[1],
+                         anaglyph_grey_levels[1]);
+        set_material_rgb("arrow", 4, 1, 1, 1);
+        params.scmode = 1;
+        saturation_scale = anaglyph_saturation;
+        return;
+    }
     saturation_scale = 1;
-    params.scmode = 1;  // the value kept when anaglyph last came on
+    params.scmode = anaglyph_saved_scmode;
     set_material_colour("cyl", 's', 5, 0.5, 0.5, 0.5);
     set_material_colour("cyl", 'd', 5, 0.2, 0.5, 1);
     set_material_colour("smoo", 's', 5, 0.5, 0.5, 0.5);

@@ -38,8 +38,8 @@ void set_material_hsv(const char* name, int count, double hue, double saturation
 void set_material_hsv_component(const char* name, char component, int count, double hue,
                                 double saturation, double value);
 
-// The knot's part materials as they are without anaglyph stereo: cylinders
-// and smooth tubes blue, beads orange.
+// The knot's part materials: without anaglyph stereo cylinders and smooth
+// tubes blue, beads orange; with it the grey levels of each eye.
 void set_part_materials();
 // Stores a material's alpha (0..1) and rebuilds its list without calling
 // it; false after the complaint for an unknown name or a value outside 0..1.

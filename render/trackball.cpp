@@ -13,6 +13,7 @@
 #include "render/clip_plane.h"
 #include "render/commands.h"
 #include "render/display.h"
+#include "render/stereo.h"
 #include "render/view.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
@@ -443,10 +444,19 @@ static void begin_drag(int button, int state, int x, int y, bool check_switches)
     }
 }
 
+// Side by side, the right half's pointer drives the view as the left's:
+// the stereo pass keeps the half width as the reshape width.
+static int fold_split_stereo_x(int x)
+{
+    int half = windows[VIEW_WINDOW].reshape_width;
+    return split_stereo_on && half > 0 && x > half ? x - half : x;
+}
+
 void trackmouse_mouse(int button, int state, int x, int y)
 {
     if (!trackmouse.on)
         return;
+    x = fold_split_stereo_x(x);
     if (button == GLUT_LEFT_BUTTON && graphics_up()) {
         int modifiers = glutGetModifiers();
         if (modifiers == GLUT_ACTIVE_SHIFT)
@@ -482,6 +492,7 @@ void trackmouse_motion(int x, int y)
         mouse_ray_force(x, y);
     if (!t.on)
         return;
+    x = fold_split_stereo_x(x);
     if (t.panel_drag) {
         if (text_motion_hook)
             text_motion_hook(x, y);

@@ -16,6 +16,7 @@
 #include "knot/memory.h"
 #include "render/commands.h"
 #include "render/draw.h"
+#include "render/stereo.h"
 #include "knot/view_matrix.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
@@ -161,7 +162,8 @@ void load_projection_matrix(const Matrix4& projection)
 void set_perspective(int set_reference, int count, const char* word1, const char* word2,
                      const char* word3, double fov, double near_plane, double far_plane)
 {
-    if (!graphics_up())
+    // The stereo passes set each eye's frustum themselves.
+    if (!graphics_up() || stereo_projection_active())
         return;
     view_matrices_state = 1;
     projection_choice = 2;
@@ -226,7 +228,7 @@ void cmd_perspective(CommandWords& w)
 
 void set_orthographic(int count, double a, double b, double c)
 {
-    if (!graphics_up())
+    if (!graphics_up() || stereo_projection_active())
         return;
     make_view_window_current();
     projection_choice = 1;
@@ -349,6 +351,12 @@ void unproject_from_window(Vector& world, const Vector& window)
 void unproject_overlay_point(Vector& camera, const Vector& window)
 {
     update_view_matrices();
+    if (any_stereo_on()) {  // no one eye's camera stands for the view
+        Matrix4 identity;
+        scaling_matrix4(identity, 1, 1, 1);
+        unproject_point_matrix4(camera, window, identity, identity, cached_viewport);
+        return;
+    }
     unproject_point_matrix4(camera, window, look_at_matrix, cached_projection, cached_viewport);
 }
 
@@ -520,6 +528,15 @@ void fly_camera_step()
         add_vector(target, eye, direction);
     } else if (!warp_path_camera(t, eye, target, up))
         return;
+
+    if (any_stereo_on()) {  // the stereo passes look from the stereo eye
+        params.scale = params.aastereo;
+        Vector along;
+        sub_vector(along, target, eye);
+        mult_vector(eye, params.aastereo, eye);
+        stereo_set_eye(eye, along, up);
+        return;
+    }
 
     if (fly_look_method == 1) {
         look_at_matrix4(look_at_matrix, eye, target, up);

@@ -10,6 +10,7 @@
 
 #include "knot/arena.h"
 #include "render/display.h"
+#include "render/stereo.h"
 #include "render/trackball.h"
 #include "render/view.h"
 #include "runtime/command_words.h"
@@ -165,6 +166,7 @@ void view_window_reshape(int width, int height)
     WindowRecord& view = windows[VIEW_WINDOW];
     view.width = view.reshape_width = width;
     view.height = view.reshape_height = height;
+    init_stereo_eyes(width, height);
     view.x = glutGet(GLUT_WINDOW_X);
     view.y = glutGet(GLUT_WINDOW_Y);
 }
@@ -251,6 +253,7 @@ void open_view_window()
     view.x = glutGet(GLUT_WINDOW_X);
     view.y = glutGet(GLUT_WINDOW_Y);
     glViewport(0, 0, view.width, view.height);
+    init_stereo_eyes(view.width, view.height);
     view.ortho_min_x = -view_aspect;
     view.ortho_min_y = -1;
     view.ortho_max_x = view_aspect;

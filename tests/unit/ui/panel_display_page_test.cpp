@@ -243,12 +243,16 @@ TEST(DisplayPage, AnaglyphButtonShowsTheStateTheLineLeaves)
     PanelObject* object = object_labelled("enable anaglyph stereo");
     static Button* button = object->widget.button;
     static PanelObject* pressed = object;
-    // Without the stereo module the line answers and the button stays off.
+    // The button follows what the line left: anaglyph came on.
     std::string out = echoed([] { activate_button(pressed); });
     EXPECT_NE(out.find("anag init\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("not available"), std::string::npos) << out;
+    EXPECT_NE(out.find("Anaglyph stereo mode"), std::string::npos) << out;
+    EXPECT_EQ(*button->state, 1);
+    out = echoed([] { activate_button(pressed); });
+    EXPECT_NE(out.find("anag off\n"), std::string::npos) << out;
     EXPECT_EQ(*button->state, 0);
 
+    // A line that leaves the state unchanged leaves the button with it.
     auto saved = anaglyph_on_hook;
     anaglyph_on_hook = [] { return 1; };
     echoed([] { activate_button(pressed); });
