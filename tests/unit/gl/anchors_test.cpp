@@ -27,11 +27,6 @@ bool load_anchored_square(int anchor_term)
     return true;
 }
 
-int brightness(const Rgb& c)
-{
-    return c.r + c.g + c.b;
-}
-
 TEST(AnchorOverlay, SpheresAtTheAnchorsAndLinesToTheirBeads)
 {
     REQUIRE_VIEW();

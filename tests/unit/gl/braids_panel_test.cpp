@@ -22,6 +22,7 @@
 #include "render/display.h"
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
+#include "panel_pointer.h"
 #include "sent_pointer.h"
 #include "tests/unit/ui/braids_panel_rows.h"
 #include "ui/panel_objects.h"
@@ -32,60 +33,10 @@
 namespace {
 
 constexpr uint32_t PAGE = 1u << 29;  // no page of the program's uses it
-int mouse_events = 0, motion_events = 0;
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        glutMainLoopEvent();
-        usleep(5000);
-    }
-}
-
-bool open_panel()
-{
-    if (!start_view())
-        return false;
-    if (!windows[PANEL_WINDOW].open) {
-        create_control_panel("", "", 0, panel_window_x);
-        if (!windows[PANEL_WINDOW].open)
-            return false;
-        glutSetWindow(windows[PANEL_WINDOW].id);
-        glutCloseFunc(nullptr);  // GLUT closes it at exit; that is no request to end
-        // The panel's own callbacks, counted, so that each sent event is waited for.
-        glutMouseFunc([](int button, int state, int x, int y) {
-            ++mouse_events;
-            control_panel_mouse(button, state, x, y);
-        });
-        glutMotionFunc([](int x, int y) {
-            ++motion_events;
-            control_panel_motion(x, y);
-        });
-        make_view_window_current();
-        // The panel's start-up script is timed to run 0.2 s after the
-        // opening; it runs here, not in the middle of a click.
-        testing::internal::CaptureStdout();
-        for (int i = 0; i < 5; ++i) {
-            settle();
-            usleep(100000);
-        }
-        settle();
-        testing::internal::GetCapturedStdout();
-    }
-    return true;
-}
 
 PanelObject* object(const char* text)
 {
     return section_object(PAGE, text);
-}
-
-// GLUT's pixel (y from the top) of a panel point.
-void pixel_of(double x, double y, int* px, int* py)
-{
-    const WindowRecord& r = windows[PANEL_WINDOW];
-    *px = (int)std::lround(x / r.x_scale);
-    *py = (int)std::lround(r.height - y / r.y_scale);
 }
 
 struct PanelPointer {
@@ -93,16 +44,13 @@ struct PanelPointer {
 
     bool attach()
     {
-        glutSetWindow(windows[PANEL_WINDOW].id);
-        bool ok = pointer.attach(&mouse_events, &motion_events);
-        make_view_window_current();
-        return ok;
+        return attach_panel_pointer(pointer);
     }
     void click(const char* text)
     {
         PanelObject* o = object(text);
         int px, py;
-        pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
+        panel_pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
         pointer.button(1, true, px, py, 0);
         pointer.button(1, false, px, py, Button1Mask);
     }
@@ -114,8 +62,8 @@ struct PanelPointer {
     {
         ThumbDrag d = thumb_drag(*object(text)->widget.slider, value);
         int px, py, qx, qy;
-        pixel_of(d.x, d.y, &px, &py);
-        pixel_of(d.to, d.y, &qx, &qy);
+        panel_pixel_of(d.x, d.y, &px, &py);
+        panel_pixel_of(d.to, d.y, &qx, &qy);
         pointer.drag(1, 0, px, py, qx, py);
     }
 };
@@ -128,21 +76,6 @@ Rgb panel_pixel(const std::vector<unsigned char>& rgba, int width, double x, dou
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
 }
 
-std::vector<unsigned char> panel_frame(int* width, int* height)
-{
-    draw_control_panel();
-    glutSetWindow(windows[PANEL_WINDOW].id);
-    *width = glutGet(GLUT_WINDOW_WIDTH);
-    *height = glutGet(GLUT_WINDOW_HEIGHT);
-    std::vector<unsigned char> rgba((size_t)*width * *height * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, *width, *height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    make_view_window_current();
-    return rgba;
-}
-
 Rgb rgb_of(PackedColour c)
 {
     return unpacked((int)(c & 0xffffff));
@@ -150,7 +83,7 @@ Rgb rgb_of(PackedColour c)
 
 TEST(BraidsPanelWindow, RealPressesTypeTheBraid)
 {
-    if (!open_panel())
+    if (!open_counted_panel())
         GTEST_SKIP() << "no display for the panel";
     PanelPointer pointer;
     if (!pointer.attach())
@@ -162,7 +95,7 @@ TEST(BraidsPanelWindow, RealPressesTypeTheBraid)
     // Drawn: the disabled reset in the ghost colour, its neighbour in the
     // buttons' own.
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba = panel_frame(&width, &height);
+    std::vector<unsigned char> rgba = panel_frame_rgba(&width, &height);
     std::vector<Rgb> pixels;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});

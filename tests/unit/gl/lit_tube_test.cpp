@@ -79,23 +79,6 @@ void restore_lights()
     reset_lights();
 }
 
-Rgb component_colour(int c)
-{
-    return {(int)std::lround(255 * comps[c].colour[0]), (int)std::lround(255 * comps[c].colour[1]),
-            (int)std::lround(255 * comps[c].colour[2])};
-}
-
-// Each channel the colour has lit to at least 70% of it.
-bool lit_like(const Rgb& seen, const Rgb& colour)
-{
-    return seen.r >= 0.7 * colour.r && seen.g >= 0.7 * colour.g && seen.b >= 0.7 * colour.b;
-}
-
-int brightness(const Rgb& c)
-{
-    return c.r + c.g + c.b;
-}
-
 TEST(LitTube, TheSideFacingTheViewerShowsTheComponentColour)
 {
     REQUIRE_VIEW();

@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,22 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c)
 Rgb unpacked(int packed)
 {
     return {packed & 0xff, (packed >> 8) & 0xff, (packed >> 16) & 0xff};
+}
+
+Rgb component_colour(int c)
+{
+    return {(int)std::lround(255 * comps[c].colour[0]), (int)std::lround(255 * comps[c].colour[1]),
+            (int)std::lround(255 * comps[c].colour[2])};
+}
+
+bool lit_like(const Rgb& seen, const Rgb& colour)
+{
+    return seen.r >= 0.7 * colour.r && seen.g >= 0.7 * colour.g && seen.b >= 0.7 * colour.b;
+}
+
+int brightness(const Rgb& c)
+{
+    return c.r + c.g + c.b;
 }
 
 static std::string fixture_path(const char* name)

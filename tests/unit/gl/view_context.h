@@ -26,6 +26,11 @@ struct Rgb {
 };
 std::ostream& operator<<(std::ostream& out, const Rgb& c);
 Rgb unpacked(int packed);
+// A component's colour as 0..255 channels.
+Rgb component_colour(int c);
+// Each channel the colour has lit to at least 70% of it.
+bool lit_like(const Rgb& seen, const Rgb& colour);
+int brightness(const Rgb& c);
 
 // The loaded link straight ahead (no translation) at this scale, tubes of
 // this radius drawn smooth by the normal display function into the back

@@ -1,0 +1,17 @@
+// The panel window opened for tests that press it with real X events: its
+// own mouse and motion callbacks counted, so that each sent event is waited
+// for, and the start-up script already run.
+#pragma once
+
+#include <vector>
+
+class SentPointer;
+
+// False when there is no display for the panel.
+bool open_counted_panel();
+// The pointer on the panel window; false when Xlib is not reachable.
+bool attach_panel_pointer(SentPointer& pointer);
+// GLUT's pixel (y from the top) of a panel point.
+void panel_pixel_of(double x, double y, int* px, int* py);
+// The panel drawn afresh and read back, RGBA rows from the bottom.
+std::vector<unsigned char> panel_frame_rgba(int* width, int* height);
