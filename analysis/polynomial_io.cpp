@@ -358,7 +358,10 @@ struct ScriptParser {
             p = primary();
             if (take("^")) {
                 long k;
-                if (!integer(k, 100000) || (p.size() > 1 && (p.size() - 1) * k >= max_terms)) {
+                // A number's power is bounded like a spelt-out one: about 2000 digits.
+                size_t bits = p.size() == 1 ? mpz_sizeinbase(p[0].get_mpz_t(), 2) : 0;
+                if (!integer(k, 100000) || (p.size() > 1 && (p.size() - 1) * k >= max_terms) ||
+                    (bits > 1 && (bits - 1) * (size_t)k > 6700)) {
                     failed = true;
                     return {};
                 }

@@ -144,6 +144,7 @@ TEST(AlgebraScript, RefusesWhatItCannotEvaluate)
         "A := Matrix(2, 2, {(1, 1) = 1, (1, 1) = 2}):\n",          // repeated
         "A := Matrix(2, 2, {(1, 1) = 1/t}):\n",                    // division
         "A := Matrix(2, 2, {(1, 1) = t^100000}):\n",               // power too high
+        "A := Matrix(2, 2, {(1, 1) = 99^99991}):\n",               // a number too large
         "A := Matrix(2, 2, {(1, 1) = x}):\n",                      // unknown name
         "A := Matrix(2, 2, {}):\nsystem(\"ls\"):\n",               // anything else
         "A := Matrix(2, 2, {}):\nA := Matrix(2, 2, {}):\n",        // a second matrix
