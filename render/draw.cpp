@@ -18,6 +18,7 @@
 #include "analysis/forces.h"
 #include "knot/arena.h"
 #include "knot/colour.h"
+#include "knot/view_matrix.h"
 #include "render/commands.h"
 #include "render/display.h"
 #include "render/display_options.h"
@@ -1348,4 +1349,18 @@ void cmd_nonprop(CommandWords& w)
     }
     set_nonprop_factors(argument_value(w, 1), argument_value(w, 2), argument_value(w, 3));
     params.dirty = 1;
+}
+
+void apply_axes_matrix(const Vector& x, const Vector& y, const Vector& z)
+{
+    const double m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, 0, 0, 0, 1};
+    glMultMatrixd(m);
+}
+
+void get_view_axes(Vector& x, Vector& y, Vector& z)
+{
+    const Matrix4& v = view_matrix;
+    x = Vector{v[0], v[4], v[8]};
+    y = Vector{v[1], v[5], v[9]};
+    z = Vector{v[2], v[6], v[10]};
 }

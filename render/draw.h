@@ -49,6 +49,11 @@ void draw_wire_cylinder(const Vector& a, const Vector& b, double r);
 // style `drecaps` picks.
 void draw_end_cap(int end, int c);
 void draw_sphere(const Vector& centre, double r);
+// Multiplies the current GL matrix by the one whose columns are x, y, z and
+// (0, 0, 0, 1): the frame of those axes at the origin.
+void apply_axes_matrix(const Vector& x, const Vector& y, const Vector& z);
+// The screen's x, y and z axes in model coordinates: rows 0, 1, 2 of view_matrix.
+void get_view_axes(Vector& x, Vector& y, Vector& z);
 void set_sphere_resolution(int slices, int stacks);
 void draw_centroid_sphere();
 
