@@ -104,6 +104,7 @@
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/windows.h"
+#include "ui/zoo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -229,7 +230,8 @@ static const ResetFill reset_fills[] = {
 // clang-format on
 
 // The relaxing modes: the relaxation's idle step with the mouse turning the
-// view. The edit tools' part of entering them joins with their module.
+// view (the edit tools' part of entering them joins with their module); the
+// Celtic editor; the zoo's loading and picking.
 static void fill_mode_records()
 {
     InteractionModeRecord relaxing;
@@ -241,6 +243,8 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
+    set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
