@@ -137,35 +137,34 @@ click_at 5 5
 expect_parameter scale 0.600000 "after the random zoo's pick"
 
 # ---- loading stopped by a click; cells never loaded ----
+# 1600 torus knots, more beads the further on: far too many to load before
+# the click, the arrow or the key that stops them.
+big='zoo torus 1 40 40'
 before=$(wc -l <"$top/out")
-printf 'zoo torus 1 16 16\n' >&7
-sleep 0.3
+printf '%s\n' "$big" >&7
+sleep 0.5
 click_at 5 5
 wait_for "Click on a knot to load it" 10 || give_up "a click did not stop the loading"
 run 'imgout stopped_zoo.png'
-look_at stopped_zoo.png 16 16 0 10
+look_at stopped_zoo.png 40 40 0 1
 case " $empty " in
-  *" 255 "*) ;;
-  *) echo "note: the loading finished before the click" ;;
+  *" 1599 "*) ;;
+  *) complain "the stopped zoo's last cell shows a knot" ;;
 esac
 count_beads
 loaded_before=$beads
-if [ -n "$empty" ]; then
-  cell=${empty%% *}
-  click_at $(((cell % 16) * W / 16 + 3)) $(((cell / 16) * H / 16 + 3))
-  count_beads
-  [ "$beads" = "$loaded_before" ] || complain "a click on cell $cell, never loaded, loaded [$beads]"
-  expect_parameter scale 0.350000 "after a click on cell $cell, never loaded (the zoo ended)"
-fi
-click_at $((W / 32)) $((H / 32))
+click_at $((W - W / 80)) $((H - H / 80))  # the last cell, never loaded
+count_beads
+[ "$beads" = "$loaded_before" ] || complain "a click on a cell never loaded loaded [$beads]"
+expect_parameter scale 0.350000 "after a click on a cell never loaded (the zoo ended)"
+click_at $((W / 80)) $((H / 80))
 count_beads
 [ "$beads" = "1 15" ] || complain "cell 0 of the stopped zoo gave [$beads], not T(1, 1)"
 expect_parameter scale 0.600000 "after the stopped zoo's pick"
 
 # ---- loading ended by an arrow key in the view ----
-before=$(wc -l <"$top/out")
-printf 'zoo torus 1 16 16\n' >&7
-sleep 0.3
+printf '%s\n' "$big" >&7
+sleep 0.5
 xdotool key --window "$view" Left
 sleep 0.3
 run 'echo after the arrow'
@@ -193,8 +192,8 @@ printf '%s\n' 'verbose = 0' 'scale = 0.6' >&7
 command_window=$(window_named "Quorvane Command Window")
 [ -n "$command_window" ] || give_up "no command window"
 sleep 1
-printf 'zoo torus 1 16 16\n' >&7
-sleep 0.3
+printf 'zoo torus 1 40 40\n' >&7
+sleep 0.5
 xdotool windowfocus --sync "$command_window"
 xdotool type --delay 5 "x"
 sleep 0.3
