@@ -38,6 +38,7 @@ int (*welkarn_zoo_target_hook)() = nullptr;
 
 constexpr int SPECIAL_INFO_TEXT = 0x8000000;  // the info line among the display extras
 constexpr double ZOO_SCALE = 0.35;
+constexpr long long ZOO_CELLS_LIMIT = 1 << 22;
 
 static int zoo_kind = ZOO_CATALOGUE;
 static int zoo_size = 0;
@@ -72,7 +73,9 @@ ZooLayout zoo_layout(int width, int height, int rows, int columns, double border
     l.cell_width = width / columns;
     int by_height = (int)(0.5 * border * l.cell_height);
     int by_width = (int)(0.5 * border * l.cell_width);
-    l.margin = std::max(std::min(by_height, by_width), 0);
+    // A zooborder of 1 or more would leave nothing inside.
+    l.margin = std::clamp(std::min(by_height, by_width), 0,
+                          (std::min(l.cell_height, l.cell_width) - 1) / 2);
     l.inner_width = l.cell_width - 2 * l.margin;
     l.inner_height = l.cell_height - 2 * l.margin;
     return l;
@@ -120,8 +123,10 @@ int zoo_set_grid(int kind, int N, int A, int B, int count)
     if (kind == ZOO_PICKER && first <= 0)
         first = 1;
     long long size = (long long)rows * columns;
+    // Past a cell per pixel of a large screen the key table alone would be
+    // gigabytes.
     if ((kind == ZOO_CATALOGUE && size > ZOO_CATALOGUE_POOL) ||
-        (kind == ZOO_TORUS && random && size > ZOO_TORUS_POOL) || size > INT32_MAX / 2) {
+        (kind == ZOO_TORUS && random && size > ZOO_TORUS_POOL) || size > ZOO_CELLS_LIMIT) {
         print_error("!Zoo too large.");
         return 0;
     }

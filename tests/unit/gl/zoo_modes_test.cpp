@@ -119,10 +119,12 @@ TEST_F(ZooModes, BothWaysOfDrawingShowAKnotInEveryCell)
         zoo_scissor = scissor;
         params.background = 0x603010;
         printed_by([] { zoo_start_torus(1, 2, 0, 2); });
-        // The scissored cells are drawn by the frames the idle steps post.
+        // The scissored cells are drawn by the frames the idle steps post,
+        // which GLUT holds back while another window hides this one.
         for (int i = 0; i < 100 && interaction_mode == MODE_ZOO_LOADING; ++i) {
             zoo_loading_idle();
-            glutMainLoopEvent();
+            if (view_redisplay_pending && view_callbacks().display)
+                view_callbacks().display();
         }
         ASSERT_EQ(interaction_mode, MODE_ZOO_PICKING);
         std::vector<Rgb> pixels = frame_pixels();

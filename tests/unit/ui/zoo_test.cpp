@@ -31,6 +31,8 @@ TEST(ZooLayout, CellsAndTheirMarginFromTheSmallerSide)
         {1000, 800, 5, 5, 0.0, 200, 160, 0},   // zooborder 0: no margin
         {826, 826, 4, 4, 0.5, 206, 206, 51},
         {10, 10, 8, 8, 0.1, 1, 1, 0},
+        {1000, 800, 5, 5, 1.5, 200, 160, 79},  // a pixel or two stays inside
+        {1000, 800, 5, 5, -1, 200, 160, 0},
     };
     for (const LayoutCase& c : cases) {
         ZooLayout l = zoo_layout(c.width, c.height, c.rows, c.columns, c.border);
@@ -130,6 +132,7 @@ TEST_F(ZooGrid, RefusedGridsChangeNothing)
         {ZOO_CATALOGUE, 1, 20, 20, 3, large}, {ZOO_CATALOGUE, 0, 17, 23, 3, large},
         {ZOO_CATALOGUE, 1, 1, 0, 2, rows},   {ZOO_CATALOGUE, 1, 3, 1, 3, rows},
         {ZOO_TORUS, 1, 1, 5, 3, rows},       {ZOO_TORUS, 1, -2, -2, 3, rows},
+        {ZOO_TORUS, 1, 3000, 3000, 3, large},  // more cells than a screen has pixels
     };
     for (const auto& r : refused) {
         int ok = 1;
