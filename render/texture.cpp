@@ -35,7 +35,7 @@ struct TextureState {
     unsigned char* image;  // malloc'd; freed once bound
     int width, height;
     GLenum image_format;   // GL_RGB or GL_RGBA, set by whatever made the image
-    bool image_has_alpha;
+    bool image_has_alpha;  // it came from a PAM file
     GLuint texture_id;
     GLint app_mode;
     int gen_mode;
@@ -297,7 +297,7 @@ void bind_texture_image()
     if (texture.texture_id)
         glDeleteTextures(1, &texture.texture_id);
     texture.texture_id = make_mipmapped_texture(texture.image, texture.width, texture.height,
-                                                texture.image_has_alpha ? GL_RGBA : GL_RGB);
+                                                texture.image_format);
     apply_texture_modes();
     drop_waiting_image();
 }

@@ -1,8 +1,9 @@
 // The knot's texture in the view window (Xvfb and Mesa), against the same
-// picture untextured: a one-colour picture in replace mode gives the tube
-// exactly its colour, the checkerboard alternates black and white along the
-// tube, a grab of the view carries the view's colours, the sizes and modes
-// reach OpenGL, and "off" gives the untextured picture back.
+// picture untextured: a one-colour PPM, PAM or PIX picture in replace mode
+// gives the tube exactly its colour, the checkerboard alternates black and
+// white along the tube, a grab of the view carries the view's colours, the
+// sizes, mipmaps and modes reach OpenGL, "off" gives the untextured picture
+// back, and the alpha factor scales PAM pictures until the reset.
 #include "render/texture.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ bool load_textured_square()
 
 constexpr Rgb COLOUR{37, 201, 93};
 
-// A 4 x 4 picture of one colour, as a raw PPM or an RGB_ALPHA PAM.
+// A 4 x 4 picture of one colour, as a raw PPM, an RGB_ALPHA PAM or a
+// 24-bit PIX (a big-endian header, then one run of four pixels a row).
 std::string write_uniform_picture(const char* name)
 {
     std::string path = view_home() + "/" + name;
@@ -56,6 +58,17 @@ std::string write_uniform_picture(const char* name)
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return "";
+    if (path.ends_with(".pix")) {
+        const unsigned char header[10] = {0, 4, 0, 4, 0, 0, 0, 0, 0, 24};
+        fwrite(header, 1, sizeof header, f);
+        for (int row = 0; row < 4; ++row) {
+            unsigned char run[4] = {4, (unsigned char)COLOUR.b, (unsigned char)COLOUR.g,
+                                    (unsigned char)COLOUR.r};
+            fwrite(run, 1, 4, f);
+        }
+        fclose(f);
+        return path;
+    }
     if (pam)
         fprintf(f, "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
     else
@@ -95,6 +108,7 @@ TEST(Texture, AOneColourPictureInReplaceModeIsTheTubesExactColour)
         const char* mode;
     } cases[] = {{"green.ppm", "green.ppm", "normal"},
                  {"green.pam", "green.pam", "normal"},
+                 {"green.pix", "green.pix", "normal"},
                  {"green.ppm", "green.ppm", "eye"},
                  {"green.ppm", "green", "normal"}};  // ".ppm" added
     for (const Case& c : cases) {
@@ -104,6 +118,7 @@ TEST(Texture, AOneColourPictureInReplaceModeIsTheTubesExactColour)
         run("draw texture");
         Picture without = drawn();
         ASSERT_FALSE(write_uniform_picture(c.file).empty());
+        run("texture checker 16");  // what a failed read would leave
         run("texture appmode replace");
         run(std::string("texture ") + c.mode + " " + view_home() + "/" + c.name);
         run("texture on");
@@ -204,6 +219,8 @@ TEST(Texture, SizesAndModesReachOpenGL)
     REQUIRE_VIEW();
     ASSERT_TRUE(load_textured_square());
     Untextured after;
+    while (glGetError() != GL_NO_ERROR) {  // what came before is not ours
+    }
     struct Size {
         const char* line;
         int width, height;
@@ -221,7 +238,17 @@ TEST(Texture, SizesAndModesReachOpenGL)
         EXPECT_EQ(height, s.height) << s.line;
         EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR) << s.line;
         EXPECT_EQ(wrap, GL_CLAMP) << s.line << ": environment mode keeps the clamp";
+        // Every level down to one texel.
+        GLint smallest_width = 0, smallest_height = 0;
+        int levels = 0;
+        for (int size = std::max(s.width, s.height); size > 1; size /= 2)
+            ++levels;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_WIDTH, &smallest_width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_HEIGHT, &smallest_height);
+        EXPECT_EQ(smallest_width, 1) << s.line;
+        EXPECT_EQ(smallest_height, 1) << s.line;
     }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     struct Mode {
         const char* line;
         GLint env, generation;  // 0: no generation
@@ -251,6 +278,7 @@ TEST(Texture, SizesAndModesReachOpenGL)
             EXPECT_EQ(generation, m.generation) << m.line;
         }
         EXPECT_EQ(wrap, m.wrap) << m.line;
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << m.line;
     }
 }
 
