@@ -2,8 +2,9 @@
 // picture untextured: a one-colour PPM, PAM or PIX picture in replace mode
 // gives the tube exactly its colour, the checkerboard alternates black and
 // white along the tube, a grab of the view carries the view's colours, the
-// sizes, mipmaps and modes reach OpenGL, "off" gives the untextured picture
-// back, and the alpha factor scales PAM pictures until the reset.
+// checkerboard's squares, sizes, mipmaps and modes reach OpenGL, "off"
+// gives the untextured picture back, and the alpha factor scales PAM
+// pictures until the reset.
 #include "render/texture.h"
 
 #include <gtest/gtest.h>
@@ -302,16 +303,42 @@ TEST(Texture, OffGivesTheUntexturedPictureBack)
     EXPECT_FALSE(knot_texturing()) << "reset turns texturing off";
 }
 
+// Level 0 of the bound texture as RGBA bytes.
+std::vector<unsigned char> bound_texels(int width, int height)
+{
+    std::vector<unsigned char> rgba((size_t)width * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+TEST(Texture, TheCheckerboardHasSquaresOfEightPixels)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_textured_square());
+    Untextured after;
+    run("texture checker 32 16");
+    std::vector<unsigned char> texels = bound_texels(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const unsigned char* t = &texels[4 * (x + 32 * (size_t)y)];
+            int expected = (x / 8 + y / 8) % 2 ? 255 : 0;
+            ASSERT_EQ(t[0], expected) << x << ", " << y;
+            ASSERT_EQ(t[1], expected) << x << ", " << y;
+            ASSERT_EQ(t[2], expected) << x << ", " << y;
+            ASSERT_EQ(t[3], 255) << x << ", " << y;
+        }
+}
+
 // The alpha of the first texel of the knot's texture.
 int first_alpha()
 {
     GLint width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    std::vector<unsigned char> rgba((size_t)std::max(width * height, 1) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba[3];
+    if (width < 1 || height < 1)
+        return -1;
+    return bound_texels(width, height)[3];
 }
 
 TEST(Texture, TheAlphaFactorScalesPamPicturesUntilTheReset)
