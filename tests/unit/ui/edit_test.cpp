@@ -15,6 +15,7 @@
 #include "analysis/forces.h"
 #include "knot/arena.h"
 #include "knot/memory.h"
+#include "render/trackball.h"
 #include "render/view.h"
 #include "runtime/parameters.h"
 #include "tests/support/output_capture.h"
@@ -472,7 +473,7 @@ TEST_F(Edit, MoveToolMovesTheRegionOfInfluence)
     const Case cases[] = {
         {"d, d/2, d/4", 2, 2, CONSTRAINT_NONE, 0.5, {1, .5, .25, 0, 0, 0, 0, 0, .25, .5},},
         {"whole component", 1, 0, CONSTRAINT_NONE, 0.5, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},},
-        {"xy: only z", 2, 0, CONSTRAINT_NO_XY, 0.5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},},
+        {"xy: only z", 2, 0, CONSTRAINT_NO_XY, 0.5, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,12 +483,23 @@ TEST_F(Edit, MoveToolMovesTheRegionOfInfluence)
         params.roisize = c.roisize;
         params.roidecay = c.roidecay;
         movement_constraint = c.constraint;
+        // Turned about y so that a drag across the screen has a z part.
+        set_view_rotation("identity", 1, 0);
+        if (c.constraint == CONSTRAINT_NO_XY)
+            set_view_rotation("y", 2, 40);
+        view_matrices_state = 1;
         std::vector<Vector> before = bead_positions();
-        drag(beads[0], {Vector{3.5, 0.5, 0}, Vector{4, 1, 0}});
+        int x, y;
+        mouse_at(beads[0], x, y);
+        gesture_pixels(x, y, {{x + 20, y - 20}, {x + 40, y - 40}});
+        set_view_rotation("identity", 1, 0);
         Vector d = minus(beads[0], before[0]);
-        if (c.constraint == CONSTRAINT_NONE) {
-            EXPECT_NEAR(d.x, 1, 0.05);
-            EXPECT_NEAR(d.y, 1, 0.05);
+        EXPECT_GT(length_vector(d), 0.3);
+        if (c.constraint == CONSTRAINT_NO_XY) {
+            EXPECT_EQ(d.x, 0);
+            EXPECT_EQ(d.y, 0);
+        } else {
+            EXPECT_NEAR(d.z, 0, 1e-9);
         }
         for (int b = 0; b < 10; ++b) {
             Vector moved = minus(beads[b], before[b]);
