@@ -27,15 +27,6 @@ start_private_screen
 awk 'BEGIN { pi = atan2(0, -1)
   for (i = 0; i < 10; i++) printf "%.6f %.6f 0\n", 3 * cos(2 * pi * i / 10), 3 * sin(2 * pi * i / 10) }' >ring.txt
 
-size() {
-  xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'
-}
-# Window pixel (from the top left) of world point (x, y, 0) under the
-# start-up camera (60 degrees, the eye at distance 8) and scale 1.
-window_x() { awk -v w="$W" -v h="$H" -v x="$1" 'BEGIN { t = 8 * sin(atan2(1, 1) * 4 / 6) / cos(atan2(1, 1) * 4 / 6)
-  printf "%d", w / 2 * (1 + x / (t * w / h)) + 0.5 }'; }
-window_y() { awk -v h="$H" -v y="$1" 'BEGIN { t = 8 * sin(atan2(1, 1) * 4 / 6) / cos(atan2(1, 1) * 4 / 6)
-  printf "%d", h / 2 * (1 - y / t) + 0.5 }'; }
 # World point of bead i of the ring, and the midpoint of its cylinder to i + 1.
 ring_x() { awk -v i="$1" 'BEGIN { printf "%.6f", 3 * cos(2 * atan2(0, -1) * i / 10) }'; }
 ring_y() { awk -v i="$1" 'BEGIN { printf "%.6f", 3 * sin(2 * atan2(0, -1) * i / 10) }'; }
@@ -75,7 +66,7 @@ click_with() {  # key, world x, world y
   view=$(window_named "^Quorvane$")
   [ -n "$view" ] || { echo "no view window" >&2; printf 'stop\n'; exit 1; }
   sleep 1
-  read -r W H <<<"$(size "$view")"
+  read -r W H <<<"$(window_size "$view")"
   echo "$W $H" >"$top/size"
   xdotool windowfocus --sync "$view" 2>/dev/null
   sleep 0.2
