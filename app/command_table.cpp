@@ -196,7 +196,7 @@ constexpr CommandRow rows[] = {
     row("guipref", cmd_guipref),
     row("glsl", not_built),
     row("gauss", cmd_gauss),
-    row("group", not_built),
+    safe("group", cmd_group),
     // h
     row("help", cmd_help),
     row("homfly", cmd_homfly),

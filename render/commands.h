@@ -55,3 +55,4 @@ void cmd_profile(CommandWords& w);
 void cmd_fog(CommandWords& w);
 void cmd_texture(CommandWords& w);
 void cmd_clipplane(CommandWords& w);
+void cmd_group(CommandWords& w);
