@@ -12,9 +12,6 @@
 #include "tests/support/test_links.h"
 
 #include "knot/arena.h"
-#include "knot/view_matrix.h"
-#include "render/draw.h"
-#include "runtime/parameters.h"
 #include "render/component_groups.h"
 #include "render/display.h"
 #include "view_context.h"
@@ -43,10 +40,7 @@ struct Frame {
         glDrawBuffer(GL_BACK);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
-        glTranslated(params.trx, params.try_, params.trz);
-        glMultMatrixd(view_matrix.m);
-        glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
-                 params.scale * nonprop_factors[2]);
+        multiply_view_transform();
         draw_component_group(group);
         glPopMatrix();
         int viewport[4];
@@ -57,24 +51,9 @@ struct Frame {
     }
     bool near(double x, double y, const Rgb& colour) const
     {
-        int wx = 0, wy = 0;
-        model_window_point(x, y, 0, &wx, &wy);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                int px = wx + dx, py = wy + dy;
-                if (px >= 0 && py >= 0 && px < width && py < height &&
-                    pixels[(size_t)py * width + px] == colour)
-                    return true;
-            }
-        return false;
+        return colour_near_model_point(pixels, width, height, x, y, 0, colour);
     }
-    int count(const Rgb& colour) const
-    {
-        int n = 0;
-        for (const Rgb& c : pixels)
-            n += c == colour;
-        return n;
-    }
+    int count(const Rgb& colour) const { return colour_count(pixels, colour); }
     // Red at the middle of each edge of the square of this centre and half side.
     void expect_square(double cx, double cy, double half) const
     {

@@ -46,24 +46,9 @@ struct Frame {
     // A pixel of the colour within two pixels of where the model point shows.
     bool near(const Vector& p, const Rgb& colour) const
     {
-        int wx = 0, wy = 0;
-        model_window_point(p.x, p.y, p.z, &wx, &wy);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                int x = wx + dx, y = wy + dy;
-                if (x >= 0 && y >= 0 && x < width && y < height &&
-                    pixels[(size_t)y * width + x] == colour)
-                    return true;
-            }
-        return false;
+        return colour_near_model_point(pixels, width, height, p.x, p.y, p.z, colour);
     }
-    int count(const Rgb& colour) const
-    {
-        int n = 0;
-        for (const Rgb& c : pixels)
-            n += c == colour;
-        return n;
-    }
+    int count(const Rgb& colour) const { return colour_count(pixels, colour); }
 };
 
 TEST(DlaDrawing, AnAggregateSeededFromALinkShowsAsGreenLines)

@@ -161,16 +161,44 @@ bool load_view_square()
     return true;
 }
 
+void multiply_view_transform()
+{
+    glTranslated(params.trx, params.try_, params.trz);
+    glMultMatrixd(view_matrix.m);
+    glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
+             params.scale * nonprop_factors[2]);
+}
+
+bool colour_near_model_point(const std::vector<Rgb>& pixels, int width, int height, double x,
+                             double y, double z, const Rgb& colour)
+{
+    int wx = 0, wy = 0;
+    model_window_point(x, y, z, &wx, &wy);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int px = wx + dx, py = wy + dy;
+            if (px >= 0 && py >= 0 && px < width && py < height &&
+                pixels[(size_t)py * width + px] == colour)
+                return true;
+        }
+    return false;
+}
+
+int colour_count(const std::vector<Rgb>& pixels, const Rgb& colour)
+{
+    int n = 0;
+    for (const Rgb& c : pixels)
+        n += c == colour;
+    return n;
+}
+
 void model_window_point(double x, double y, double z, int* wx, int* wy)
 {
     GLdouble modelview[16], projection[16], wz = 0, px = 0, py = 0;
     GLint viewport[4];
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glTranslated(params.trx, params.try_, params.trz);
-    glMultMatrixd(view_matrix.m);
-    glScaled(params.scale * nonprop_factors[0], params.scale * nonprop_factors[1],
-             params.scale * nonprop_factors[2]);
+    multiply_view_transform();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glPopMatrix();
     glGetDoublev(GL_PROJECTION_MATRIX, projection);

@@ -48,6 +48,13 @@ Rgb model_pixel(double x, double y, double z);
 void model_window_point(double x, double y, double z, int* wx, int* wy);
 // Every pixel of the last frame, row by row from the bottom.
 std::vector<Rgb> frame_pixels();
+// Multiplies the current matrix by the frame's view transform.
+void multiply_view_transform();
+// Whether frame pixels (rows from the bottom) hold the colour within two
+// pixels of where the model point shows.
+bool colour_near_model_point(const std::vector<Rgb>& pixels, int width, int height, double x,
+                             double y, double z, const Rgb& colour);
+int colour_count(const std::vector<Rgb>& pixels, const Rgb& colour);
 
 // A GL capability by name and whether it is to be on.
 struct GlSwitch {
