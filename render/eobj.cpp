@@ -162,6 +162,15 @@ void free_entities(eOBJptr object)
     object->head = object->tail = nullptr;
 }
 
+static void append_entity(eOBJptr object, EobjEntity* e)
+{
+    if (object->tail)
+        object->tail->next = e;
+    else
+        object->head = e;
+    object->tail = e;
+}
+
 static bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n';
@@ -306,11 +315,7 @@ bool parse_eobj_entity(eOBJptr object, char letter, const char* data,
         e->texture = texture_uses[texture_slot].texture;
         entity_textures.push_back({e, texture_slot});
     }
-    if (object->tail)
-        object->tail->next = e;
-    else
-        object->head = e;
-    object->tail = e;
+    append_entity(object, e);
     return true;
 }
 
@@ -601,6 +606,8 @@ static Read read_one_object(LineReader& r, int reader_flags, double alpha_factor
             return fail();
         if (r.buffer[0] != '#')
             break;
+        if (r.length && r.buffer[r.length - 1] == '\r')  // a file written with CR LF
+            r.buffer[--r.length] = '\0';
         if (first && r.length >= 3)
             out->title = strdup(r.buffer + 2);
         first = false;
@@ -749,11 +756,7 @@ static void append_link_entity(eOBJptr object, int primitive, int flags, const d
     e->index_count = count;
     e->indices = (int*)malloc(sizeof(int) * count);
     memcpy(e->indices, indices, sizeof(int) * count);
-    if (object->tail)
-        object->tail->next = e;
-    else
-        object->head = e;
-    object->tail = e;
+    append_entity(object, e);
 }
 
 static int bead_after(int b, const Component& k)
