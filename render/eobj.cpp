@@ -126,28 +126,6 @@ static void free_entity(EobjEntity* e)
     delete e;
 }
 
-// Each entity's texture slot, beside the GL name the record keeps.
-namespace {
-struct EntityTexture {
-    const EobjEntity* entity;
-    int slot;
-};
-}  // namespace
-static std::vector<EntityTexture> entity_textures;
-
-static int take_entity_texture(const EobjEntity* e)
-{
-    for (size_t i = 0; i < entity_textures.size(); ++i) {
-        if (entity_textures[i].entity == e) {
-            const int slot = entity_textures[i].slot;
-            entity_textures[i] = entity_textures.back();
-            entity_textures.pop_back();
-            return slot;
-        }
-    }
-    return -1;
-}
-
 void free_entities(eOBJptr object)
 {
     if (!object)
@@ -155,7 +133,7 @@ void free_entities(eOBJptr object)
     EobjEntity* e = object->head;
     while (e) {
         EobjEntity* next = e->next;
-        release_texture(take_entity_texture(e));
+        release_texture(e->texture_use - 1);
         free_entity(e);
         e = next;
     }
@@ -313,7 +291,7 @@ bool parse_eobj_entity(eOBJptr object, char letter, const char* data,
     e->normal_indices = normals;
     if (texture_slot >= 0) {
         e->texture = texture_uses[texture_slot].texture;
-        entity_textures.push_back({e, texture_slot});
+        e->texture_use = texture_slot + 1;
     }
     append_entity(object, e);
     return true;

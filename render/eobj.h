@@ -48,6 +48,7 @@ struct EobjEntity {
     Plane plane;           // polygons: through the first three corners
     int* normal_indices;   // fancy polygons: the vertex serving as each corner's normal
     unsigned texture;      // GL name, 0 for none
+    int texture_use;       // 1 + its slot among the shared textures, 0 for none
 };
 
 struct eOBJ {

@@ -434,6 +434,12 @@ TEST_F(EobjTest, TexturesAreSharedByFileName)
     EXPECT_EQ(eobj_texture_users(pam.c_str()), 0);
     free_eobj(s.object);
     EXPECT_EQ(eobj_texture_users(ppm.c_str()), 0);
+    // Gone with its last user; a later load of the file gets a live one.
+    s = read_text("4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\ni " + ppm + " 0 1 2\n");
+    ASSERT_NE(s.object, nullptr) << s.printed;
+    EXPECT_EQ(s.object->head->flags & ENTITY_SHARED_TEXTURE, 0);
+    EXPECT_EQ(eobj_texture_users(ppm.c_str()), 1);
+    free_eobj(s.object);
 
     // A refused line gives its texture back; a missing picture refuses the file.
     forget_previous_complaint();
