@@ -1,0 +1,142 @@
+// The software accumulation buffer in the view window (Xvfb and Mesa), each
+// picture against the same frame drawn without it: with decay d, accum 1 and
+// return 1 a still frame settles at its colours over 1 - d, limited to 255
+// (the grey background 68 at min(255, 68 / (1 - d))), double or single
+// buffered; switched off, frames are as before.
+#include "render/accumulation.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "render/display.h"
+#include "render/frame_cache.h"
+#include "runtime/executor.h"
+#include "runtime/parameters.h"
+#include "runtime/window_table.h"
+#include "view_context.h"
+
+namespace {
+
+void run(const char* line)
+{
+    testing::internal::CaptureStdout();
+    execute_command_text(line);
+    testing::internal::GetCapturedStdout();
+}
+
+std::vector<Rgb> draw_frames(int n)
+{
+    make_view_window_current();
+    for (int i = 0; i < n; ++i)
+        display_scene();
+    return frame_pixels();
+}
+
+int settled(int channel, double decay)
+{
+    return std::min(255, (int)std::lround(channel / (1 - decay)));
+}
+
+class AccumulationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!start_view())
+            GTEST_SKIP() << "no display for GL tests";
+        ASSERT_TRUE(load_view_square());
+        params.background = 0x444444;  // grey 68
+        frame_cache_enabled = 0;
+    }
+    void TearDown() override
+    {
+        run("accbuffer off");
+        run("accbuffer decay 1");
+        set_double_buffering(1);
+        frame_cache_enabled = 1;
+    }
+};
+
+TEST_F(AccumulationTest, DecayTakesEveryPixelToItsColourOverOneMinusDecay)
+{
+    struct Case {
+        double decay;
+        bool single_buffered;
+        int background;  // min(255, 68 / (1 - d))
+        const char* picture;
+    } cases[] = {
+        {0.5, false, 136, "accumulation_decay_0.5.png"},
+        {0.25, false, 91, nullptr},
+        {0.8, false, 255, "accumulation_decay_0.8.png"},
+        {0.5, true, 136, nullptr},
+    };
+    for (const Case& c : cases) {
+        set_double_buffering(c.single_buffered ? 0 : 1);
+        run("accbuffer off");
+        std::vector<Rgb> plain = draw_frames(1);
+        char line[64];
+        snprintf(line, sizeof line, "accbuffer decay %g", c.decay);
+        run(line);
+        run("accbuffer on");
+        std::vector<Rgb> summed = draw_frames(40);
+        ASSERT_EQ(plain.size(), summed.size());
+        const Rgb grey{68, 68, 68};
+        long backgrounds = 0, link = 0, wrong = 0;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const Rgb& p = plain[i];
+            const Rgb& s = summed[i];
+            Rgb want{settled(p.r, c.decay), settled(p.g, c.decay), settled(p.b, c.decay)};
+            bool off = std::abs(s.r - want.r) > 1 || std::abs(s.g - want.g) > 1 ||
+                       std::abs(s.b - want.b) > 1;
+            if (p == grey) {
+                ++backgrounds;
+                if (off && wrong < 5)
+                    ADD_FAILURE() << "decay " << c.decay << ": background became " << s
+                                  << ", not " << c.background;
+            } else {
+                ++link;
+            }
+            wrong += off;
+        }
+        EXPECT_GT(backgrounds, 100000) << c.decay;
+        EXPECT_GT(link, 500) << c.decay << ": the square shows";
+        EXPECT_EQ(wrong, 0) << "decay " << c.decay << (c.single_buffered ? " single" : "");
+        EXPECT_EQ(settled(68, c.decay), c.background);
+        if (c.picture)
+            write_pixels_picture(c.picture, summed, glutGet(GLUT_WINDOW_WIDTH),
+                                 glutGet(GLUT_WINDOW_HEIGHT));
+    }
+}
+
+TEST_F(AccumulationTest, OffLeavesFramesAsTheyWere)
+{
+    run("accbuffer off");
+    std::vector<Rgb> before = draw_frames(1);
+    run("accbuffer decay 0.5");
+    run("accbuffer on");
+    draw_frames(5);
+    run("accbuffer off");
+    std::vector<Rgb> after = draw_frames(1);
+    EXPECT_TRUE(before == after);
+}
+
+TEST_F(AccumulationTest, OnStartsFromAClearSum)
+{
+    // A second "on" forgets the bright sum of the first run.
+    run("accbuffer decay 0.5");
+    run("accbuffer on");
+    draw_frames(30);
+    run("accbuffer decay 1");
+    run("accbuffer on");
+    std::vector<Rgb> once = draw_frames(1);
+    run("accbuffer off");
+    std::vector<Rgb> plain = draw_frames(1);
+    EXPECT_TRUE(once == plain);
+}
+
+}  // namespace
