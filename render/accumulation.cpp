@@ -218,9 +218,9 @@ void accum_end_frame()
     glReadBuffer(double_buffered ? GL_BACK : GL_FRONT);
     if (hardware) {
         if (accum_decay < 1)
-            glAccum(GL_MULT, (float)accum_decay);
-        glAccum(GL_ACCUM, (float)accum_accum);
-        glAccum(GL_RETURN, (float)accum_return);
+            operations->accumulate(GL_MULT, (float)accum_decay);
+        operations->accumulate(GL_ACCUM, (float)accum_accum);
+        operations->accumulate(GL_RETURN, (float)accum_return);
         return;
     }
     // The three operations in one pass over the sum: the window's pixels are

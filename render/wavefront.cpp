@@ -196,13 +196,25 @@ static constexpr const char* wavefront_options[] = {
     "nwaves", "nsegments", "c",      "skip", "start", "init", "blending",
     "rgb",    "colour",    "rotate", "mode", "info",  "cmode"};
 
+// The setting of the options skip, start, rotate and mode.
+static int* whole_number_setting(int option)
+{
+    WavefrontSettings& s = wavefront_settings;
+    switch (option) {
+    case 3: return &s.skip;
+    case 4: return &s.start;
+    case 9: return &s.rotate;
+    default: return &s.mode;
+    }
+}
+
 // wavefront nwaves [N] | nsegments N [PHASE] | c X | skip N | start N | init
 //         | blending on|off|toggle | rgb R G B | colour SPEC | rotate N | mode N | info
 //         | cmode A|- B|- C|- D|-
 void cmd_wavefront(CommandWords& w)
 {
     WavefrontSettings& s = wavefront_settings;
-    switch (find_keyword(w.words[1], wavefront_options)) {
+    switch (int option = find_keyword(w.words[1], wavefront_options)) {
     case 0:
         if (w.count == 1)
             print_message("Current number of soundwaves is %d.\n", s.nwaves);
@@ -222,12 +234,11 @@ void cmd_wavefront(CommandWords& w)
             s.c = w.doubles[1];
         break;
     case 3:
-        if (has_values(w, 1))
-            s.skip = w.ints[1];
-        break;
     case 4:
+    case 9:
+    case 10:
         if (has_values(w, 1))
-            s.start = w.ints[1];
+            *whole_number_setting(option) = w.ints[1];
         break;
     case 5: s.emission_ready = 0; break;
     case 6:
@@ -247,14 +258,6 @@ void cmd_wavefront(CommandWords& w)
     case 8:
         if (has_values(w, 1))
             parse_colour_rgb(w.words[2], &s.rgb[0], &s.rgb[1], &s.rgb[2]);
-        break;
-    case 9:
-        if (has_values(w, 1))
-            s.rotate = w.ints[1];
-        break;
-    case 10:
-        if (has_values(w, 1))
-            s.mode = w.ints[1];
         break;
     case 11: print_wavefront_info(); break;
     case 12:
