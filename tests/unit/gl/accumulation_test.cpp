@@ -2,7 +2,8 @@
 // picture against the same frame drawn without it: with decay d, accum 1 and
 // return 1 a still frame settles at its colours over 1 - d, limited to 255
 // (the grey background 68 at min(255, 68 / (1 - d))), double or single
-// buffered; switched off, frames are as before.
+// buffered; switched off, frames are as before; switching on or resizing
+// the window starts the sum again.
 #include "render/accumulation.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 #include "render/display.h"
@@ -137,6 +139,44 @@ TEST_F(AccumulationTest, OnStartsFromAClearSum)
     run("accbuffer off");
     std::vector<Rgb> plain = draw_frames(1);
     EXPECT_TRUE(once == plain);
+}
+
+TEST_F(AccumulationTest, AResizedWindowStartsTheSumAgain)
+{
+    // With decay 1, two frames after the restart are twice the frame; the
+    // old sum of three frames would leave them white. (The first swap after
+    // a resize may leave a new back buffer, so the second frame is read.)
+    run("accbuffer decay 1");
+    run("accbuffer on");
+    draw_frames(3);
+    int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    params.Drawing = 0;  // the frames GLUT asks for meanwhile would add to the sum
+    glutReshapeWindow(width - 40, height - 20);
+    for (int i = 0; i < 30; ++i) {
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+    params.Drawing = 1;
+    ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width - 40);
+    std::vector<Rgb> restarted = draw_frames(2);
+    run("accbuffer off");
+    std::vector<Rgb> plain = draw_frames(1);
+    ASSERT_EQ(restarted.size(), plain.size());
+    long wrong = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const Rgb& p = plain[i];
+        Rgb twice{std::min(255, 2 * p.r), std::min(255, 2 * p.g), std::min(255, 2 * p.b)};
+        wrong += std::abs(restarted[i].r - twice.r) > 1 || std::abs(restarted[i].g - twice.g) > 1 ||
+                 std::abs(restarted[i].b - twice.b) > 1;
+    }
+    EXPECT_EQ(wrong, 0) << "background " << restarted[0] << " for " << plain[0];
+    params.Drawing = 0;
+    glutReshapeWindow(width, height);
+    for (int i = 0; i < 30; ++i) {
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+    params.Drawing = 1;
 }
 
 }  // namespace
