@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "render/display.h"
+#include "runtime/reset.h"
 #include "render/frame_cache.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -177,6 +178,68 @@ TEST_F(AccumulationTest, AResizedWindowStartsTheSumAgain)
         usleep(10000);
     }
     params.Drawing = 1;
+}
+
+// A channel as Mesa's accumulation buffer sums it: in linear light, the
+// window's bytes being sRGB; -1 where the sum passes 0.95, which Mesa's
+// buffer does not keep (it wraps above 1).
+double linear_light(int channel)
+{
+    double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+int settled_in_linear_light(int channel, double decay)
+{
+    double linear = linear_light(channel) / (1 - decay);
+    if (linear > 0.95)
+        return -1;
+    double back = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return (int)std::lround(255 * back);
+}
+
+// The window's own accumulation buffer, where the visual has one (this
+// test asks for it when it is the first to open the view): the same
+// settling at the colour over 1 - decay, but Mesa's buffer sums in linear
+// light (68 settles at 78 with decay 0.25, not 91).
+TEST(HardwareAccumulation, SettlesAtTheColourOverOneMinusDecayInLinearLight)
+{
+    view_display_mode_extra = GLUT_ACCUM;
+    REQUIRE_VIEW();
+    run("GLinfo");
+    if (!accum_hardware_ok)
+        GTEST_SKIP() << "the view has no accumulation buffer of more than 7 green bits";
+    ASSERT_TRUE(load_view_square());
+    params.background = 0x444444;
+    frame_cache_enabled = 0;
+    std::vector<Rgb> plain = draw_frames(1);
+    run("accbuffer hardware");
+    run("accbuffer decay 0.25");
+    run("accbuffer on");
+    std::vector<Rgb> summed = draw_frames(30);
+    run("accbuffer off");
+    run("accbuffer software");
+    run("accbuffer decay 1");
+    frame_cache_enabled = 1;
+    ASSERT_EQ(plain.size(), summed.size());
+    long compared = 0, link = 0, wrong = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const Rgb& p = plain[i];
+        const Rgb& s = summed[i];
+        int want[3] = {settled_in_linear_light(p.r, 0.25), settled_in_linear_light(p.g, 0.25),
+                       settled_in_linear_light(p.b, 0.25)};
+        if (want[0] < 0 || want[1] < 0 || want[2] < 0)
+            continue;
+        ++compared;
+        link += !(p == Rgb{68, 68, 68});
+        wrong += std::abs(s.r - want[0]) > 2 || std::abs(s.g - want[1]) > 2 ||
+                 std::abs(s.b - want[2]) > 2;
+    }
+    EXPECT_EQ(settled_in_linear_light(68, 0.25), 78);
+    EXPECT_EQ(summed[0], (Rgb{78, 78, 78})) << "the background";
+    EXPECT_GT(link, 500) << "lit pixels of the link compared too";
+    EXPECT_GT(compared, 100000);
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

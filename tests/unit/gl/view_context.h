@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// GLUT display-mode bits the view asks for besides RGBA, double buffering
+// and depth (GLUT_ACCUM, say); read once, by the first start_view.
+extern unsigned int view_display_mode_extra;
 // False when there is no display to open the window on.
 bool start_view();
 // The temporary home folder the view was started with, and the two-sided
