@@ -28,9 +28,7 @@ namespace {
 
 void run(const char* line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    testing::internal::GetCapturedStdout();
+    run_line_quietly(line);
 }
 
 std::vector<Rgb> draw_frames(int n)
@@ -39,6 +37,19 @@ std::vector<Rgb> draw_frames(int n)
     for (int i = 0; i < n; ++i)
         display_scene();
     return frame_pixels();
+}
+
+// Resized with the frames GLUT asks for meanwhile left undrawn, since they
+// would add to the sum.
+void resize_view(int width, int height)
+{
+    params.Drawing = 0;
+    glutReshapeWindow(width, height);
+    for (int i = 0; i < 30; ++i) {
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+    params.Drawing = 1;
 }
 
 int settled(int channel, double decay)
@@ -151,13 +162,7 @@ TEST_F(AccumulationTest, AResizedWindowStartsTheSumAgain)
     run("accbuffer on");
     draw_frames(3);
     int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
-    params.Drawing = 0;  // the frames GLUT asks for meanwhile would add to the sum
-    glutReshapeWindow(width - 40, height - 20);
-    for (int i = 0; i < 30; ++i) {
-        glutMainLoopEvent();
-        usleep(10000);
-    }
-    params.Drawing = 1;
+    resize_view(width - 40, height - 20);
     ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width - 40);
     std::vector<Rgb> restarted = draw_frames(2);
     run("accbuffer off");
@@ -171,13 +176,7 @@ TEST_F(AccumulationTest, AResizedWindowStartsTheSumAgain)
                  std::abs(restarted[i].b - twice.b) > 1;
     }
     EXPECT_EQ(wrong, 0) << "background " << restarted[0] << " for " << plain[0];
-    params.Drawing = 0;
-    glutReshapeWindow(width, height);
-    for (int i = 0; i < 30; ++i) {
-        glutMainLoopEvent();
-        usleep(10000);
-    }
-    params.Drawing = 1;
+    resize_view(width, height);
 }
 
 // A channel as Mesa's accumulation buffer sums it: in linear light, the

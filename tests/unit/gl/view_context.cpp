@@ -64,6 +64,13 @@ static void make_home()
 
 unsigned int view_display_mode_extra = 0;
 
+void run_line_quietly(const char* line)
+{
+    testing::internal::CaptureStdout();
+    execute_command_text(line);
+    testing::internal::GetCapturedStdout();
+}
+
 bool start_view()
 {
     static bool tried = false, ready = false;

@@ -23,9 +23,7 @@ namespace {
 
 void run(const char* line)
 {
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    testing::internal::GetCapturedStdout();
+    run_line_quietly(line);
 }
 
 // Frames 40 ms apart, so that the earlier waves have grown.
