@@ -134,9 +134,11 @@ static void draw_software_sum()
                        GL_ALPHA_TEST, GL_COLOR_LOGIC_OP})
         glDisable(cap);
     glPixelZoom(1, 1);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glWindowPos3d(0, 0, accum_depth);
     glDrawPixels(soft_width, soft_height, GL_RGBA, GL_UNSIGNED_BYTE, soft_pixels.get());
+    glPopClientAttrib();
     glPopAttrib();
     if (program)
         glUseProgram((GLuint)program);
@@ -144,9 +146,12 @@ static void draw_software_sum()
 
 static void read_software_frame()
 {
+    // Other readers keep their own packing.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glFinish();
     glReadPixels(0, 0, soft_width, soft_height, GL_RGBA, GL_UNSIGNED_BYTE, soft_pixels.get());
+    glPopClientAttrib();
 }
 
 void qvAccum(int operation, float value)
