@@ -51,12 +51,14 @@
 #include "media/image_out.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
+#include "render/accumulation.h"
 #include "render/animation.h"
 #include "render/clip_plane.h"
 #include "render/component_colours.h"
 #include "render/display.h"
 #include "render/display_options.h"
 #include "render/draw.h"
+#include "render/eobj.h"
 #include "render/gl_state.h"
 #include "render/stereo.h"
 #include "render/surface.h"
@@ -66,6 +68,7 @@
 #include "render/trackball.h"
 #include "render/tubes.h"
 #include "render/view.h"
+#include "render/wavefront.h"
 #include "render/wavefront_settings.h"
 #include "runtime/demo.h"
 #include "runtime/executor.h"
@@ -185,6 +188,8 @@ static const ResetFill reset_fills[] = {
     {"help-window flag",        reset_help_window_flag},
     {"force defaults",          reset_forces},
     {"wavefront settings",      reset_wavefront_settings},
+    {"blinking",                blink_reset},
+    {"accumulation buffer",     accum_reset},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
@@ -309,6 +314,15 @@ void install_hooks()
     texture_load_ppm_hook = load_pnm;
     texture_load_pix_hook = load_pix_matte;
     texture_load_pam_hook = load_pam_texture;
+    eobj_load_pix_hook = [](const char* path, int* width, int* height) {
+        return load_pix_matte_keyed(path, width, height, 0, 0, 0, 0);
+    };
+    eobj_load_pam_hook = [](const char* path, int* width, int* height, int grey_alpha) {
+        return load_pam(path, width, height, grey_alpha, 1.0);
+    };
+    eobj_load_ppm_hook = [](const char* path, int* width, int* height) {
+        return load_ppm_keyed(path, width, height, 0, 0, 0, 0);
+    };
     stereo_background_image_hook = [] {
         if (background_image_shown())
             draw_background_image();
@@ -510,6 +524,8 @@ void install_hooks()
     current_panel_hook = [] { return (unsigned)current_panel; };
     current_subpanel_hook = [] { return (unsigned)current_subpanel; };
     idling_hook = [] { return idle_command ? 1 : 0; };
+    // runtime: `if accbuffon`
+    accum_buffer_on_hook = [] { return accumulating; };
     fill_mode_records();
     install_celtic_hooks();
 
