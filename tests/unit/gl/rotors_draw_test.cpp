@@ -34,16 +34,7 @@ bool is_red(const Rgb& c)
 // A pure red pixel within two pixels of where the model point shows.
 bool red_near(const std::vector<Rgb>& frame, int width, int height, double x, double y, double z)
 {
-    int wx = 0, wy = 0;
-    model_window_point(x, y, z, &wx, &wy);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            int px = wx + dx, py = wy + dy;
-            if (px >= 0 && py >= 0 && px < width && py < height &&
-                is_red(frame[(size_t)py * width + px]))
-                return true;
-        }
-    return false;
+    return pixel_near_model_point(frame, width, height, x, y, z, is_red);
 }
 
 int red_pixels(const std::vector<Rgb>& frame)

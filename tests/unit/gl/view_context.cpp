@@ -183,16 +183,8 @@ void multiply_view_transform()
 bool colour_near_model_point(const std::vector<Rgb>& pixels, int width, int height, double x,
                              double y, double z, const Rgb& colour)
 {
-    int wx = 0, wy = 0;
-    model_window_point(x, y, z, &wx, &wy);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            int px = wx + dx, py = wy + dy;
-            if (px >= 0 && py >= 0 && px < width && py < height &&
-                pixels[(size_t)py * width + px] == colour)
-                return true;
-        }
-    return false;
+    return pixel_near_model_point(pixels, width, height, x, y, z,
+                                  [&](const Rgb& c) { return c == colour; });
 }
 
 int colour_count(const std::vector<Rgb>& pixels, const Rgb& colour)

@@ -55,8 +55,24 @@ void model_window_point(double x, double y, double z, int* wx, int* wy);
 std::vector<Rgb> frame_pixels();
 // Multiplies the current matrix by the frame's view transform.
 void multiply_view_transform();
-// Whether frame pixels (rows from the bottom) hold the colour within two
-// pixels of where the model point shows.
+// Whether frame pixels (rows from the bottom) hold one that matches within
+// two pixels of where the model point shows.
+template <class Match>
+bool pixel_near_model_point(const std::vector<Rgb>& pixels, int width, int height, double x,
+                            double y, double z, Match matches)
+{
+    int wx = 0, wy = 0;
+    model_window_point(x, y, z, &wx, &wy);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int px = wx + dx, py = wy + dy;
+            if (px >= 0 && py >= 0 && px < width && py < height &&
+                matches(pixels[(size_t)py * width + px]))
+                return true;
+        }
+    return false;
+}
+// The same for exactly this colour.
 bool colour_near_model_point(const std::vector<Rgb>& pixels, int width, int height, double x,
                              double y, double z, const Rgb& colour);
 int colour_count(const std::vector<Rgb>& pixels, const Rgb& colour);
