@@ -58,6 +58,7 @@
 #include "render/display_options.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
+#include "render/shaders.h"
 #include "render/stereo.h"
 #include "render/surface.h"
 #include "render/tube_radius.h"
@@ -217,6 +218,7 @@ static const ResetFill reset_fills[] = {
     {"perspective and look-at", [] { make_view_window_current(); init_view_projection(); }},
     {"hue increment",           set_hue_increment},
     {"light reset",             reset_lights},
+    {"shaders off",             glsl_off},
     {"lighting texturing fog",  reset_lighting_switches},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},

@@ -54,3 +54,6 @@ void cmd_cmask(CommandWords& w);
 void cmd_profile(CommandWords& w);
 void cmd_fog(CommandWords& w);
 void cmd_clipplane(CommandWords& w);
+void cmd_glsl(CommandWords& w);
+void cmd_orb(CommandWords& w);
+void cmd_orbit(CommandWords& w);
