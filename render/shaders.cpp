@@ -297,8 +297,11 @@ static void print_shader_log(bool program, GLuint object)
         glGetProgramInfoLog(object, length, nullptr, log.data());
     else
         glGetShaderInfoLog(object, length, nullptr, log.data());
+    size_t n = strlen(log.data());
+    if (n == 0)
+        return;
     print_message_text(log.data());
-    if (log[strlen(log.data()) - 1] != '\n')
+    if (log[n - 1] != '\n')
         print_message_text("\n");
 }
 

@@ -21,6 +21,7 @@
 #include "knot/arena.h"
 #include "knot/drawing_styles.h"
 #include "render/display.h"
+#include "render/gl_state.h"
 #include "render/orbs.h"
 #include "render/view.h"
 #include "runtime/executor.h"
@@ -30,20 +31,6 @@
 #include "view_context.h"
 
 namespace {
-
-void run(const char* line)
-{
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    testing::internal::GetCapturedStdout();
-}
-
-void draw_frame()
-{
-    make_view_window_current();
-    view_matrices_state = 1;
-    display_scene();
-}
 
 bool near_colour(const Rgb& seen, const Rgb& wanted, int tolerance)
 {
@@ -64,16 +51,16 @@ protected:
         }
         ASSERT_TRUE(load_view_square());
         params.cyl_rad = 0.25;
-        run("glsl off");
+        run_quietly("glsl off");
     }
-    void TearDown() override { run("glsl off"); }
+    void TearDown() override { run_quietly("glsl off"); }
 
     // The plain frame, and which of its pixels show the link.
     void draw_plain()
     {
-        draw_frame();
+        draw_view_frame();
         plain = frame_pixels();
-        const Rgb background = unpacked(0x603010);
+        const Rgb background = plain[0];  // a corner, as this frame cleared it
         on_link.assign(plain.size(), false);
         link_pixels = 0;
         for (size_t i = 0; i < plain.size(); ++i)
@@ -92,9 +79,9 @@ protected:
 TEST_F(ShaderTest, ToonPaintsItsTonesAndOffRestoresThePlainFrame)
 {
     draw_plain();
-    run("glsl shader toon");
+    run_quietly("glsl shader toon");
     ASSERT_NE(shader_program, 0u);
-    draw_frame();
+    draw_view_frame();
     std::vector<Rgb> toon = frame_pixels();
     write_picture("shader_toon.png");
     // DiffuseColor (0, 0.25, 1), PhongColor (0.75, 0.75, 1) where the tube
@@ -121,14 +108,78 @@ TEST_F(ShaderTest, ToonPaintsItsTonesAndOffRestoresThePlainFrame)
     EXPECT_LT(other, link_pixels / 50) << "pixels of the tube in none of the three tones";
     EXPECT_EQ(background_changed, 0);
 
-    run("glsl off");
+    run_quietly("glsl off");
     EXPECT_EQ(shader_program, 0u);
-    draw_frame();
+    draw_view_frame();
     std::vector<Rgb> after = frame_pixels();
     long changed = 0;
     for (size_t i = 0; i < after.size(); ++i)
         changed += !(after[i] == plain[i]);
     EXPECT_EQ(changed, 0) << "glsl off draws the plain frame again";
+}
+
+TEST_F(ShaderTest, UniformsTakeTheValuesOfTheirShaderAndWords)
+{
+    struct Case {
+        const char* line;
+        const char* uniform;
+        int size;
+        float value[3];
+    } cases[] = {
+        {"glsl shader gooch 2", "WarmColor", 3, {0.5f, 0.7f, 0.2f}},
+        {"glsl shader gooch 2", "CoolColor", 3, {0, 0, 0.5f}},
+        {"glsl shader gooch 7", "WarmColor", 3, {0.6f, 0.6f, 0}},  // out of range: pair 0
+        {"glsl shader gooch", "CoolColor", 3, {0, 0, 0.6f}},
+        {"glsl shader gooch 3", "WarmColor", 3, {1, 0, 0}},
+        {"glsl shader gooch 1", "DiffuseCool", 1, {0.4f}},
+        {"glsl shader orb", "OrbColour", 3, {1, 0.3f, 0}},
+        {"glsl shader fire", "Color1", 3, {0.8f, 0.7f, 0}},
+        {"glsl shader fire COL2 rgb:0/0/1", "Color2", 3, {0, 0, 1}},
+        {"glsl shader fire", "NoiseScale", 1, {1.2f}},
+        {"glsl shader inferno", "Scale", 1, {0.6f}},
+        {"glsl shader inferno", "Extent", 1, {0.7f}},
+        {"glsl shader inferno 0.5 0.8", "Scale", 1, {0.5f}},
+        {"glsl shader inferno 0.5 0.8", "Extent", 1, {0.8f}},
+        {"glsl shader inferno", "Offset", 3, {0, 0, 0}},
+        {"glsl shader polkadot", "Spacing", 3, {0.6f, 0.6f, 0.5f}},
+        {"glsl shader cloud1 skyc rgb:1/0/0", "SkyColor", 3, {1, 0, 0}},
+        {"glsl shader cloud1", "CloudColor", 3, {0.8f, 0.8f, 0.8f}},
+        {"glsl shader brick", "BrickSize", 2, {0.6f, 0.3f}},
+        {"glsl shader wood1", "spread", 3, {0.15f, 0.075f, 0}},
+        {"glsl shader wood2", "GrainScale", 1, {27}},
+        {"glsl shader toon", "PhongColor", 3, {0.75f, 0.75f, 1}},
+        {"glsl shader lattice", "Threshold", 2, {0.13f, 0.13f}},
+    };
+    for (const Case& c : cases) {
+        run_quietly(c.line);
+        ASSERT_NE(shader_program, 0u) << c.line;
+        GLint at = glGetUniformLocation(shader_program, c.uniform);
+        ASSERT_GE(at, 0) << c.line << ": " << c.uniform;
+        float seen[4] = {-9, -9, -9, -9};
+        glGetUniformfv(shader_program, at, seen);
+        for (int k = 0; k < c.size; ++k)
+            EXPECT_FLOAT_EQ(seen[k], c.value[k]) << c.line << ": " << c.uniform << "[" << k << "]";
+    }
+    struct Sampler {
+        const char* line;
+        const char* uniform;
+    } samplers[] = {{"glsl shader fire", "Noise"}, {"glsl shader inferno", "sampler3d"},
+                    {"glsl shader eroded", "sampler3d"}, {"glsl shader cloud1", "Noise"},
+                    {"glsl shader wood2", "Noise"}};
+    for (const Sampler& c : samplers) {
+        run_quietly(c.line);
+        GLint unit = -1;
+        glGetUniformiv(shader_program, glGetUniformLocation(shader_program, c.uniform), &unit);
+        EXPECT_EQ(unit, 0) << c.line;
+        EXPECT_NE(noise_texture, 0u) << c.line;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "every uniform set with its own type";
+    run_quietly("glsl shader gooch");
+    EXPECT_EQ(outline_on, 1) << "Gooch draws the outline";
+    run_quietly("glsl shader none");
+    EXPECT_EQ(outline_on, 0);
+    EXPECT_EQ(shader_program, 0u);
+    run_quietly("gloption backface 1");  // the Lattice script turned it off
 }
 
 TEST_F(ShaderTest, BrickColourFollowsBrcl)
@@ -140,8 +191,8 @@ TEST_F(ShaderTest, BrickColourFollowsBrcl)
             n += on_link[i] && frame[i].r == 0 && frame[i].g == 0 && frame[i].b > 40;
         return n;
     };
-    run("glsl shader brick");
-    draw_frame();
+    run_quietly("glsl shader brick");
+    draw_view_frame();
     std::vector<Rgb> red_bricks = frame_pixels();
     long reddish = 0;
     for (size_t i = 0; i < red_bricks.size(); ++i)
@@ -150,8 +201,8 @@ TEST_F(ShaderTest, BrickColourFollowsBrcl)
     EXPECT_GT(reddish, link_pixels / 3) << "bricks of (1, 0.3, 0.3)";
     EXPECT_EQ(blue_only(red_bricks), 0);
 
-    run("glsl brcl 0 0 1");
-    draw_frame();
+    run_quietly("glsl brcl 0 0 1");
+    draw_view_frame();
     std::vector<Rgb> blue_bricks = frame_pixels();
     write_picture("shader_blue_bricks.png");
     EXPECT_GT(blue_only(blue_bricks), link_pixels / 3) << "bricks of (0, 0, 1)";
@@ -161,16 +212,16 @@ TEST_F(ShaderTest, OrbBeadsTakeTheirOwnColours)
 {
     knot_drawing_mode = DRAW_BEADS;
     params.bead_radius = 0.2;
-    run("orb init");
-    run("orb 0 hcolour rgb:1/0/0");
-    run("orb 0 lcolour rgb:1/0/0");
-    run("orb 1 3 hcolour rgb:0/1/0");
-    run("orb 1 3 lcolour rgb:0/1/0");
-    run("orb 2 hcolour rgb:0/0/1");
-    run("orb 2 lcolour rgb:0/0/1");
-    run("glsl shader orb");
+    run_quietly("orb init");
+    run_quietly("orb 0 hcolour rgb:1/0/0");
+    run_quietly("orb 0 lcolour rgb:1/0/0");
+    run_quietly("orb 1 3 hcolour rgb:0/1/0");
+    run_quietly("orb 1 3 lcolour rgb:0/1/0");
+    run_quietly("orb 2 hcolour rgb:0/0/1");
+    run_quietly("orb 2 lcolour rgb:0/0/1");
+    run_quietly("glsl shader orb");
     ASSERT_EQ(bead_uniform_mode, BEAD_UNIFORM_ORB_COLOUR);
-    draw_frame();
+    draw_view_frame();
     write_picture("shader_orbs.png");
     struct Case {
         double x, y;
@@ -196,7 +247,7 @@ TEST_F(ShaderTest, OrbBeadsTakeTheirOwnColours)
     // The table follows the arena when it grows.
     int before = maxbeads;
     ASSERT_EQ(allocate_beads(2 * maxbeads, 1), 1);
-    draw_frame();
+    draw_view_frame();
     EXPECT_GE(orb_count(), maxbeads);
     EXPECT_GT(maxbeads, before);
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
@@ -204,7 +255,7 @@ TEST_F(ShaderTest, OrbBeadsTakeTheirOwnColours)
 
 TEST_F(ShaderTest, NoiseTextureIsA64CubeOfRgba8GoneWithTheProgram)
 {
-    run("glsl shader eroded");
+    run_quietly("glsl shader eroded");
     ASSERT_NE(shader_program, 0u);
     GLuint texture = noise_texture;
     ASSERT_NE(texture, 0u);
@@ -226,16 +277,16 @@ TEST_F(ShaderTest, NoiseTextureIsA64CubeOfRgba8GoneWithTheProgram)
     write_picture("shader_eroded.png");
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 
-    run("glsl shader toon");  // a program without noise replaces it
+    run_quietly("glsl shader toon");  // a program without noise replaces it
     EXPECT_EQ(noise_texture, 0u);
     EXPECT_FALSE(glIsTexture(texture));
-    run("glsl off");
+    run_quietly("glsl off");
     EXPECT_EQ(shader_program, 0u);
 }
 
 TEST_F(ShaderTest, AnimatedOffsetBouncesBetweenItsLimits)
 {
-    run("glsl shader eroded");
+    run_quietly("glsl shader eroded");
     ASSERT_TRUE(offset_animated);
     glUseProgram(shader_program);
     float highest = 0, lowest = 0;
@@ -260,10 +311,10 @@ TEST_F(ShaderTest, AnimatedOffsetBouncesBetweenItsLimits)
 
 TEST_F(ShaderTest, OrbitPutsTheTwoBeadsOnTheirCircles)
 {
-    run("orbit set 0.5 1 1 1");
+    run_quietly("orbit set 0.5 1 1 1");
     ASSERT_EQ(nbeads, 2);
-    run("orbit scale 2 10");
-    run("orbit update");
+    run_quietly("orbit scale 2 10");
+    run_quietly("orbit update");
     // TE = TV: both at the same angle, at radii SR RV = 1 and SR RE = 2.
     EXPECT_NEAR(length_vector(beads[0]), 1, 1e-9);
     EXPECT_NEAR(length_vector(beads[1]), 2, 1e-9);
