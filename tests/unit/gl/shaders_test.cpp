@@ -1,7 +1,9 @@
 // Shaders in the view window (Xvfb and Mesa), each against the same frame
 // drawn without it: the Toon shader paints the tube in exactly the tones
 // its uniforms give and `glsl off` brings the plain frame back bit for bit;
-// `glsl brcl` recolours the bricks; the Orb shader gives each bead its own
+// a shader that does not compile or link prints its log and leaves that
+// plain frame; every known shader's uniforms hold the values of its name
+// and words; `glsl brcl` recolours the bricks; the Orb shader gives each bead its own
 // orb colour; the noise texture is a 64^3 RGBA8 3-D texture, gone with the
 // program; the animated offset bounces between its limits; `orbit update`
 // puts the two beads on their circles.
@@ -16,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "knot/arena.h"
@@ -116,6 +122,53 @@ TEST_F(ShaderTest, ToonPaintsItsTonesAndOffRestoresThePlainFrame)
     for (size_t i = 0; i < after.size(); ++i)
         changed += !(after[i] == plain[i]);
     EXPECT_EQ(changed, 0) << "glsl off draws the plain frame again";
+}
+
+TEST_F(ShaderTest, AShaderThatFailsLeavesTheFixedFunctionFrame)
+{
+    // Shader files of our own in a folder on the read path: a fragment
+    // shader with a syntax error, and a pair without a main to link.
+    char folder[] = "/tmp/qv_shaders_XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    std::string shaders = std::string(folder) + "/shaders";
+    ASSERT_EQ(mkdir(shaders.c_str(), 0700), 0);
+    auto write = [&](const char* name, const char* text) {
+        FILE* f = fopen((shaders + "/" + name).c_str(), "w");
+        ASSERT_TRUE(f);
+        fputs(text, f);
+        fclose(f);
+    };
+    const char* vertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
+    write("Broken.vert", vertex);
+    write("Broken.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0) +; }\n");
+    write("Unlinked.vert", "#version 120\nvoid helper() { gl_Position = ftransform(); }\n");
+    write("Unlinked.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+    add_to_read_path(folder);
+
+    draw_plain();
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"glsl shader broken", " *** shader `Broken.frag' did not compile:\n"},
+        {"glsl shader unlinked", " *** shader `Unlinked' did not link:\n"},
+    };
+    for (const Case& c : cases) {
+        run_quietly("glsl shader toon");  // replaced by the failed load
+        testing::internal::CaptureStdout();
+        execute_command_text(c.line);
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.rfind(c.message, 0), 0u) << printed;
+        EXPECT_GT(printed.size(), strlen(c.message) + 5) << "the log follows: " << printed;
+        EXPECT_EQ(shader_program, 0u) << c.line;
+        draw_view_frame();
+        std::vector<Rgb> after = frame_pixels();
+        long changed = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            changed += !(after[i] == plain[i]);
+        EXPECT_EQ(changed, 0) << c.line << ": the frame is drawn without a shader";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ShaderTest, UniformsTakeTheValuesOfTheirShaderAndWords)
