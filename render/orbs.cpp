@@ -97,7 +97,8 @@ Vector orb_colour_now(int bead)
 // ---- the command ----
 
 // Order picks abbreviations: "h" is hi, "i" is in.
-static constexpr const char* orb_keys[] = {"age", "hi", "lo", "in", "out", "info", "hcolour", "lcolour"};
+static constexpr const char* orb_keys[] = {"age", "hi", "lo", "in",
+                                           "out", "info", "hcolour", "lcolour"};
 enum { ORB_AGE, ORB_HI, ORB_LO, ORB_IN, ORB_OUT, ORB_INFO, ORB_HCOLOUR, ORB_LCOLOUR };
 
 int orb_keyword(const char* word)
@@ -141,7 +142,8 @@ static void read_range_word(const char* text, double* a, double* b)
 
 static void print_orb(int bead, const Orb& o)
 {
-    print_message("%d: i %.1f h %.1f o %.1f l %.1f c %.1f a %.1f, hc %.1f %.1f %.1f lc %.1f %.1f %.1f\n",
+    print_message("%d: i %.1f h %.1f o %.1f l %.1f c %.1f a %.1f, "
+                  "hc %.1f %.1f %.1f lc %.1f %.1f %.1f\n",
                   bead, o.fade_in, o.hi, o.fade_out, o.lo, o.cycle, o.age, o.high_colour.x,
                   o.high_colour.y, o.high_colour.z, o.low_colour.x, o.low_colour.y,
                   o.low_colour.z);
@@ -170,7 +172,8 @@ static void apply_orb_request(const OrbRequest& r)
     a = std::max(a, 0.000001);
     b = std::max(b, 0.000001);
     if (r.last < r.first || r.first < 0 || r.last >= nbeads) {
-        print_error_dd("!ridiculous value for one or more parameters (%d and/or %d)", r.first, r.last);
+        print_error_dd("!ridiculous value for one or more parameters (%d and/or %d)", r.first,
+                       r.last);
         return;
     }
     for (int bead = r.first; bead <= r.last; ++bead) {
@@ -314,8 +317,9 @@ void cmd_orbit(CommandWords& w)
         params.dirty = params.locdirty = 1;
         double a = (get_time() - orbit_start) / orbit_st * 2 * M_PI;
         double inner = orbit_te / orbit_tv * a;
-        beads[0] = {orbit_sr * orbit_rv * std::cos(inner), orbit_sr * orbit_rv * std::sin(inner), 0};
-        beads[1] = {orbit_sr * orbit_re * std::cos(a), orbit_sr * orbit_re * std::sin(a), 0};
+        double r0 = orbit_sr * orbit_rv, r1 = orbit_sr * orbit_re;
+        beads[0] = {r0 * std::cos(inner), r0 * std::sin(inner), 0};
+        beads[1] = {r1 * std::cos(a), r1 * std::sin(a), 0};
         post_window_redisplay(VIEW_WINDOW);
     } else {
         print_error("!unknown option `%s'", option);

@@ -446,9 +446,11 @@ void glsl_bead_uniform(int bead)
         shader_offsets.offsets[2] = (float)at.z;
         set_offset_uniform();
         break;
-    case BEAD_UNIFORM_SCALED_POSITION:
-        set_uniform("Offset", bead_offset_scale * at.x, bead_offset_scale * at.y, bead_offset_scale * at.z);
+    case BEAD_UNIFORM_SCALED_POSITION: {
+        double s = bead_offset_scale;
+        set_uniform("Offset", s * at.x, s * at.y, s * at.z);
         break;
+    }
     case BEAD_UNIFORM_ORB_COLOUR:
         set_uniform("OrbColour", orb_colour_now(bead));
         break;

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -34,6 +33,8 @@
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/window_table.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/test_folder.h"
 #include "view_context.h"
 
 namespace {
@@ -128,22 +129,18 @@ TEST_F(ShaderTest, AShaderThatFailsLeavesTheFixedFunctionFrame)
 {
     // Shader files of our own in a folder on the read path: a fragment
     // shader with a syntax error, and a pair without a main to link.
-    char folder[] = "/tmp/qv_shaders_XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    std::string shaders = std::string(folder) + "/shaders";
-    ASSERT_EQ(mkdir(shaders.c_str(), 0700), 0);
-    auto write = [&](const char* name, const char* text) {
-        FILE* f = fopen((shaders + "/" + name).c_str(), "w");
-        ASSERT_TRUE(f);
-        fputs(text, f);
-        fclose(f);
-    };
+    TestFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_EQ(mkdir(folder.path("shaders").c_str(), 0700), 0);
     const char* vertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
-    write("Broken.vert", vertex);
-    write("Broken.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0) +; }\n");
-    write("Unlinked.vert", "#version 120\nvoid helper() { gl_Position = ftransform(); }\n");
-    write("Unlinked.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
-    add_to_read_path(folder);
+    folder.write("shaders/Broken.vert", vertex);
+    folder.write("shaders/Broken.frag",
+                 "#version 120\nvoid main() { gl_FragColor = vec4(1.0) +; }\n");
+    folder.write("shaders/Unlinked.vert",
+                 "#version 120\nvoid helper() { gl_Position = ftransform(); }\n");
+    folder.write("shaders/Unlinked.frag",
+                 "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+    add_to_read_path(folder.path().c_str());
 
     draw_plain();
     struct Case {
@@ -155,9 +152,7 @@ TEST_F(ShaderTest, AShaderThatFailsLeavesTheFixedFunctionFrame)
     };
     for (const Case& c : cases) {
         run_quietly("glsl shader toon");  // replaced by the failed load
-        testing::internal::CaptureStdout();
-        execute_command_text(c.line);
-        std::string printed = testing::internal::GetCapturedStdout();
+        std::string printed = printed_by_line(c.line);
         EXPECT_EQ(printed.rfind(c.message, 0), 0u) << printed;
         EXPECT_GT(printed.size(), strlen(c.message) + 5) << "the log follows: " << printed;
         EXPECT_EQ(shader_program, 0u) << c.line;
@@ -168,7 +163,6 @@ TEST_F(ShaderTest, AShaderThatFailsLeavesTheFixedFunctionFrame)
             changed += !(after[i] == plain[i]);
         EXPECT_EQ(changed, 0) << c.line << ": the frame is drawn without a shader";
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ShaderTest, UniformsTakeTheValuesOfTheirShaderAndWords)
