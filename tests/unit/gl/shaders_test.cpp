@@ -226,6 +226,7 @@ TEST_F(ShaderTest, UniformsTakeTheValuesOfTheirShaderAndWords)
     run_quietly("glsl shader none");
     EXPECT_EQ(outline_on, 0);
     EXPECT_EQ(shader_program, 0u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "the old program detached and deleted";
     run_quietly("gloption backface 1");  // the Lattice script turned it off
 }
 
