@@ -58,3 +58,6 @@ void cmd_clipplane(CommandWords& w);
 void cmd_glsl(CommandWords& w);
 void cmd_orb(CommandWords& w);
 void cmd_orbit(CommandWords& w);
+void cmd_accbuffer(CommandWords& w);
+void cmd_wavefront(CommandWords& w);
+void cmd_blink(CommandWords& w);
