@@ -194,7 +194,7 @@ constexpr CommandRow rows[] = {
     row("graph", cmd_graph),
     safe("gloption", cmd_gloption),
     row("guipref", cmd_guipref),
-    row("glsl", not_built),
+    safe("glsl", cmd_glsl),  // refuses its shader form itself
     row("gauss", cmd_gauss),
     safe("group", cmd_group),
     // h
@@ -278,8 +278,8 @@ constexpr CommandRow rows[] = {
     row("objout", cmd_objout),
     row("oal", not_built),
     row("osc", cmd_shm),
-    row("orb", not_built),
-    row("orbit", not_built),
+    safe("orb", cmd_orb),
+    row("orbit", cmd_orbit),
     // p
     row("psout", not_built),
     row("panel", cmd_panel),

@@ -60,6 +60,7 @@
 #include "render/draw.h"
 #include "render/eobj.h"
 #include "render/gl_state.h"
+#include "render/shaders.h"
 #include "render/stereo.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -225,6 +226,7 @@ static const ResetFill reset_fills[] = {
     {"perspective and look-at", [] { make_view_window_current(); init_view_projection(); }},
     {"hue increment",           set_hue_increment},
     {"light reset",             reset_lights},
+    {"shaders off",             glsl_off},
     {"texture factor",          reset_texture_factor},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
