@@ -103,6 +103,7 @@
 #include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
+#include "ui/sketch.h"
 #include "ui/windows.h"
 
 #include <cstdio>
@@ -225,6 +226,8 @@ static const ResetFill reset_fills[] = {
     {"panel on",                [] { execute_command_text("panel on"); }},
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
+    {"sketch flag",             reset_sketch_flag},
+    {"sketch scale",            reset_sketch_parameters},
 };
 // clang-format on
 
@@ -241,6 +244,16 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_SKETCH, sketch_mode_record());
+}
+
+// Sketch mode runs the Sketch page's entry and exit, and scaling to the
+// sketch size on the Main page.
+static void install_sketch_hooks()
+{
+    page_hooks.start_sketch = [](int) { start_sketch(); };
+    page_hooks.finish_sketch = finish_sketch;
+    scale_to_sketch_size_hook = [] { scale_link(0, nullptr, 1, sketch_scale_factor, 0, 0); };
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
@@ -496,6 +509,7 @@ void install_hooks()
     idling_hook = [] { return idle_command ? 1 : 0; };
     fill_mode_records();
     install_celtic_hooks();
+    install_sketch_hooks();
 
     fill_reset_steps();
 }

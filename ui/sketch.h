@@ -55,8 +55,3 @@ int place_bead(int over, int x, int y);
 // itself, which needs no window.
 int place_bead_on_ray(int over, const Vector& origin, const Vector& direction);
 
-// The text objects and the in-view panel, not in this build while null: a
-// press or release they take (true) goes no further; motions of a press
-// they took go to the second.
-extern bool (*sketch_text_click_hook)(int button, int state, int x, int y);
-extern void (*sketch_text_motion_hook)(int x, int y);
