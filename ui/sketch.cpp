@@ -549,7 +549,7 @@ void toggle_backdrop()
             backdrop_shown = true;
             make_view_window_current();
             for (const char* line :
-                 {"sbuffer", "clrfun 0", "disp", "disp", "clrfun 1", "showpnm qv-backdrop.pgm"})
+                 {"sbuffer", "clrfun 0", "disp", "disp", "clrfun 1", "show image qv-backdrop.pgm"})
                 execute_command_text(line);
         }
     }

@@ -12,12 +12,14 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <cstdio>
 #include <string>
 
 #include "knot/arena.h"
 #include "knot/drawing_styles.h"
 #include "render/display_extras.h"
 #include "runtime/parameters.h"
+#include "runtime/paths.h"
 #include "runtime/window_table.h"
 #include "sent_pointer.h"
 #include "tests/support/output_capture.h"
@@ -193,6 +195,47 @@ TEST_F(SketchPage, ArrowKeysAddBeadsOneUnitFromTheLast)
     printed_by([] { sketch_arrow_key(GLUT_KEY_F1, 0, 0); });
     EXPECT_EQ(nbeads, 3);
     EXPECT_TRUE(sketch_arena_consistent());
+}
+
+// "n" deletes everything and "u" takes it back; the drawing goes on in a
+// new component either way, never past the end of the link.
+TEST_F(SketchPage, KeysDeleteAllAndUndo)
+{
+    printed_by([this] { square(); });
+    ASSERT_EQ(nbeads, 4);
+    printed_by([] { sketch_key_up('n', 0, 0); });
+    EXPECT_EQ(nbeads, 0);
+    printed_by([this] { click(2, 0); });
+    EXPECT_EQ(ncomps, 1);
+    EXPECT_EQ(nbeads, 1);
+    printed_by([] { sketch_key_up('u', 0, 0); });
+    EXPECT_EQ(nbeads, 4);
+    printed_by([this] { click(0, 2); });
+    EXPECT_EQ(ncomps, 2);
+    EXPECT_EQ(nbeads, 5);
+    EXPECT_TRUE(sketch_arena_consistent());
+}
+
+// The backdrop shows only when its picture is on the read path; the button
+// follows it, and finishing takes it away.
+TEST_F(SketchPage, BackdropFollowsItsPicture)
+{
+    add_to_read_path(".");
+    std::remove("qv-backdrop.pgm");
+    printed_by(toggle_backdrop);
+    EXPECT_EQ(backdrop_button, 0);
+    FILE* f = std::fopen("qv-backdrop.pgm", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("P2\n1 1\n255\n128\n", f);
+    std::fclose(f);
+    printed_by(toggle_backdrop);
+    EXPECT_EQ(backdrop_button, 1);
+    printed_by(toggle_backdrop);
+    EXPECT_EQ(backdrop_button, 0);
+    printed_by(toggle_backdrop);
+    printed_by(finish_sketch);
+    EXPECT_EQ(backdrop_button, 0);
+    std::remove("qv-backdrop.pgm");
 }
 
 TEST_F(SketchPage, PageButtonsWhileNotSketchingShowTheAlert)
