@@ -12,54 +12,18 @@
 set -u
 build=${1:?build folder}
 . "$(dirname "$0")/private_screen.sh"
-for tool in xdotool Xvfb xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool (see .ci/packages.sh)"; exit 1; }
-done
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
+need_tools xdotool Xvfb xwininfo
+enter_check_folder
 start_private_screen
-
-mkfifo "$top/in"
-env HOME="$top/home" "$build/Quorvane" -stdin -nomonitor -echo <"$top/in" \
-  >"$top/out" 2>"$top/err" &
-program=$!
-exec 7>"$top/in"
+start_fed_program "$build"
 out="$top/out"
 fail=0
-report() {
-  echo "---- output ----"; cat "$out"
-  echo "---- errors ----"; cat "$top/err"
-}
-give_up() {
-  echo "$1"
-  exec 7>&-
-  kill "$program" 2>/dev/null
-  report
-  exit 1
-}
+# Lines (exactly, prompts dropped) printed after line $1 of the output.
 output_after() { tail -n +$(($1 + 1)) "$out" | sed 's/^\(Quorvane> \)*//'; }
-wait_for_line() {  # after, line: its number
-  local after=$1 line=$2 found
-  for _ in $(seq 100); do
-    found=$(output_after "$after" | grep -nxF -m 1 -- "$line" | cut -d: -f1)
-    [ -n "$found" ] && { echo $((after + found)); return 0; }
-    sleep 0.05
-  done
-  return 1
-}
 lines_now() { wc -l <"$out"; }
 count_after() { output_after "$1" | grep -cxF -- "$2"; }
 expect_line() {  # after, line, what
-  wait_for_line "$1" "$2" >/dev/null || { echo "$3: no line [$2]"; fail=1; }
-}
-# Runs a line and waits until it has run.
-run() {
-  local mark
-  mark=$(lines_now)
-  printf '%s\necho done %s\n' "$1" "$mark" >&7
-  wait_for_line "$mark" "done $mark" >/dev/null || give_up "[$1] did not run"
+  output_after "$1" | grep -qxF -- "$2" || { echo "$3: no line [$2]"; fail=1; }
 }
 
 view=$(window_named "^Quorvane$")
@@ -105,11 +69,18 @@ click $((cx - 120)) $y 2           # middle: over
 click $((cx - 40)) $y 3            # right: over
 click $((cx + 40)) $y 1 shift      # shift inverts: over
 click $((cx + 120)) $y 3 shift     # and under
+count_beads() {  # file, expected, what
+  local n
+  n=$(beads_now "$1" | wc -l)
+  [ "$n" -eq "$2" ] || { echo "$3: $n beads, not $2"; fail=1; }
+}
+count_beads levels.txt 5 "one bead per click"
 y=$((cy - 50))
 click $((cx - 200)) $y 1
 click $((cx - 195)) $((y + 5)) 1   # 7.1 pixels: nothing
 click $((cx - 200)) $((y + 10)) 1  # 10 pixels: nothing
 click $((cx - 200)) $((y + 11)) 1  # 11 pixels from the last bead: a bead
+count_beads dedupe.txt 7 "clicks near the last bead"
 y=$((cy + 50))
 xdotool mousemove --window "$view" $((cx - 100)) $y
 sleep 0.1
@@ -133,7 +104,11 @@ while read -r dx dy; do
   near "$dx" "$first_step" 0.002 && near "$dy" 0 0.002 ||
     { echo "drag steps are not equal: $(tr '\n' ' ' <<<"$steps")"; fail=1; break; }
 done <<<"$steps"
-near "$first_step" 0 0.1 && { echo "the drag added beads on top of each other"; fail=1; }
+# 80 pixels: a quarter of the way from the first bead to the fifth, on the
+# same level.
+quarter=$(awk -v a="$(sed -n 1p <<<"$b" | awk '{ print $1 }')" -v e="$(sed -n 5p <<<"$b" | awk '{ print $1 }')" \
+  'BEGIN { printf "%.4f", (e - a) / 4 }')
+near "$first_step" "$quarter" 0.02 || { echo "drag step $first_step, not 80 pixels ($quarter)"; fail=1; }
 [ "$(count_after "$mark" "Sketching, checking stuff (new bead) ok.")" -eq 11 ] ||
   { echo "not one arena check per bead"; fail=1; }
 grep -q "Failing sketching check" "$out" && { echo "an arena check failed"; fail=1; }
