@@ -126,6 +126,29 @@ TEST_F(Placement, SlantedRayMeetsTheLevel)
     EXPECT_NEAR(beads[0].z, ALPHA, 1e-9);
 }
 
+// A bead past the capacity grows the arena, as constructions do; the slot
+// just past the beads in use (the edit tools' anchor) is never written.
+TEST_F(Placement, ANewBeadGrowsTheArena)
+{
+    make_link({{line_beads(3), 1}});
+    const int capacity = maxbeads;
+    make_link({{line_beads(capacity), 1}});
+    ASSERT_EQ(maxbeads, capacity);
+    sketch_count = 0;
+    testing::internal::CaptureStdout();
+    new_sketch_bead(0, 100, 100);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("Too many beads"), std::string::npos) << said;
+    EXPECT_GT(maxbeads, capacity + 1);
+    EXPECT_EQ(nbeads, capacity + 1);
+    EXPECT_EQ(ncomps, 2);
+    EXPECT_EQ(sketch_count, 1);
+    EXPECT_TRUE(sketch_arena_consistent());
+    // The same point again is ignored.
+    new_sketch_bead(0, 105, 100);
+    EXPECT_EQ(nbeads, capacity + 1);
+}
+
 TEST(SketchCheck, FindsBrokenLinksAndRanges)
 {
     struct Case {
