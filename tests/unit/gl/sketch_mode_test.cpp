@@ -47,7 +47,7 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-class SketchPage : public testing::Test {
+class SketchMode : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -103,7 +103,7 @@ protected:
     int cx = 0, cy = 0;
 };
 
-TEST_F(SketchPage, DeleteLastRightAfterClosingReopensTheComponent)
+TEST_F(SketchMode, DeleteLastRightAfterClosingReopensTheComponent)
 {
     std::string placed = printed_by([this] { square(); });
     ASSERT_EQ(nbeads, 4) << placed;
@@ -123,7 +123,7 @@ TEST_F(SketchPage, DeleteLastRightAfterClosingReopensTheComponent)
     EXPECT_TRUE(sketch_arena_consistent());
 }
 
-TEST_F(SketchPage, FinishClosesTheComponentAndGivesTheDisplayBack)
+TEST_F(SketchMode, FinishClosesTheComponentAndGivesTheDisplayBack)
 {
     printed_by([this] { square(); });
     std::string said = printed_by(finish_sketch);
@@ -140,7 +140,7 @@ TEST_F(SketchPage, FinishClosesTheComponentAndGivesTheDisplayBack)
     EXPECT_EQ(printed_by(finish_sketch), "");
 }
 
-TEST_F(SketchPage, FinishWithAutomaticSplittingSetsStusplit)
+TEST_F(SketchMode, FinishWithAutomaticSplittingSetsStusplit)
 {
     sketch_auto_split = 1;
     printed_by([this] { square(); });
@@ -149,7 +149,7 @@ TEST_F(SketchPage, FinishWithAutomaticSplittingSetsStusplit)
     EXPECT_TRUE(contains(said, "Auto-splitting enabled, change `stusplit' to 0")) << said;
 }
 
-TEST_F(SketchPage, FinishDropsAComponentOfThreeBeads)
+TEST_F(SketchMode, FinishDropsAComponentOfThreeBeads)
 {
     printed_by([this] { square(); });
     printed_by([] { complete_sketch_component(0); });
@@ -166,7 +166,7 @@ TEST_F(SketchPage, FinishDropsAComponentOfThreeBeads)
     EXPECT_EQ(comps[0].closed, 0);  // "as open" kept it open
 }
 
-TEST_F(SketchPage, RefusalsAndEmptyDrawings)
+TEST_F(SketchMode, RefusalsAndEmptyDrawings)
 {
     printed_by([this] { click(0, 0); });
     std::string one = printed_by([] { complete_sketch_component(1); });
@@ -184,7 +184,7 @@ TEST_F(SketchPage, RefusalsAndEmptyDrawings)
     EXPECT_EQ(nbeads, 1);
 }
 
-TEST_F(SketchPage, ArrowKeysAddBeadsOneUnitFromTheLast)
+TEST_F(SketchMode, ArrowKeysAddBeadsOneUnitFromTheLast)
 {
     std::string said = printed_by([] { sketch_arrow_key(GLUT_KEY_RIGHT, 0, 0); });
     ASSERT_EQ(nbeads, 2);  // one at the origin first
@@ -199,7 +199,7 @@ TEST_F(SketchPage, ArrowKeysAddBeadsOneUnitFromTheLast)
 
 // "n" deletes everything and "u" takes it back; the drawing goes on in a
 // new component either way, never past the end of the link.
-TEST_F(SketchPage, KeysDeleteAllAndUndo)
+TEST_F(SketchMode, KeysDeleteAllAndUndo)
 {
     printed_by([this] { square(); });
     ASSERT_EQ(nbeads, 4);
@@ -218,7 +218,7 @@ TEST_F(SketchPage, KeysDeleteAllAndUndo)
 
 // The backdrop shows only when its picture is on the read path; the button
 // follows it, and finishing takes it away.
-TEST_F(SketchPage, BackdropFollowsItsPicture)
+TEST_F(SketchMode, BackdropFollowsItsPicture)
 {
     add_to_read_path(".");
     std::remove("qv-backdrop.pgm");
@@ -238,7 +238,7 @@ TEST_F(SketchPage, BackdropFollowsItsPicture)
     std::remove("qv-backdrop.pgm");
 }
 
-TEST_F(SketchPage, PageButtonsWhileNotSketchingShowTheAlert)
+TEST_F(SketchMode, PageButtonsWhileNotSketchingShowTheAlert)
 {
     printed_by(finish_sketch);
     for (void (*button)() : {delete_last_sketch_bead, delete_all_sketch, toggle_backdrop}) {
