@@ -487,6 +487,12 @@ void start_sketch()
         print_error("!Can't sketch while in this mode.");
         return;
     }
+    // The view left the mode behind the drawing's back (`reset`, `idlefunc`):
+    // the display kept at the start is still the one to give back.
+    if (sketching) {
+        set_idle_function(MODE_SKETCH);
+        return;
+    }
     backdrop_button = 0;
     backdrop_shown = false;
     sketching = 1;

@@ -197,6 +197,19 @@ TEST_F(SketchMode, ArrowKeysAddBeadsOneUnitFromTheLast)
     EXPECT_TRUE(sketch_arena_consistent());
 }
 
+// Back in sketch mode after the view left it, the display kept at the start
+// is the one finishing gives back.
+TEST_F(SketchMode, ReenteringKeepsTheDisplayToGiveBack)
+{
+    EXPECT_EQ(special_mode, 4);
+    set_idle_function(MODE_NORMAL);
+    printed_by(start_sketch);
+    EXPECT_EQ(interaction_mode, MODE_SKETCH);
+    printed_by(finish_sketch);
+    EXPECT_EQ(special_mode, 5);
+    EXPECT_EQ(params.panic, 7);
+}
+
 // "n" deletes everything and "u" takes it back; the drawing goes on in a
 // new component either way, never past the end of the link.
 TEST_F(SketchMode, KeysDeleteAllAndUndo)
