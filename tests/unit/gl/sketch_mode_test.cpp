@@ -197,6 +197,32 @@ TEST_F(SketchMode, ArrowKeysAddBeadsOneUnitFromTheLast)
     EXPECT_TRUE(sketch_arena_consistent());
 }
 
+// Refused in another mode and while the 4D scene is drawn; in sketch mode
+// itself nothing happens.
+TEST_F(SketchMode, RefusedOutsideTheNormalMode)
+{
+    EXPECT_EQ(printed_by(start_sketch), "");
+    printed_by(finish_sketch);
+    struct Case {
+        const char* name;
+        int mode, drawing;
+    } cases[] = {
+        {"the edit page's mode", MODE_EDIT_PAGE, DRAW_CYLINDERS},
+        {"zoo loading", MODE_ZOO_LOADING, DRAW_CYLINDERS},
+        {"the 4D scene", MODE_NORMAL, DRAW_CYLINDERS | DRAW_FOUR_D},
+    };
+    for (const Case& c : cases) {
+        set_idle_function(c.mode);
+        knot_drawing_mode = c.drawing;
+        std::string said = printed_by(start_sketch);
+        EXPECT_TRUE(contains(said, "Can't sketch while in this mode.")) << c.name << ": " << said;
+        EXPECT_EQ(sketching, 0) << c.name;
+        EXPECT_EQ(interaction_mode, c.mode) << c.name;
+        EXPECT_EQ(knot_drawing_mode, c.drawing) << c.name;
+    }
+    set_idle_function(MODE_NORMAL);
+}
+
 // Back in sketch mode after the view left it, the display kept at the start
 // is the one finishing gives back.
 TEST_F(SketchMode, ReenteringKeepsTheDisplayToGiveBack)
