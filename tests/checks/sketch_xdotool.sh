@@ -44,6 +44,20 @@ click() {  # x y button [modifier]
   fi
   sleep 0.15
 }
+# A left drag from (x, y) in n motions of (dx, dy) pixels.
+drag() {  # x y dx dy n
+  local step
+  xdotool mousemove --window "$view" "$1" "$2"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.1
+  for step in $(seq 1 "$5"); do
+    xdotool mousemove --window "$view" $(($1 + $3 * step)) $(($2 + $4 * step))
+    sleep 0.03
+  done
+  xdotool mouseup 1
+  sleep 0.2
+}
 # Beads of the link as "x y z" lines, component headers dropped.
 beads_now() {  # file
   run "coords $1"
@@ -82,16 +96,7 @@ click $((cx - 200)) $((y + 10)) 1  # 10 pixels: nothing
 click $((cx - 200)) $((y + 11)) 1  # 11 pixels from the last bead: a bead
 count_beads dedupe.txt 7 "clicks near the last bead"
 y=$((cy + 50))
-xdotool mousemove --window "$view" $((cx - 100)) $y
-sleep 0.1
-xdotool mousedown 1
-sleep 0.1
-for step in $(seq 1 25); do        # 250 pixels in steps of 10
-  xdotool mousemove --window "$view" $((cx - 100 + 10 * step)) $y
-  sleep 0.03
-done
-xdotool mouseup 1
-sleep 0.2
+drag $((cx - 100)) $y 10 0 25     # 250 pixels in steps of 10
 b=$(beads_now first.txt)
 [ "$(wc -l <<<"$b")" -eq 11 ] || { echo "first drawing: $(wc -l <<<"$b") beads, not 11"; fail=1; }
 for k in 1 5 6 7; do expect_z "$b" $k -0.4 "an under bead ($k)"; done
@@ -135,16 +140,7 @@ click $((cx - 150)) $y 1
 click $((cx + 150)) $y 1
 click $((cx + 60)) $((y - 150)) 1
 click $((cx + 60)) $((y - 60)) 1
-xdotool mousemove --window "$view" $((cx - 60)) $((y - 60))
-sleep 0.1
-xdotool mousedown 1
-sleep 0.1
-for step in $(seq 1 17); do         # down across the first edge, then on
-  xdotool mousemove --window "$view" $((cx - 60)) $((y - 60 + 10 * step))
-  sleep 0.03
-done
-xdotool mouseup 1
-sleep 0.2
+drag $((cx - 60)) $((y - 60)) 0 10 17  # down across the first edge, then on
 b=$(beads_now crossing.txt)
 [ "$(wc -l <<<"$b")" -eq 7 ] || { echo "crossing: $(wc -l <<<"$b") beads, not 7"; fail=1; }
 expect_z "$b" 1 -0.4 "the first strand"
