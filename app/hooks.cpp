@@ -109,6 +109,7 @@
 #include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
+#include "ui/sketch.h"
 #include "ui/windows.h"
 #include "ui/zoo.h"
 
@@ -236,6 +237,8 @@ static const ResetFill reset_fills[] = {
     {"panel on",                [] { execute_command_text("panel on"); }},
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
+    {"sketch flag",             reset_sketch_flag},
+    {"sketch scale",            reset_sketch_parameters},
 };
 // clang-format on
 
@@ -257,8 +260,18 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_SKETCH, sketch_mode_record());
     set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
     set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
+}
+
+// Sketch mode runs the Sketch page's entry and exit, and scaling to the
+// sketch size on the Main page.
+static void install_sketch_hooks()
+{
+    page_hooks.start_sketch = [](int) { start_sketch(); };
+    page_hooks.finish_sketch = finish_sketch;
+    scale_to_sketch_size_hook = [] { scale_link(0, nullptr, 1, sketch_scale_factor, 0, 0); };
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
@@ -530,6 +543,7 @@ void install_hooks()
     accum_buffer_on_hook = [] { return accumulating; };
     fill_mode_records();
     install_celtic_hooks();
+    install_sketch_hooks();
 
     fill_reset_steps();
 }
