@@ -100,6 +100,7 @@
 #include "ui/panel_objects.h"
 #include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
+#include "ui/panel_sketch_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
@@ -254,6 +255,15 @@ static void install_celtic_hooks()
     celtic_page_shown_hook = [] {
         return panel_exists && current_panel == 1u << CP_SKETCH && current_subpanel == 2 ? 1 : 0;
     };
+}
+
+// The Sketch, 4D and Lorenz pages. Sketch mode's operations and the 4D
+// page's callbacks join here when their modules land.
+static void install_sketch_page_hooks()
+{
+    page_hooks.build_sketch_page = build_sketch_page;
+    page_hooks.build_4d_page = build_4d_page;
+    page_hooks.build_lorenz_sliders = build_lorenz_sliders;
 }
 
 static void fill_reset_steps()
@@ -496,6 +506,7 @@ void install_hooks()
     idling_hook = [] { return idle_command ? 1 : 0; };
     fill_mode_records();
     install_celtic_hooks();
+    install_sketch_page_hooks();
 
     fill_reset_steps();
 }
