@@ -84,6 +84,7 @@
 #include "ui/console.h"
 #include "ui/devices.h"
 #include "ui/edit.h"
+#include "ui/edit_page.h"
 #include "ui/edit_overlay.h"
 #include "ui/exhibit.h"
 #include "ui/fonts.h"
@@ -269,6 +270,8 @@ static void install_sketch_page_hooks()
     page_hooks.build_sketch_page = build_sketch_page;
     page_hooks.build_4d_page = build_4d_page;
     page_hooks.build_lorenz_sliders = build_lorenz_sliders;
+    page_hooks.edit_page_enter = edit_page_enter;
+    page_hooks.edit_page_leave = edit_page_leave;
 }
 
 static void fill_reset_steps()
