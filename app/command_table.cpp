@@ -346,7 +346,7 @@ constexpr CommandRow rows[] = {
     row("screensize", cmd_screensize),
     row("smovie", not_built),
     row("skew", cmd_skew),
-    row("sketch", not_built),
+    row("sketch", cmd_sketch),
     row("sload", not_built),
     row("ssave", not_built),
     row("suspend", not_built),

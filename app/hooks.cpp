@@ -106,6 +106,7 @@
 #include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
+#include "ui/sketch.h"
 #include "ui/windows.h"
 
 #include <cstdio>
@@ -228,6 +229,8 @@ static const ResetFill reset_fills[] = {
     {"panel on",                [] { execute_command_text("panel on"); }},
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
+    {"sketch flag",             reset_sketch_flag},
+    {"sketch scale",            reset_sketch_parameters},
 };
 // clang-format on
 
@@ -248,6 +251,16 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_SKETCH, sketch_mode_record());
+}
+
+// Sketch mode runs the Sketch page's entry and exit, and scaling to the
+// sketch size on the Main page.
+static void install_sketch_hooks()
+{
+    page_hooks.start_sketch = [](int) { start_sketch(); };
+    page_hooks.finish_sketch = finish_sketch;
+    scale_to_sketch_size_hook = [] { scale_link(0, nullptr, 1, sketch_scale_factor, 0, 0); };
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
@@ -263,10 +276,19 @@ static void install_celtic_hooks()
     };
 }
 
-// The Sketch, 4D and Lorenz pages. Sketch mode's operations and the 4D
-// page's callbacks join here when their modules land.
+// The Sketch, 4D and Lorenz pages with sketch mode's operations; the 4D
+// page's callbacks join here when four-dimensional spinning lands.
 static void install_sketch_page_hooks()
 {
+    sketch_page_hooks = {
+        .delete_all_sketch = delete_all_sketch,
+        .delete_last_sketch_bead = delete_last_sketch_bead,
+        .finish_sketch = finish_sketch,
+        .toggle_backdrop = toggle_backdrop,
+        .complete_sketch_component = complete_sketch_component,
+        .backdrop_button = &backdrop_button,
+        .auto_splitting = &sketch_auto_split,
+    };
     page_hooks.build_sketch_page = build_sketch_page;
     page_hooks.build_4d_page = build_4d_page;
     page_hooks.build_lorenz_sliders = build_lorenz_sliders;
@@ -517,6 +539,7 @@ void install_hooks()
     fill_mode_records();
     install_celtic_hooks();
     install_sketch_page_hooks();
+    install_sketch_hooks();
 
     fill_reset_steps();
 }

@@ -28,6 +28,7 @@ void set_selection(CommandWords& w);
 void cmd_button(CommandWords& w);
 void cmd_panel(CommandWords& w);
 void cmd_ppp(CommandWords& w);
+void cmd_sketch(CommandWords& w);
 void cmd_exhibit(CommandWords& w);
 void cmd_identify(CommandWords& w);
 void cmd_Fun(CommandWords& w);

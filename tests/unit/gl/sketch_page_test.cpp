@@ -1,7 +1,9 @@
 // The Sketch page shown in the panel window and pressed with real X events:
 // the mirror buttons negate one coordinate of every bead of the link, a
 // turn keeps its axis, and the two subpanel switches, drawn at one place,
-// take the page from one subpanel to the other. The picture sketch_page.png
+// take the page from one subpanel to the other; entered through the
+// program's own page callbacks, the page starts sketch mode and its
+// "Delete all" and "Finish" reach it. The picture sketch_page.png
 // is written to QV_PICTURE_FOLDER, else the working folder.
 #include "ui/panel_sketch_pages.h"
 
@@ -22,6 +24,8 @@
 #include "sent_pointer.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
+#include "ui/panel_page_callbacks.h"
+#include "ui/sketch.h"
 #include "view_context.h"
 
 namespace {
@@ -121,6 +125,30 @@ TEST(SketchPageWindow, PressedButtonsTurnMirrorAndSwitch)
     EXPECT_EQ(current_subpanel, 1);
     EXPECT_TRUE(visible(celtic));
     set_panel_enter_callback(nullptr);
+}
+
+TEST(SketchPageWindow, EnteringSketchesAndTheButtonsReachSketchMode)
+{
+    if (!open_counted_panel())
+        GTEST_SKIP() << "no display for the panel";
+    SentPointer pointer;
+    if (!attach_panel_pointer(pointer))
+        GTEST_SKIP() << "Xlib is not reachable";
+    testing::internal::CaptureStdout();
+    install_page_callbacks();
+    select_panel_subpanel(1u << CP_MAIN, 1);
+    execute_command_text("torus 2 3 30");
+    select_panel_subpanel(SKETCH_PAGE, 1);
+    ASSERT_EQ(sketching, 1) << testing::internal::GetCapturedStdout();
+    press(pointer, sketch_button("Delete all"));
+    EXPECT_EQ(nbeads, 0);
+    EXPECT_EQ(sketching, 1);
+    press(pointer, sketch_button("Finish"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sketching, 0);
+    testing::internal::CaptureStdout();
+    select_panel_subpanel(1u << CP_MAIN, 1);
+    testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

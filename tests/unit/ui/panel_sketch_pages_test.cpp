@@ -23,6 +23,7 @@
 #include "tests/unit/ui/panel_page_table.h"
 #include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
+#include "ui/sketch.h"
 
 namespace {
 
@@ -130,7 +131,6 @@ const std::vector<ExpectedObject>& sketch_table()
     return table;
 }
 
-// Rows whose bound variable the page chose: checked apart.
 void expect_sketch_page()
 {
     std::vector<ExpectedObject> rows = sketch_table();
@@ -138,10 +138,11 @@ void expect_sketch_page()
     ASSERT_EQ(made.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         ExpectedObject e = rows[i];
+        // Sketch mode's own switches, as app/hooks.cpp hands them over.
         if (e.kind == Kind::toggle)
-            e.bound = made[i]->widget.button->state;
+            e.bound = &backdrop_button;
         if (e.kind == Kind::radio && !e.bound)
-            e.bound = made[i]->widget.radio->value;
+            e.bound = &sketch_auto_split;
         expect_panel_object(made[i], e);
     }
 }
@@ -284,6 +285,7 @@ TEST_F(SketchPages, SketchButtonsCallTheirOperations)
     static std::vector<std::string> calls;
     const char* const buttons[] = {"Delete all", "Delete last", "Finish",
                                    "Kill Backdrop|Load Backdrop", "as open", "as closed"};
+    sketch_page_hooks = {};
     for (const char* text : buttons)
         activate_button(sketch_object(text));
     calls.clear();
