@@ -76,10 +76,7 @@ TEST(EditPageWindow, RadiosChooseToolsAndReportConstraints)
     EXPECT_EQ(edit_tool, EDIT_TOOL_MOVE);
 
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba = panel_frame_rgba(&width, &height);
-    std::vector<Rgb> page;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        page.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
+    std::vector<Rgb> page = panel_frame_pixels(&width, &height);
     write_pixels_picture("edit_page.png", page, width, height);
 
     PanelObject* direction = edit_radio(" none");

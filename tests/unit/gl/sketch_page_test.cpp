@@ -71,10 +71,7 @@ TEST(SketchPageWindow, PressedButtonsTurnMirrorAndSwitch)
     select_panel_subpanel(SKETCH_PAGE, 1);
     ASSERT_EQ(current_panel, SKETCH_PAGE);
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba = panel_frame_rgba(&width, &height);
-    std::vector<Rgb> page;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        page.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
+    std::vector<Rgb> page = panel_frame_pixels(&width, &height);
     write_pixels_picture("sketch_page.png", page, width, height);
     // The face of "random", clear of its text, in the buttons' colour.
     const Button& random = *sketch_button("random")->widget.button;
