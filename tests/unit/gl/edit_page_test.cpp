@@ -2,7 +2,8 @@
 // entering puts the view into edit mode silently, the constraint radios
 // print the full report from the second change on and one clears the
 // other ("r" then "xy" leaves only the plane), and the default-operation
-// radio makes its tool current. The picture edit_page.png is written to
+// radio makes its tool current, and a show box redraws the view only
+// when the bits changed. The picture edit_page.png is written to
 // QV_PICTURE_FOLDER, else the working folder.
 #include "ui/edit_page.h"
 
@@ -21,6 +22,7 @@
 #include "ui/modes.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
+#include "ui/picking.h"
 #include "view_context.h"
 
 namespace {
@@ -99,6 +101,19 @@ TEST(EditPageWindow, RadiosChooseToolsAndReportConstraints)
     EXPECT_EQ(edit_tool, EDIT_TOOL_FLEX);
     choose(pointer, tools, 0);
     EXPECT_EQ(edit_tool, EDIT_TOOL_MOVE);
+
+    // A show box redraws the view when the bits changed since the last look.
+    PanelObject* show = edit_radio(" help text");
+    ASSERT_NE(show, nullptr);
+    int flags = edit_show_flags;
+    choose(pointer, show, 4);  // edge angle
+    EXPECT_EQ(edit_show_flags, flags ^ 16);
+    view_redisplay_pending = 0;
+    show_flags_changed(edit_show_flags, &edit_show_flags);
+    EXPECT_EQ(view_redisplay_pending, 0) << "nothing new to show";
+    edit_show_flags ^= 16;  // as the box does, with the redraw left to look at
+    show_flags_changed(flags ^ 16, &edit_show_flags);
+    EXPECT_EQ(view_redisplay_pending, 1);
 
     select_panel(1u << CP_MAIN);
     EXPECT_EQ(interaction_mode, 0) << "leaving restores the mode";
