@@ -244,7 +244,9 @@ void join_picked_ends()
 static void place_anchor_window(int x, int y)
 {
     grab_anchor_window.x = x;
-    grab_anchor_window.y = windows[VIEW_WINDOW].height - y;
+    PickView view;
+    current_pick_view(view);
+    grab_anchor_window.y = view.height - y;
     if (!push_pull_active)
         unproject_from_window(grab_anchor_point(), grab_anchor_window);
 }

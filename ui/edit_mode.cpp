@@ -406,6 +406,7 @@ static void add_loop_release()
 static void flex_release()
 {
     if (pick_kind == PICK_BEAD && can_flex_bead(pick_index)) {
+        undo_armed = 1;
         flex_bead(pick_index);
         redisplay();
     }
