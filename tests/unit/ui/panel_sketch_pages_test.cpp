@@ -60,6 +60,7 @@ struct SketchPages : testing::Test {
     }
     void SetUp() override
     {
+        saved_hooks = sketch_page_hooks;
         start_command_lines();
         make_closed_link({circle_beads(100, 1)});  // arena room for the torus
         set_panel_enter_callback(nullptr);
@@ -68,11 +69,12 @@ struct SketchPages : testing::Test {
     }
     void TearDown() override
     {
-        sketch_page_hooks = {};
+        sketch_page_hooks = saved_hooks;
         current_panel = 0;
         current_subpanel = 0;
         visible_objects = nullptr;
     }
+    SketchPageHooks saved_hooks;
 };
 
 ExpectedObject label(const char* text, double y, double width, double height)
