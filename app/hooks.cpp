@@ -109,6 +109,7 @@
 #include "ui/select.h"
 #include "ui/sketch.h"
 #include "ui/windows.h"
+#include "ui/zoo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -237,7 +238,8 @@ static const ResetFill reset_fills[] = {
 // clang-format on
 
 // The relaxing modes: the relaxation's idle step with the mouse turning the
-// view, or the edit tools' mouse while the drag term holds grab mode on.
+// view, or the edit tools' mouse while the drag term holds grab mode on; the
+// Celtic editor; the zoo's loading and picking.
 static void fill_mode_records()
 {
     InteractionModeRecord relaxing;
@@ -254,6 +256,8 @@ static void fill_mode_records()
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
     set_mode_record(MODE_SKETCH, sketch_mode_record());
+    set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
+    set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
 }
 
 // Sketch mode runs the Sketch page's entry and exit, and scaling to the
