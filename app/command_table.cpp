@@ -171,7 +171,7 @@ constexpr CommandRow rows[] = {
     row("exhibit", cmd_exhibit),
     row("entangling", not_built),
     row("embed", cmd_embed),
-    row("edit", not_built),
+    row("edit", cmd_edit),
     row("eqclass", not_built),
     // f
     row("frame", cmd_frame),

@@ -35,3 +35,4 @@ void cmd_exhibit(CommandWords& w);
 void cmd_identify(CommandWords& w);
 void cmd_Fun(CommandWords& w);
 void cmd_help(CommandWords& w);
+void cmd_edit(CommandWords& w);
