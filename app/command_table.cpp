@@ -401,7 +401,7 @@ constexpr CommandRow rows[] = {
     safe("triptych", cmd_triptych),
     row("tmax", cmd_tmax),
     row("txt", not_built),
-    row("texture", not_built),
+    safe("texture", cmd_texture),
     row("timer", cmd_timer),
     row("test", cmd_test),
     safe("trough", cmd_trough),

@@ -60,6 +60,7 @@
 #include "render/gl_state.h"
 #include "render/stereo.h"
 #include "render/surface.h"
+#include "render/texture.h"
 #include "render/tube_radius.h"
 #include "render/tube_styles.h"
 #include "render/trackball.h"
@@ -217,7 +218,8 @@ static const ResetFill reset_fills[] = {
     {"perspective and look-at", [] { make_view_window_current(); init_view_projection(); }},
     {"hue increment",           set_hue_increment},
     {"light reset",             reset_lights},
-    {"lighting texturing fog",  reset_lighting_switches},
+    {"texture factor",          reset_texture_factor},
+    {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
     {"sliders",                 refresh_sliders},
@@ -295,6 +297,9 @@ void install_hooks()
     bg_load_pix_keyed_hook = load_pix_matte_keyed;
     bg_load_pam_hook = load_pam_file;
     bg_read_frame_buffer_hook = read_frame_buffer;
+    texture_load_ppm_hook = load_pnm;
+    texture_load_pix_hook = load_pix_matte;
+    texture_load_pam_hook = load_pam_texture;
     stereo_background_image_hook = [] {
         if (background_image_shown())
             draw_background_image();

@@ -54,4 +54,5 @@ void cmd_chkmouse(CommandWords& w);
 void cmd_cmask(CommandWords& w);
 void cmd_profile(CommandWords& w);
 void cmd_fog(CommandWords& w);
+void cmd_texture(CommandWords& w);
 void cmd_clipplane(CommandWords& w);

@@ -27,6 +27,7 @@
 #include "render/graph_draw.h"
 #include "render/materials.h"
 #include "render/surface.h"
+#include "render/texture.h"
 #include "render/tube_styles.h"
 #include "render/tubes.h"
 #include "runtime/command_words.h"
@@ -849,10 +850,15 @@ void draw_knot()
     if (nbeads == 0)
         return;
     params.npoly = 0;
+    bool textured = knot_texturing();
+    if (textured)
+        begin_knot_texturing();
     // Without rings (graph mode, or its arrays after HVA was cleared) the
     // beads are a graph's vertices.
     if (graph_mode || !next_bead || !prev_bead) {
         draw_graph();
+        if (textured)
+            end_knot_texturing();  // what is drawn after the graph stays untextured
         return;
     }
 
@@ -871,6 +877,8 @@ void draw_knot()
     }
 
     draw_overlays();
+    if (textured)
+        end_knot_texturing();
     params.locdirty = 0;
     params.dirty = 0;
 }

@@ -5,6 +5,7 @@
 // working folder) for a person to look at.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <cmath>
 #include <numbers>
 
@@ -135,6 +136,18 @@ TEST_F(GraphInView, MatrixColouringSpreadsFromVertexZero)
     }
     for (int v = 1; v < 5; ++v)
         EXPECT_EQ(graph_hue(v), 240) << v;
+}
+
+
+// A textured knot's texturing ends with the graph, as it ends with the knot.
+TEST_F(GraphInView, TexturingEndsWithTheGraph)
+{
+    knot_drawing_mode = DRAW_CYLINDERS;
+    run("texture checker 16");
+    run("texture on");
+    display_scene();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    run("texture reset");
 }
 
 }  // namespace
