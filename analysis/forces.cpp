@@ -35,6 +35,12 @@ int push_pull_active = 0;
 double push_pull_sign = 1;
 Vector grab_ray{0, 0, 0};
 Vector grab_anchor_window{0, 0, 0};
+static Vector grab_anchor{0, 0, 0};
+
+Vector& grab_anchor_point()
+{
+    return grab_anchor;
+}
 void (*project_to_window_hook)(const Vector&, Vector&) = nullptr;
 
 // The anchors share scratch_beads after a failed allocation.
@@ -661,7 +667,7 @@ void drag_force()
     previous = now;
     if (grabbed_bead < 0 || grabbed_bead >= nbeads)
         return;
-    Vector& anchor = beads[maxbeads];
+    Vector& anchor = grab_anchor_point();
     if (push_pull_active) {
         Vector step;
         mult_vector(step, push_pull_sign * elapsed * 10, grab_ray);

@@ -63,6 +63,9 @@ extern int push_pull_active;
 extern double push_pull_sign;
 extern Vector grab_ray;
 extern Vector grab_anchor_window;
+// The point the grabbed bead is pulled towards; a variable of its own, so no
+// bead array is written past its capacity and a bead swap cannot move it.
+Vector& grab_anchor_point();
 extern void (*project_to_window_hook)(const Vector& p, Vector& window);
 
 // Back to the force-law defaults that the step's reset does not cover.

@@ -84,6 +84,7 @@
 #include "ui/celtic_page.h"
 #include "ui/console.h"
 #include "ui/devices.h"
+#include "ui/edit.h"
 #include "ui/edit_overlay.h"
 #include "ui/exhibit.h"
 #include "ui/fonts.h"
@@ -194,7 +195,7 @@ static const ResetFill reset_fills[] = {
     {"tube-radius program",     free_radius_program},
     {"selection flag 2",        [] { clear_selection_pointer(); overlays_on = 0; }},
     {"frame period",            reset_frame_period},
-    {"edit pick",               [] { reset_edit_pick_state(); picked_bead = -1; }},
+    {"edit pick",               [] { reset_edit_pick_state(); picked_bead = -1; reset_edit_state(); }},
     {"dfunc reset",             reset_display_function},
     {"view window callbacks",   reset_view_window_state},
     {"clip plane",              clip_plane_off},
@@ -231,7 +232,7 @@ static const ResetFill reset_fills[] = {
 // clang-format on
 
 // The relaxing modes: the relaxation's idle step with the mouse turning the
-// view. The edit tools' part of entering them joins with their module.
+// view, or the edit tools' mouse while the drag term holds grab mode on.
 static void fill_mode_records()
 {
     InteractionModeRecord relaxing;
@@ -239,6 +240,10 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback;
     relaxing.callbacks.mouse = trackmouse_mouse;
     relaxing.callbacks.motion = trackmouse_motion;
+    relaxing.enter = [] {
+        if (grab_mode)
+            set_edit_callbacks(1);
+    };
     set_mode_record(MODE_RELAXING, relaxing);
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
@@ -342,6 +347,8 @@ void install_hooks()
     exhibit_relax_step_hook = exhibit_step_hook;
     project_to_window_hook = [](const Vector& p, Vector& window) { project_to_window(window, p); };
     screen_point_to_ray_hook = screen_point_to_ray;
+    set_edit_mode_hook = set_edit_mode;
+    edit_key_hook = edit_key;
     crossing_view_matrices_hook = crossing_view_matrices;
 
     // analysis: the experiments' turns of the view, unprojection and PNG files

@@ -123,3 +123,14 @@ read_scales() {
 }
 px() { awk -v u="$1" -v w="$pw" -v m="$mx" 'BEGIN { printf "%d", u * w / m }'; }
 py() { awk -v v="$1" -v h="$ph" -v m="$my" 'BEGIN { printf "%d", h - v * h / m }'; }
+
+# The width and height of a window.
+window_size() {
+  xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'
+}
+# Window pixel (from the top left) of world point (x, y, 0) under the
+# start-up camera (60 degrees, the eye at distance 8) and scale 1.
+window_x() { awk -v w="$W" -v h="$H" -v x="$1" 'BEGIN { t = 8 * sin(atan2(1, 1) * 4 / 6) / cos(atan2(1, 1) * 4 / 6)
+  printf "%d", w / 2 * (1 + x / (t * w / h)) }'; }
+window_y() { awk -v h="$H" -v y="$1" 'BEGIN { t = 8 * sin(atan2(1, 1) * 4 / 6) / cos(atan2(1, 1) * 4 / 6)
+  printf "%d", h / 2 * (1 - y / t) }'; }

@@ -25,15 +25,6 @@ awk 'BEGIN { for (c = 0; c < 3; c++) { if (c) print ""
     for (i = 0; i <= 12; i++) printf "%.2f %.2f 0\n", -3 + 0.5 * i, 2 - 2 * c } }' >lines.txt
 radius=0.15
 
-size() {
-  xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'
-}
-# Window pixel (from the top left) of world point (x, y, 0) under the
-# start-up camera (60 degrees, the eye at distance 8) and scale 1.
-window_x() { awk -v w="$W" -v h="$H" -v x="$1" 'BEGIN { t = 8 * sin(atan2(1, 1) * 4 / 6) / cos(atan2(1, 1) * 4 / 6)
-  printf "%d", w / 2 * (1 + x / (t * w / h)) }'; }
-window_y() { awk -v h="$H" -v y="$1" 'BEGIN { t = 8 * sin(atan2(1, 1) * 4 / 6) / cos(atan2(1, 1) * 4 / 6)
-  printf "%d", h / 2 * (1 - y / t) }'; }
 move_to() {  # world x, y
   xdotool mousemove --window "$view" "$(window_x "$1")" "$(window_y "$2")"
   sleep 0.3
@@ -46,7 +37,7 @@ move_to() {  # world x, y
   view=$(window_named "^Quorvane$")
   [ -n "$view" ] || { echo "no view window" >&2; printf 'stop\n'; exit 1; }
   sleep 1
-  read -r W H <<<"$(size "$view")"
+  read -r W H <<<"$(window_size "$view")"
   echo "$W $H" >"$top/size"
   move_to 1.05 0         # hover the middle component
   move_to 1 0

@@ -305,7 +305,7 @@ TEST_F(ForcesTest, GravityDampingAndDrag)
     static int edit_mode = -1;
     set_edit_mode_hook = [](int on) { edit_mode = on; };
     params.dragmag = 3;
-    beads[maxbeads] = Vector{4, 0, 0};
+    grab_anchor_point() = Vector{4, 0, 0};
     grabbed_bead = -1;
     zero_forces();
     drag_force();
@@ -326,9 +326,9 @@ TEST_F(ForcesTest, GravityDampingAndDrag)
     wait_seconds(0.002);  // the clock counts microseconds: let it move
     drag_force();
     double waited = get_time() - before;
-    EXPECT_LT(beads[maxbeads].y, 0) << "pulled back along the ray";
-    EXPECT_GE(beads[maxbeads].y, -10 * waited) << "by ten units a second";
-    EXPECT_EQ(beads[maxbeads].x, 4);
+    EXPECT_LT(grab_anchor_point().y, 0) << "pulled back along the ray";
+    EXPECT_GE(grab_anchor_point().y, -10 * waited) << "by ten units a second";
+    EXPECT_EQ(grab_anchor_point().x, 4);
     EXPECT_EQ(projected, 1);
     project_to_window_hook = nullptr;
     push_pull_sign = 1;

@@ -21,39 +21,6 @@
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;  // top row first
-    const Rgb& at(int x, int y) const { return pixels[(size_t)y * width + x]; }
-};
-
-// A binary PPM as imgout writes it.
-bool read_ppm(const std::string& path, Picture& picture)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    char magic[3] = {0};
-    int maxval = 0;
-    bool ok = fscanf(file, "%2s", magic) == 1 && std::string(magic) == "P6";
-    // Skip the comment line imgout writes after the magic number.
-    int c = fgetc(file);
-    while (ok && (c = fgetc(file)) == '#')
-        while ((c = fgetc(file)) != '\n' && c != EOF) {
-        }
-    if (ok)
-        ungetc(c, file);
-    ok = ok && fscanf(file, "%d %d %d", &picture.width, &picture.height, &maxval) == 3 &&
-         maxval == 255;
-    fgetc(file);
-    std::vector<unsigned char> bytes((size_t)picture.width * picture.height * 3);
-    ok = ok && fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    fclose(file);
-    for (size_t i = 0; ok && i < bytes.size(); i += 3)
-        picture.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
-    return ok;
-}
-
 // Of the drawn pixels, the share that a turn by the angle about the
 // picture's centre carries onto background (or out of the picture).
 double turned_mismatch(const Picture& p, const Rgb& background, double degrees)
@@ -85,18 +52,8 @@ TEST(TorusPicture, TrefoilSeenDownTheAxisHasThreeFoldSymmetry)
     show_in_view(0.35, 0.6);
     make_view_window_current();
     display_scene();
-    // An absolute name: imgout looks a relative one up along its paths.
-    const char* folder = getenv("QV_PICTURE_FOLDER");
-    char here[4096] = ".";
-    if (!folder || !*folder)
-        folder = getcwd(here, sizeof here) ? here : ".";
-    std::string path = std::string(folder) + "/torus_2_3.ppm";
-    remove(path.c_str());
-    testing::internal::CaptureStdout();
-    execute_command_text(("imgout " + path).c_str());
-    testing::internal::GetCapturedStdout();
     Picture picture;
-    ASSERT_TRUE(read_ppm(path, picture)) << path;
+    ASSERT_TRUE(imgout_picture("torus_2_3.ppm", picture));
     ASSERT_GT(picture.width, 100);
     ASSERT_GT(picture.height, 100);
 

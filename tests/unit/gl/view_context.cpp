@@ -274,3 +274,45 @@ void write_pixels_picture(const char* name, const std::vector<Rgb>& pixels, int 
     fclose(file);
     printf("picture: %s\n", path.c_str());
 }
+
+// A binary PPM as imgout writes it.
+bool read_ppm(const std::string& path, Picture& picture)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char magic[3] = {0};
+    int maxval = 0;
+    bool ok = fscanf(file, "%2s", magic) == 1 && std::string(magic) == "P6";
+    // Skip the comment line imgout writes after the magic number.
+    int c = fgetc(file);
+    while (ok && (c = fgetc(file)) == '#')
+        while ((c = fgetc(file)) != '\n' && c != EOF) {
+        }
+    if (ok)
+        ungetc(c, file);
+    ok = ok && fscanf(file, "%d %d %d", &picture.width, &picture.height, &maxval) == 3 &&
+         maxval == 255;
+    fgetc(file);
+    std::vector<unsigned char> bytes((size_t)picture.width * picture.height * 3);
+    ok = ok && fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    fclose(file);
+    for (size_t i = 0; ok && i < bytes.size(); i += 3)
+        picture.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+    return ok;
+}
+
+bool imgout_picture(const char* name, Picture& picture)
+{
+    // An absolute name: imgout looks a relative one up along its paths.
+    const char* folder = getenv("QV_PICTURE_FOLDER");
+    char here[4096] = ".";
+    if (!folder || !*folder)
+        folder = getcwd(here, sizeof here) ? here : ".";
+    std::string path = std::string(folder) + "/" + name;
+    remove(path.c_str());
+    testing::internal::CaptureStdout();
+    execute_command_text(("imgout " + path).c_str());
+    testing::internal::GetCapturedStdout();
+    return read_ppm(path, picture);
+}

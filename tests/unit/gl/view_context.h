@@ -69,3 +69,14 @@ void write_pixels_picture(const char* name, const std::vector<Rgb>& pixels, int 
 // Writes the view as a picture with imgout, in QV_PICTURE_FOLDER (else the
 // working folder, build/tests under ctest), for a person to look at.
 void write_picture(const char* name);
+// A picture read back from a binary PPM.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;  // top row first
+    const Rgb& at(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+// A binary PPM as imgout writes it.
+bool read_ppm(const std::string& path, Picture& picture);
+// The view written by `imgout` under this name in the picture folder
+// ($QV_PICTURE_FOLDER, else the working folder) and read back.
+bool imgout_picture(const char* name, Picture& picture);
