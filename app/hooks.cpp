@@ -106,6 +106,7 @@
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/windows.h"
+#include "ui/zoo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -232,7 +233,8 @@ static const ResetFill reset_fills[] = {
 // clang-format on
 
 // The relaxing modes: the relaxation's idle step with the mouse turning the
-// view, or the edit tools' mouse while the drag term holds grab mode on.
+// view, or the edit tools' mouse while the drag term holds grab mode on; the
+// Celtic editor; the zoo's loading and picking.
 static void fill_mode_records()
 {
     InteractionModeRecord relaxing;
@@ -248,6 +250,8 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
+    set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
