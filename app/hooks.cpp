@@ -57,6 +57,7 @@
 #include "render/display.h"
 #include "render/display_options.h"
 #include "render/draw.h"
+#include "render/eobj.h"
 #include "render/gl_state.h"
 #include "render/stereo.h"
 #include "render/surface.h"
@@ -309,6 +310,15 @@ void install_hooks()
     texture_load_ppm_hook = load_pnm;
     texture_load_pix_hook = load_pix_matte;
     texture_load_pam_hook = load_pam_texture;
+    eobj_load_pix_hook = [](const char* path, int* width, int* height) {
+        return load_pix_matte_keyed(path, width, height, 0, 0, 0, 0);
+    };
+    eobj_load_pam_hook = [](const char* path, int* width, int* height, int grey_alpha) {
+        return load_pam(path, width, height, grey_alpha, 1.0);
+    };
+    eobj_load_ppm_hook = [](const char* path, int* width, int* height) {
+        return load_ppm_keyed(path, width, height, 0, 0, 0, 0);
+    };
     stereo_background_image_hook = [] {
         if (background_image_shown())
             draw_background_image();
