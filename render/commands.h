@@ -56,3 +56,6 @@ void cmd_profile(CommandWords& w);
 void cmd_fog(CommandWords& w);
 void cmd_texture(CommandWords& w);
 void cmd_clipplane(CommandWords& w);
+void cmd_accbuffer(CommandWords& w);
+void cmd_wavefront(CommandWords& w);
+void cmd_blink(CommandWords& w);
