@@ -8,23 +8,13 @@
 
 #include "construct/commands.h"
 #include "knot/arena.h"
+#include "knot/icosahedron.h"
 #include "knot/memory.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/strings.h"
 
-// clang-format off
-static const double ico_a = 0.525731112, ico_b = 0.850650808;
-static const Vector icosahedron_vertices[12] = {
-    {-ico_a, 0, ico_b}, {ico_a, 0, ico_b}, {-ico_a, 0, -ico_b}, {ico_a, 0, -ico_b},
-    {0, ico_b, ico_a}, {0, ico_b, -ico_a}, {0, -ico_b, ico_a}, {0, -ico_b, -ico_a},
-    {ico_b, ico_a, 0}, {-ico_b, ico_a, 0}, {ico_b, -ico_a, 0}, {-ico_b, -ico_a, 0}};
-static const int icosahedron_faces[20][3] = {
-    {0, 4, 1}, {0, 9, 4}, {9, 5, 4}, {4, 5, 8}, {4, 8, 1}, {8, 10, 1}, {8, 3, 10}, {5, 3, 8},
-    {5, 2, 3}, {2, 7, 3}, {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6}, {0, 1, 6},
-    {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5}, {7, 2, 11}};
-// clang-format on
 
 void conformal_square_to_disc(double x, double y, double& out_x, double& out_y)
 {
@@ -87,11 +77,11 @@ static Vector transformed(int form, const TransformArguments& a, int b)
     }
     case ICOSAHEDRON: {
         double size = a.count >= 3 ? a.d : 5;
-        const int* f = icosahedron_faces[a.face];
+        const int* f = icosahedron_triangles[a.face];
         Vector v0, v1, v2, m, e1, e2, e3;
-        mult_vector(v0, size, icosahedron_vertices[f[0]]);
-        mult_vector(v1, size, icosahedron_vertices[f[1]]);
-        mult_vector(v2, size, icosahedron_vertices[f[2]]);
+        mult_vector(v0, size, icosahedron_corners[f[0]]);
+        mult_vector(v1, size, icosahedron_corners[f[1]]);
+        mult_vector(v2, size, icosahedron_corners[f[2]]);
         add_vector(m, v0, v1);
         add_vector(m, m, v2);
         mult_vector(m, 1.0 / 3, m);

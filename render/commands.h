@@ -32,6 +32,7 @@ void cmd_perspective(CommandWords& w);
 void cmd_project(CommandWords& w);
 void cmd_fly(CommandWords& w);
 void cmd_dfunc(CommandWords& w);
+void cmd_trough(CommandWords& w);
 void cmd_clrfun(CommandWords& w);
 void cmd_dbuffer(CommandWords& w);
 void cmd_sbuffer(CommandWords& w);

@@ -223,7 +223,6 @@ void cmd_colour(CommandWords& w)
 // ---- parsave and parrestore ----
 
 namespace {
-// Zero until the first save, so that an early restore brings back zeros.
 struct SavedDisplay {
     double trx, try_;
     double par[6];
@@ -242,6 +241,7 @@ struct SavedDisplay {
 }  // namespace
 
 static SavedDisplay saved_display{};
+static bool display_saved = false;  // a restore before any save changes nothing
 static char* saved_draw_function = nullptr;
 
 // Both directions in one list, so that save and restore cannot drift apart.
@@ -282,6 +282,11 @@ void cmd_parsave(int restore)
         each_display_parameter(saved_display, [](auto& kept, auto& live) { kept = live; });
         // Exports follow the drawing function without graphics too.
         set_string(&saved_draw_function, draw_function_name);
+        display_saved = true;
+        return;
+    }
+    if (!display_saved) {
+        print_error("no saved display parameters");
         return;
     }
     each_display_parameter(saved_display, [](auto& kept, auto& live) { live = kept; });

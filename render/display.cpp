@@ -19,6 +19,7 @@
 #include "render/accumulation.h"
 #include "render/clip_plane.h"
 #include "render/commands.h"
+#include "render/component_styles.h"
 #include "render/dla_draw.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
@@ -279,9 +280,7 @@ void install_display_function()
         scene_draw_function = draw_symmetric_copies;
         break;
     case DISPLAY_TROUGH:
-        // Trough tubes have their own scene drawer; the drawing-styles module
-        // is not in this build, so the knot is drawn as usual.
-        scene_draw_function = draw_knot;
+        scene_draw_function = draw_trough_tubes;
         break;
     default:
         scene_draw_function = draw_knot;
@@ -561,6 +560,13 @@ void cmd_dfunc(CommandWords& w)
         print_error("!Unknown option.");
         return;
     }
+    set_display_function_mode(display_function_mode);
+}
+
+void set_display_function_mode(int mode)
+{
+    make_view_window_current();
+    display_function_mode = mode;
     install_display_function();
     post_redisplay();
 }

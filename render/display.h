@@ -67,6 +67,8 @@ void wind_front_faces(bool mirrored);
 void init_gl_state();
 // The display callback and scene drawer of display_function_mode, on the view window.
 void install_display_function();
+// display_function_mode := mode, installed on the view window (as `dfunc`).
+void set_display_function_mode(int mode);
 // `dfunc reset`: the normal display function, installed.
 void reset_display_function();
 // `display` waits no more before a frame.

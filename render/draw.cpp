@@ -494,30 +494,24 @@ static bool automatic_colouring()
     return params.scmode == 2 && (params.ccmode == 2 || (m & (DRAW_CYLINDERS | DRAW_LINES)) == 0);
 }
 
-static void draw_smooth_tube(int c)
+void start_component_tube(int c)
 {
-    current_component = c;
     const Component& k = comps[c];
-    if (per_component_sections) {
-        params.nsegments = k.nseg;
-        params.ncurve = k.ncur;
-        check_section_counts();
-    }
-    if (k.last <= k.first)  // a lone bead has no tube
-        return;
     int n = (k.last - k.first + 1) * params.ncurve;
     params.HVC = 2 * std::numbers::pi / n;
     params.HVB = 0;
     texture_u_step = k.u_repeat / params.nsegments;
     texture_v_step = k.v_repeat / n;
-    if (multi_valued_cylinders)
-        params.cyl_rad = k.radius;
     if (params.itw)
         params.twist = k.twist;
     set_new_tube_flag(1);
     params.par_Npoly = 0;
     set_tube_material(k, "smoothtubes");
+}
 
+void sweep_component_tube(int c, int head_limit)
+{
+    const Component& k = comps[c];
     int first, last;
     if (k.closed) {
         first = k.first;
@@ -529,8 +523,8 @@ static void draw_smooth_tube(int c)
         draw_end_cap(0, c);
         tube_hue_range = special_options.ochmax;
     }
-    if (head_on)
-        last = std::min(last, k.first + head_count);
+    if (head_limit >= 0)
+        last = std::min(last, k.first + head_limit);
     for (int h = first; h <= last; ++h) {
         current_bead = h;
         add_rounded_corner(beads[h], beads[prev_bead[h]], beads[next_bead[h]]);
@@ -539,6 +533,23 @@ static void draw_smooth_tube(int c)
         draw_end_cap(1, c);
     else if (last == k.last)
         close_tube();
+}
+
+static void draw_smooth_tube(int c)
+{
+    current_component = c;
+    const Component& k = comps[c];
+    if (per_component_sections) {
+        params.nsegments = k.nseg;
+        params.ncurve = k.ncur;
+        check_section_counts();
+    }
+    if (k.last <= k.first)  // a lone bead has no tube
+        return;
+    start_component_tube(c);
+    if (multi_valued_cylinders)
+        params.cyl_rad = k.radius;
+    sweep_component_tube(c, head_on ? head_count : -1);
     if (knot_drawing_mode & DRAW_DIRECTION_ARROWS)
         draw_direction_arrows(c);
 }
@@ -1129,8 +1140,8 @@ void cmd_mode(CommandWords& w)
     print_message("%d %d\n", first, last);
     for (int c = first; c <= last; ++c)
         snprintf(comps[c].mode, sizeof comps[c].mode, "%.7s", w.words[1]);
-    // The per-component letters are drawn by the display mode "new", which
-    // joins here once the display functions are in this build.
+    // The per-component letters are drawn by the display mode "new".
+    set_display_function_mode(DISPLAY_TROUGH);
     params.dirty = 1;
 }
 

@@ -31,6 +31,15 @@ int drawn_head_count();
 // The beads of one component as spheres (limited by `head`).
 void draw_component_beads(int c);
 
+// What every tube of component c starts with: the hue and texture steps
+// along it, its own twist with `itw`, a new tube, `par-Npoly` from 0 and the
+// material `scmode` asks for. The radius is the caller's.
+void start_component_tube(int c);
+// The rounded corners of component c (at most head_limit beads past its
+// first, none when negative), then the end caps of an open component or the
+// closing of a closed one drawn whole.
+void sweep_component_tube(int c, int head_limit);
+
 // Only the geometry of the callbacks: a cylinder of nsegments quads; nothing
 // when a and b coincide.
 void draw_cylinder(const Vector& a, const Vector& b, double r);

@@ -254,6 +254,12 @@ void add_rounded_corner(const Vector& bead, const Vector& previous, const Vector
     rounded_corner(bead, previous, next, [](const Vector& p) { sweep_tube_ring(p); });
 }
 
+void rounded_corner_points(const Vector& bead, const Vector& previous, const Vector& next,
+                           void (*point)(const Vector& p))
+{
+    rounded_corner(bead, previous, next, point);
+}
+
 void sweep_tube_ring(const Vector& p)
 {
     TubeRings& r = tube_rings;

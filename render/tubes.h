@@ -41,6 +41,9 @@ void set_new_tube_flag(int on);
 // Feeds the ncur path points of the Bezier corner at bead to sweep_tube_ring.
 void add_rounded_corner(const Vector& bead, const Vector& previous, const Vector& next);
 void sweep_tube_ring(const Vector& p);
+// The same path points of the corner at bead, each handed to point.
+void rounded_corner_points(const Vector& bead, const Vector& previous, const Vector& next,
+                           void (*point)(const Vector& p));
 // Joins the last ring to the first one through the best matching side.
 void close_tube();
 // Stores the twist that would close the tube in `test twist` and `best twist`.

@@ -236,8 +236,10 @@ TEST(DisplayFunctions, CopiesAndLayersPerFrame)
         {"dfunc glowing 1", 2},     // kept at two layers
         {"dfunc glowing 5", 5},
         {"dfunc reset", 1},
-        {"dfunc new", 1},  // trough tubes draw the knot as usual in this build
+        {"dfunc new", 0},   // each component in its own letters: the square has none
+        {"mode s 0", 1},    // its own smooth tube, and the display function stays new
         {"dfunc bogus", 1},
+        {"dfunc normal", 1},
     };
     ASSERT_TRUE(load_view_square());
     long single = quads_of_one_frame();
