@@ -168,6 +168,45 @@ run 'coords short.txt'
 [ "$(grep -c '^Component' short.txt)" -eq 1 ] || { echo "the short component was kept"; fail=1; }
 [ "$(grep -vc '^Component' short.txt)" -eq 7 ] || { echo "the crossing drawing changed"; fail=1; }
 
+# ---- the Sketch page's buttons: as closed, Delete last, Finish ----
+panel=$(window_named "^Quorvane Control Panel$")
+[ -n "$panel" ] || give_up "no control panel window"
+run 'delete all'
+run 'panel set SKETCH'
+read_scales
+press() {  # the middle of a box at panel point (x, y), 35 or 22 wide, 10 high
+  xdotool mousemove --window "$panel" "$(px "$1")" "$(py "$2")" sleep 0.05 mousedown 1 sleep 0.05 mouseup 1
+  sleep 0.3
+}
+as_closed() { press 41 142; }
+delete_last() { press 60.5 266; }
+finish() { press 99.5 266; }
+click $((cx - 70)) $((cy - 70)) 1
+click $((cx + 70)) $((cy - 70)) 1
+click $((cx + 70)) $((cy + 70)) 1
+click $((cx - 70)) $((cy + 70)) 1
+as_closed
+mark=$(lines_now)
+run 'close info'
+expect_line "$mark" "close 0" "as closed"
+mark=$(lines_now)
+delete_last
+run 'close info'
+expect_line "$mark" "Bead number #3 deleted." "Delete last after as closed"
+expect_line "$mark" "open 0" "Delete last after as closed"
+count_beads reopened.txt 3 "Delete last after as closed"
+click $((cx - 70)) $((cy + 70)) 1
+count_beads again.txt 4 "a bead after Delete last"
+mark=$(lines_now)
+finish
+run 'close info'
+expect_line "$mark" "close 0" "Finish"
+expect_line "$mark" "Auto-splitting disabled, change \`stusplit' to a non-zero value if things get stuck during relaxation." \
+  "Finish"
+click $((cx + 150)) $((cy + 150)) 1
+count_beads finished.txt 4 "a click after Finish"
+run 'panel set MAIN'
+
 printf 'stop\n' >&7
 exec 7>&-
 wait "$program"
