@@ -56,3 +56,6 @@ void cmd_profile(CommandWords& w);
 void cmd_fog(CommandWords& w);
 void cmd_texture(CommandWords& w);
 void cmd_clipplane(CommandWords& w);
+void cmd_sphere(CommandWords& w);
+void cmd_nstring(CommandWords& w);
+void cmd_string(CommandWords& w);
