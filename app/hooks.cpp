@@ -60,6 +60,7 @@
 #include "render/draw.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
+#include "render/specials.h"
 #include "render/stereo.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -232,7 +233,7 @@ static const ResetFill reset_fills[] = {
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
     {"utility sphere",          reset_utility_sphere},
-    {"special",                 [] { special_mode = 0; }},
+    {"special",                 [] { special_command(""); }},
     {"screen strings",          reset_screen_strings},
     {"screen-string flag",      clear_screen_string_blank},
 };

@@ -59,3 +59,5 @@ void cmd_clipplane(CommandWords& w);
 void cmd_sphere(CommandWords& w);
 void cmd_nstring(CommandWords& w);
 void cmd_string(CommandWords& w);
+void cmd_special(CommandWords& w);
+void cmd_show(CommandWords& w);

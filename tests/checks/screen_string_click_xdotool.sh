@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A boxed screen string runs its command when a real left click goes down
+# and up on it; a click beside the box and a click while the strings are
+# hidden run nothing.
+set -u
+build=${1:?build folder}
+. "$(dirname "$0")/private_screen.sh"
+need_tools xdotool xwininfo Xvfb
+enter_check_folder
+start_private_screen
+
+mkfifo "$top/in"
+env HOME="$top/home" "$build/Quorvane" -stdin -echo -nomonitor <"$top/in" \
+  >"$top/out" 2>"$top/err" &
+program=$!
+exec 7>"$top/in"
+fail=0
+# Waits up to 10 s for a whole line of the output.
+wait_line() {
+  for _ in $(seq 100); do
+    grep -qxF "$1" "$top/out" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+clicks() { grep -cxF "string clicked" "$top/out"; }
+view=$(window_named "^Quorvane$")
+[ -n "$view" ] || give_up "the view window did not open"
+printf 'nstring 40 40 Clickme 0 "echo string clicked"\necho placed\n' >&7
+wait_line "placed" || give_up "the string was not placed"
+read -r h < <(xwininfo -id "$view" | awk '/Height:/ { print $2 }')
+[ "${h:-0}" -gt 100 ] || give_up "view window height ${h:-none}"
+# Window y 45 from the bottom lies inside the box (30 to 60).
+inside_y=$((h - 45))
+xdotool mousemove --window "$view" 45 "$inside_y" sleep 0.2 click 1 sleep 0.5
+[ "$(clicks)" -eq 0 ] || { echo "a click on a hidden string ran its command"; fail=1; }
+printf 'special +vwts\necho shown\n' >&7
+wait_line "shown" || give_up "the strings were not shown"
+xdotool mousemove --window "$view" 300 "$inside_y" sleep 0.2 click 1 sleep 0.5
+[ "$(clicks)" -eq 0 ] || { echo "a click beside the box ran its command"; fail=1; }
+xdotool mousemove --window "$view" 45 "$inside_y" sleep 0.2 click 1
+ran=0
+for _ in $(seq 50); do
+  [ "$(clicks)" -eq 1 ] && { ran=1; break; }
+  sleep 0.1
+done
+[ "$ran" -eq 1 ] || { echo "the click at (45, $inside_y) on the string ran nothing"; fail=1; }
+printf 'exit\n' >&7
+exec 7>&-
+expect_program_end "$program" "exit" || fail=1
+[ "$fail" -eq 0 ] || report
+exit "$fail"
