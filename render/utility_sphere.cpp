@@ -270,9 +270,14 @@ enum {
     SPHERE_W_TEAPOT, SPHERE_RESET, SPHERE_INIT, SPHERE_COLOUR, SPHERE_COLOR
 };
 
-static int clamp_refine(int r)
+// The icosahedral kinds: a refinement word, clamped to 0..7, rebuilds the list.
+static void set_refined_kind(int kind, int list, int count, int refine)
 {
-    return std::clamp(r, 0, 7);
+    utility_sphere.kind = kind;
+    if (count > 1) {
+        utility_sphere.refine = std::clamp(refine, 0, 7);
+        invalidate(list);
+    }
 }
 
 static void set_sphere_colour(const char* text, bool with_alpha, double alpha)
@@ -320,19 +325,11 @@ void sphere_command(const char* const words[3], const double doubles[4], const i
         break;
     case SPHERE_W_ICOS:
         u.wire = draw_icos_sphere;
-        u.kind = SPHERE_ICOS;
-        if (count > 1) {
-            u.refine = clamp_refine(ints[1]);
-            invalidate(LIST_ICOS);
-        }
+        set_refined_kind(SPHERE_ICOS, LIST_ICOS, count, ints[1]);
         break;
     case SPHERE_W_LUXO:
         u.solid = draw_luxo_sphere;
-        u.kind = SPHERE_LUXO;
-        if (count > 1) {
-            u.refine = clamp_refine(ints[1]);
-            invalidate(LIST_LUXO);
-        }
+        set_refined_kind(SPHERE_LUXO, LIST_LUXO, count, ints[1]);
         break;
     case SPHERE_W_TEAPOT:
         u.solid = draw_teapot;

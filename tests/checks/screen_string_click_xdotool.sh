@@ -8,37 +8,24 @@ build=${1:?build folder}
 need_tools xdotool xwininfo Xvfb
 enter_check_folder
 start_private_screen
-
-mkfifo "$top/in"
-env HOME="$top/home" "$build/Quorvane" -stdin -echo -nomonitor <"$top/in" \
-  >"$top/out" 2>"$top/err" &
-program=$!
-exec 7>"$top/in"
+start_fed_program "$build"
 fail=0
-# Waits up to 10 s for a whole line of the output.
-wait_line() {
-  for _ in $(seq 100); do
-    grep -qxF "$1" "$top/out" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 clicks() { grep -cxF "string clicked" "$top/out"; }
+# A left click at window point x, y (from the top left), then a pause.
+click_at() { xdotool mousemove --window "$view" "$1" "$2" sleep 0.2 click 1 sleep 0.5; }
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "the view window did not open"
-printf 'nstring 40 40 Clickme 0 "echo string clicked"\necho placed\n' >&7
-wait_line "placed" || give_up "the string was not placed"
+run 'nstring 40 40 Clickme 0 "echo string clicked"'
 read -r h < <(xwininfo -id "$view" | awk '/Height:/ { print $2 }')
 [ "${h:-0}" -gt 100 ] || give_up "view window height ${h:-none}"
 # Window y 45 from the bottom lies inside the box (30 to 60).
 inside_y=$((h - 45))
-xdotool mousemove --window "$view" 45 "$inside_y" sleep 0.2 click 1 sleep 0.5
+click_at 45 "$inside_y"
 [ "$(clicks)" -eq 0 ] || { echo "a click on a hidden string ran its command"; fail=1; }
-printf 'special +vwts\necho shown\n' >&7
-wait_line "shown" || give_up "the strings were not shown"
-xdotool mousemove --window "$view" 300 "$inside_y" sleep 0.2 click 1 sleep 0.5
+run 'special +vwts'
+click_at 300 "$inside_y"
 [ "$(clicks)" -eq 0 ] || { echo "a click beside the box ran its command"; fail=1; }
-xdotool mousemove --window "$view" 45 "$inside_y" sleep 0.2 click 1
+click_at 45 "$inside_y"
 ran=0
 for _ in $(seq 50); do
   [ "$(clicks)" -eq 1 ] && { ran=1; break; }
