@@ -439,7 +439,7 @@ constexpr CommandRow rows[] = {
     // z
     safe("zfunction", cmd_zfunction),
     row("zero", cmd_zero),
-    row("zoo", not_built),
+    row("zoo", cmd_zoo),
     safe("zbuffer", cmd_zbuffer),
 };
 // clang-format on

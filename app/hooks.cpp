@@ -58,6 +58,7 @@
 #include "render/display_extras.h"
 #include "render/display_options.h"
 #include "render/draw.h"
+#include "render/eobj.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
 #include "render/specials.h"
@@ -110,6 +111,7 @@
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/windows.h"
+#include "ui/zoo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -240,7 +242,8 @@ static const ResetFill reset_fills[] = {
 // clang-format on
 
 // The relaxing modes: the relaxation's idle step with the mouse turning the
-// view, or the edit tools' mouse while the drag term holds grab mode on.
+// view, or the edit tools' mouse while the drag term holds grab mode on; the
+// Celtic editor; the zoo's loading and picking.
 static void fill_mode_records()
 {
     InteractionModeRecord relaxing;
@@ -256,6 +259,8 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
+    set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
@@ -313,6 +318,15 @@ void install_hooks()
     texture_load_ppm_hook = load_pnm;
     texture_load_pix_hook = load_pix_matte;
     texture_load_pam_hook = load_pam_texture;
+    eobj_load_pix_hook = [](const char* path, int* width, int* height) {
+        return load_pix_matte_keyed(path, width, height, 0, 0, 0, 0);
+    };
+    eobj_load_pam_hook = [](const char* path, int* width, int* height, int grey_alpha) {
+        return load_pam(path, width, height, grey_alpha, 1.0);
+    };
+    eobj_load_ppm_hook = [](const char* path, int* width, int* height) {
+        return load_ppm_keyed(path, width, height, 0, 0, 0, 0);
+    };
     stereo_background_image_hook = [] {
         if (background_image_shown())
             draw_background_image();

@@ -6,6 +6,7 @@ struct CommandWords;
 void cmd_alert(CommandWords& w);
 void cmd_cursor(CommandWords& w);
 void cmd_pixaspect(CommandWords& w);
+void cmd_zoo(CommandWords& w);
 void cmd_bindkey(CommandWords& w);
 void cmd_idlefunc(CommandWords& w);
 void cmd_font(CommandWords& w);

@@ -4,7 +4,7 @@
 # turned into pixels through `winfo': pixel x = u / x scale, pixel y =
 # height - v / y scale. Under "-echo" the lines the widgets run show:
 # Torus twice (the next 64), Rand ("zoo"), Torus again (from the start,
-# another action came between); the Cons tab (the page's entry text); N
+# another action came between), each waiting for its zoo to load; the Cons tab (the page's entry text); N
 # and M typed into their value boxes with auto set giving ntor 76, seen in
 # the line "create" runs; the Export tab
 # and objout; on the Computations page (set by `panel set comp', it has no
@@ -102,12 +102,23 @@ click_for_line() {  # what, line, box...
 sleep 0.3  # the first drawing of the panel
 
 # ---- Main page: Torus, Torus, Rand, Torus ----
+# Each starts a zoo, which loads silently: the next click waits for the
+# loading to end (up to 30 s), so that its lines show.
+zoo_click() {  # what, line, box...
+  local what=$1 before_click found=""
+  before_click=$(lines_now)
+  click_for_line "$@"
+  for _ in $(seq 6); do  # wait_for_line waits 5 s at a time
+    found=$(wait_for_line "$before_click" " ----> Click on a knot to load it. <----") && break
+  done
+  [ -n "$found" ] || { echo "$what: the zoo did not finish loading"; fail=1; }
+}
 torus=(125.049 243.820 14.757 10)
 mark=$(lines_now)
-click_for_line "Torus" "zoo torus 1 8" "${torus[@]}"
-click_for_line "Torus again" "zoo torus 65 8" "${torus[@]}"
-click_for_line "Rand" "zoo" 2.718 243.820 14.757 10
-click_for_line "Torus after Rand" "zoo torus 1 8" "${torus[@]}"
+zoo_click "Torus" "zoo torus 1 8" "${torus[@]}"
+zoo_click "Torus again" "zoo torus 65 8" "${torus[@]}"
+zoo_click "Rand" "zoo" 2.718 243.820 14.757 10
+zoo_click "Torus after Rand" "zoo torus 1 8" "${torus[@]}"
 [ "$(count_after "$mark" "First 64 torus knots in order of crossing number.")" -eq 2 ] ||
   { echo "Torus: the first 64 not announced twice"; fail=1; }
 [ "$(count_after "$mark" "Torus knots #65 to #128 in order of crossing number.")" -eq 1 ] ||

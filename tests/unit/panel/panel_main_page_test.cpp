@@ -355,7 +355,7 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         {10, {"spin 0 0 0"}, true, "*** command `spin' is not available in this build"},
         {11, {}, true, "*** The 4D spin movie is not available in this build"},
         {12, {}, true, "*** The 4D spin is not available in this build"},
-        {14, {"zoo"}, true, "*** command `zoo' is not available in this build"},
+        {14, {"zoo"}, true, nullptr},  // without graphics the zoo says nothing
         {25, {"zoo 1 8"}, true, nullptr},
         {26, {"zoo 65 8"}, true, nullptr},
         {27, {"zoo 129 8"}, true, nullptr},
