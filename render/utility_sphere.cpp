@@ -143,7 +143,6 @@ static void build_luxo()
     glPopAttrib();
 }
 
-// freeglut's teapot is wound clockwise.
 static void build_teapot()
 {
     if (!graphics_up())
@@ -151,9 +150,7 @@ static void build_teapot()
     use_material(11);
     glPushMatrix();
     glRotated(90, 1, 0, 0);
-    glFrontFace(GL_CW);
     glutSolidTeapot(1);
-    glFrontFace(GL_CCW);
     glPopMatrix();
 }
 
@@ -172,9 +169,18 @@ void draw_luxo_sphere()
     call_list(LIST_LUXO, build_luxo);
 }
 
+// freeglut's teapot is wound clockwise: its front faces are the other way
+// round from the scene's, mirrored view or not, and the scene's come back.
 void draw_teapot()
 {
+    GLint front = GL_CCW;
+    if (graphics_up()) {
+        glGetIntegerv(GL_FRONT_FACE, &front);
+        glFrontFace(front == GL_CCW ? GL_CW : GL_CCW);
+    }
     call_list(LIST_TEAPOT, build_teapot);
+    if (graphics_up())
+        glFrontFace((GLenum)front);
 }
 
 // ---- drawing in the scene ----

@@ -135,6 +135,29 @@ TEST(UtilitySphere, EveryKindSurvivesBackFaceCulling)
     hide_sphere();
 }
 
+// In a mirrored view the teapot's outside still faces the viewer: culling
+// changes nothing there either, and the scene's winding comes back after it.
+TEST(UtilitySphere, TeapotUnderAMirroredView)
+{
+    REQUIRE_VIEW();
+    view_sphere("sphere teapot");
+    run("rotate x -80");
+    run("nonprop -1 1 1");
+    cmd_backface(1);
+    display_scene();
+    std::vector<Rgb> culled = frame_pixels();
+    cmd_backface(0);
+    display_scene();
+    std::vector<Rgb> all = frame_pixels();
+    size_t drawn = drawn_pixels(all), differing = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        differing += !(culled[i] == all[i]);
+    EXPECT_GT(drawn, all.size() / 100);
+    EXPECT_LE(differing, drawn / 200) << differing << " of " << drawn << " pixels differ";
+    run("nonprop 1 1 1");
+    hide_sphere();
+}
+
 // The near half of the wire geodesic sphere is what culling keeps: every
 // line pixel left lies in front of the sphere's centre.
 TEST(UtilitySphere, CulledWireSphereKeepsItsNearSide)
