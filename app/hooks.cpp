@@ -51,6 +51,7 @@
 #include "media/image_out.h"
 #include "media/image_writers.h"
 #include "media/stl_obj_jvx.h"
+#include "render/accumulation.h"
 #include "render/animation.h"
 #include "render/clip_plane.h"
 #include "render/component_colours.h"
@@ -71,6 +72,7 @@
 #include "render/tubes.h"
 #include "render/utility_sphere.h"
 #include "render/view.h"
+#include "render/wavefront.h"
 #include "render/wavefront_settings.h"
 #include "runtime/demo.h"
 #include "runtime/executor.h"
@@ -190,6 +192,8 @@ static const ResetFill reset_fills[] = {
     {"help-window flag",        reset_help_window_flag},
     {"force defaults",          reset_forces},
     {"wavefront settings",      reset_wavefront_settings},
+    {"blinking",                blink_reset},
+    {"accumulation buffer",     accum_reset},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
@@ -535,6 +539,8 @@ void install_hooks()
     current_panel_hook = [] { return (unsigned)current_panel; };
     current_subpanel_hook = [] { return (unsigned)current_subpanel; };
     idling_hook = [] { return idle_command ? 1 : 0; };
+    // runtime: `if accbuffon`
+    accum_buffer_on_hook = [] { return accumulating; };
     fill_mode_records();
     install_celtic_hooks();
 

@@ -690,7 +690,7 @@ static void set_sinusoidal_values(CommandWords& w, double values[3], const char*
         print_message("%s = (%.3f, %.3f, %.3f).\n", what, values[0], values[1], values[2]);
 }
 
-static void randomise_sinusoidal_settings()
+void randomise_sinusoidal_settings()
 {
     SinusoidalColourSettings& k = sinusoidal_colour_settings;
     for (double& phase : k.phase)

@@ -53,6 +53,8 @@ extern SinusoidalColourSettings sinusoidal_colour_settings;
 extern void (*colour_components_hook)(int force);
 
 void set_cmode_defaults();
+// Random phases, amplitudes and frequencies for the sinusoidal mapping.
+void randomise_sinusoidal_settings();
 
 // While on, the sinusoidal mapping gives greys, the mean of its three channels.
 void set_colour_anaglyph(int on);

@@ -61,3 +61,6 @@ void cmd_nstring(CommandWords& w);
 void cmd_string(CommandWords& w);
 void cmd_special(CommandWords& w);
 void cmd_show(CommandWords& w);
+void cmd_accbuffer(CommandWords& w);
+void cmd_wavefront(CommandWords& w);
+void cmd_blink(CommandWords& w);

@@ -16,6 +16,7 @@
 #include "analysis/rotors.h"
 #include "construct/dla.h"
 #include "knot/text_formats.h"
+#include "render/accumulation.h"
 #include "render/clip_plane.h"
 #include "render/commands.h"
 #include "render/component_styles.h"
@@ -247,7 +248,8 @@ void display_scene()
 
     draw_view_scene(!fly_on);  // the flying camera's look-at stands alone
     draw_view_overlays();
-    // The accumulation buffer ends its pass here; the accumulation module is not in this build.
+    if (accumulating)
+        accum_end_frame();
     end_view_frame();
 }
 
@@ -272,6 +274,8 @@ void display_glowing()
     if (gl) {
         glPopMatrix();
         wind_front_faces(false);
+        if (accumulating)
+            accum_end_frame();
         end_view_frame();
     }
     params.cyl_rad = radius;

@@ -2,6 +2,7 @@
 // styles of knot_drawing_mode, their primitives, the commands that set the
 // styles and the per-component tube settings, and the redraw check.
 #include "render/draw.h"
+#include "render/wavefront.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -818,8 +819,8 @@ static void draw_force_arrows()
 }
 
 // The overlays in their drawing order. The styles whose drawing belongs to
-// modules not in this build (the map-export previews, field lines,
-// wave fronts, triads) draw nothing yet.
+// modules not in this build (the map-export previews, field lines, triads)
+// draw nothing yet.
 static void draw_overlays()
 {
     int m = knot_drawing_mode;
@@ -838,6 +839,8 @@ static void draw_overlays()
         draw_lines();
     if (m & DRAW_FACES)
         draw_faces();
+    if (m & DRAW_WAVE_FRONTS)
+        draw_wavefronts();
     if (m & DRAW_END_SPHERES)
         draw_end_spheres();
     if (m & DRAW_TRIADS)

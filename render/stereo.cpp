@@ -8,6 +8,7 @@
 
 #include "knot/colour.h"
 #include "knot/view_matrix.h"
+#include "render/accumulation.h"
 #include "render/commands.h"
 #include "render/display.h"
 #include "render/materials.h"
@@ -221,6 +222,8 @@ void display_stereo()
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (stereo_on)
         glDrawBuffer(double_buffered ? GL_BACK : GL_FRONT);
+    if (accumulating)
+        accum_end_frame();
     end_view_frame();
 }
 
@@ -248,8 +251,8 @@ void display_split_stereo()
     // span the whole window once, rather than squeezed into each half.
     glViewport(0, 0, width, height);
     draw_view_overlays();
-    // With the accumulation buffer on, its step runs here; the accumulation
-    // module is not in this build.
+    if (accumulating)
+        accum_end_frame();
     end_view_frame();
 }
 

@@ -5,6 +5,7 @@ struct CommandWords;
 
 void cmd_alert(CommandWords& w);
 void cmd_cursor(CommandWords& w);
+void cmd_moire(CommandWords& w);
 void cmd_pixaspect(CommandWords& w);
 void cmd_zoo(CommandWords& w);
 void cmd_bindkey(CommandWords& w);

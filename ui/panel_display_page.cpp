@@ -3,6 +3,7 @@
 // aspect.
 #include "ui/panel_display_page.h"
 
+#include "render/accumulation.h"
 #include "render/view.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -12,13 +13,6 @@
 #include "ui/panel_objects.h"
 #include "ui/panel_pages.h"
 #include "ui/windows.h"
-
-// The accumulation module is not in this build; the page keeps the values
-// its widgets show until that module owns them.
-int accumulation_switch = 0;
-double accumulation_decay = 1, accumulation_accum = 1, accumulation_return = 1;
-double accumulation_depth = 0;
-void (*accum_clear_hook)() = nullptr;
 
 static int anaglyph_button_state = 0;
 
@@ -51,8 +45,7 @@ static void projection_chosen(int, int* value)
 static void accumulation_switched(int, int*)
 {
     make_view_window_current();
-    if (accum_clear_hook)
-        accum_clear_hook();
+    accum_clear();
 }
 
 // The button follows the stereo state the line leaves, so it never claims
@@ -107,16 +100,16 @@ void display_settings_panel()
     y -= 16;
     make_label("Accumulation buffer", page, left, y, 80, 10);
     y -= row;
-    accumulation_radio = make_subpanel_radio_button(1, &accumulation_switch, " enable",
+    accumulation_radio = make_subpanel_radio_button(1, &accumulating, " enable",
                                                     accumulation_switched, page, 1, left, y, 40, 10);
     y -= row;
     const struct {
         const char* label;
         double* value;
-    } weights[] = {{" decay", &accumulation_decay},
-                   {" accum", &accumulation_accum},
-                   {" return", &accumulation_return},
-                   {" depth", &accumulation_depth}};
+    } weights[] = {{" decay", &accum_decay},
+                   {" accum", &accum_accum},
+                   {" return", &accum_return},
+                   {" depth", &accum_depth}};
     for (const auto& weight : weights) {
         make_slider(horizontal | SLIDER_LINEAR, weight.value, nullptr, weight.label, nullptr, page,
                     left, y, 10, width, 0, 1);

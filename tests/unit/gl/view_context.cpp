@@ -62,6 +62,15 @@ static void make_home()
     user_home = home.c_str();
 }
 
+unsigned int view_display_mode_extra = 0;
+
+void run_line_quietly(const char* line)
+{
+    testing::internal::CaptureStdout();
+    execute_command_text(line);
+    testing::internal::GetCapturedStdout();
+}
+
 bool start_view()
 {
     static bool tried = false, ready = false;
@@ -87,7 +96,9 @@ bool start_view()
         int argc = 1;
         start_glut(&argc, argv);
     }
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | view_display_mode_extra);
+    if (view_display_mode_extra && !glutGet(GLUT_DISPLAY_MODE_POSSIBLE))
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);  // the test skips
     open_view_window();
     // Closing a main window ends the program with status 0; GLUT closes it
     // at exit, which would hide a failed test's status.

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+// GLUT display-mode bits the view asks for besides RGBA, double buffering
+// and depth (GLUT_ACCUM, say); read once, by the first start_view.
+extern unsigned int view_display_mode_extra;
 // False when there is no display to open the window on.
 bool start_view();
+// Runs a command line, its standard output dropped.
+void run_line_quietly(const char* line);
 // The temporary home folder the view was started with, and the two-sided
 // lighting preference start-up found in its preferences folder.
 const std::string& view_home();

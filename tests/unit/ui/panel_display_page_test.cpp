@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/accumulation.h"
 #include "render/view.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -91,10 +92,10 @@ TEST(DisplayPage, EveryObjectTopToBottom)
         {PANEL_RADIO, " Orthographic| Perspective", 80, top - 50, 75, 20, nullptr, 0, 0},
         {PANEL_BUTTON, "Accumulation buffer", 2.718, top - 66, 80, 10, nullptr, 0, 0},
         {PANEL_RADIO, " enable", 2.718, top - 78, 40, 10, nullptr, 0, 0},
-        {PANEL_SLIDER, " decay", 2.718, top - 90, 155, 10, &accumulation_decay, 0, 1},
-        {PANEL_SLIDER, " accum", 2.718, top - 102, 155, 10, &accumulation_accum, 0, 1},
-        {PANEL_SLIDER, " return", 2.718, top - 114, 155, 10, &accumulation_return, 0, 1},
-        {PANEL_SLIDER, " depth", 2.718, top - 126, 155, 10, &accumulation_depth, 0, 1},
+        {PANEL_SLIDER, " decay", 2.718, top - 90, 155, 10, &accum_decay, 0, 1},
+        {PANEL_SLIDER, " accum", 2.718, top - 102, 155, 10, &accum_accum, 0, 1},
+        {PANEL_SLIDER, " return", 2.718, top - 114, 155, 10, &accum_return, 0, 1},
+        {PANEL_SLIDER, " depth", 2.718, top - 126, 155, 10, &accum_depth, 0, 1},
         {PANEL_BUTTON, "enable anaglyph stereo", 2.718, top - 144, 90, 12, nullptr, 0, 0},
         {PANEL_BUTTON, "reset", 126, top - 166, 30, 10, nullptr, 0, 0},
         {PANEL_SLIDER, " pix asp x", 2.718, top - 160, 120, 10, &pixel_aspect_x, 0.5, 2},
@@ -152,7 +153,7 @@ TEST(DisplayPage, BindingsAndCallbacks)
     EXPECT_EQ(projection.style, 0);
     EXPECT_NE(projection.callback, nullptr);
     const RadioButton& accumulation = *object_labelled(" enable")->widget.radio;
-    EXPECT_EQ(accumulation.value, &accumulation_switch);
+    EXPECT_EQ(accumulation.value, &accumulating);
     EXPECT_EQ(accumulation.count, 1);
     EXPECT_NE(accumulation.callback, nullptr);
 
@@ -163,10 +164,10 @@ TEST(DisplayPage, BindingsAndCallbacks)
     const Button& anaglyph = *object_labelled("enable anaglyph stereo")->widget.button;
     EXPECT_STREQ(anaglyph.on_label, "disable anaglyph stereo");
     EXPECT_NE(anaglyph.callback, nullptr);
-    EXPECT_DOUBLE_EQ(accumulation_decay, 1);
-    EXPECT_DOUBLE_EQ(accumulation_accum, 1);
-    EXPECT_DOUBLE_EQ(accumulation_return, 1);
-    EXPECT_DOUBLE_EQ(accumulation_depth, 0);
+    EXPECT_DOUBLE_EQ(accum_decay, 1);
+    EXPECT_DOUBLE_EQ(accum_accum, 1);
+    EXPECT_DOUBLE_EQ(accum_return, 1);
+    EXPECT_DOUBLE_EQ(accum_depth, 0);
 }
 
 // The sliders write fov or v-dist, then call back: while coupled the other
