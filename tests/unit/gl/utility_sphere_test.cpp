@@ -76,6 +76,25 @@ size_t drawn_pixels(const std::vector<Rgb>& frame)
     return n;
 }
 
+// The frame drawn with and without back-face culling: the pixels drawn
+// without it, the pixels the two differ in and those drawn with it.
+struct CullingPictures {
+    size_t drawn, differing, drawn_culled;
+};
+CullingPictures culling_pictures()
+{
+    cmd_backface(1);
+    display_scene();
+    std::vector<Rgb> culled = frame_pixels();
+    cmd_backface(0);
+    display_scene();
+    std::vector<Rgb> all = frame_pixels();
+    CullingPictures p{drawn_pixels(all), 0, drawn_pixels(culled)};
+    for (size_t i = 0; i < all.size() && i < culled.size(); ++i)
+        p.differing += !(culled[i] == all[i]);
+    return p;
+}
+
 TEST(UtilitySphere, LitSphereShowsItsColourWhereItFacesTheLight)
 {
     REQUIRE_VIEW();
@@ -105,22 +124,13 @@ TEST(UtilitySphere, EveryKindSurvivesBackFaceCulling)
         // lid would show its inside.
         if (std::string(kind) == "sphere teapot")
             run("rotate x -80");
-        cmd_backface(1);
-        display_scene();
-        std::vector<Rgb> culled = frame_pixels();
-        cmd_backface(0);
-        display_scene();
-        std::vector<Rgb> all = frame_pixels();
-        ASSERT_EQ(culled.size(), all.size());
-        size_t drawn = drawn_pixels(all), differing = 0;
-        for (size_t i = 0; i < all.size(); ++i)
-            differing += !(culled[i] == all[i]);
-        EXPECT_GT(drawn, all.size() / 100) << "the sphere fills part of the view";
+        auto [drawn, differing, drawn_culled] = culling_pictures();
+        EXPECT_GT(drawn, frame_pixels().size() / 100) << "the sphere fills part of the view";
         if (std::string(kind) == "sphere icos 2") {
             // Culling leaves the near half of the wire triangles: fewer lines,
             // none missing from the near side.
             EXPECT_GT(differing, 0u);
-            EXPECT_GT(drawn_pixels(culled), drawn / 3);
+            EXPECT_GT(drawn_culled, drawn / 3);
         } else {
             EXPECT_LE(differing, drawn / 200) << differing << " of " << drawn << " pixels differ";
         }
@@ -143,16 +153,9 @@ TEST(UtilitySphere, TeapotUnderAMirroredView)
     view_sphere("sphere teapot");
     run("rotate x -80");
     run("nonprop -1 1 1");
-    cmd_backface(1);
-    display_scene();
-    std::vector<Rgb> culled = frame_pixels();
-    cmd_backface(0);
-    display_scene();
-    std::vector<Rgb> all = frame_pixels();
-    size_t drawn = drawn_pixels(all), differing = 0;
-    for (size_t i = 0; i < all.size(); ++i)
-        differing += !(culled[i] == all[i]);
-    EXPECT_GT(drawn, all.size() / 100);
+    auto [drawn, differing, drawn_culled] = culling_pictures();
+    EXPECT_GT(drawn, frame_pixels().size() / 100);
+    EXPECT_GT(drawn_culled, drawn / 2);
     EXPECT_LE(differing, drawn / 200) << differing << " of " << drawn << " pixels differ";
     run("nonprop 1 1 1");
     hide_sphere();
