@@ -171,7 +171,7 @@ constexpr CommandRow rows[] = {
     row("exhibit", cmd_exhibit),
     row("entangling", not_built),
     row("embed", cmd_embed),
-    row("edit", not_built),
+    row("edit", cmd_edit),
     row("eqclass", not_built),
     // f
     row("frame", cmd_frame),
@@ -194,7 +194,7 @@ constexpr CommandRow rows[] = {
     row("graph", cmd_graph),
     safe("gloption", cmd_gloption),
     row("guipref", cmd_guipref),
-    row("glsl", not_built),
+    safe("glsl", cmd_glsl),  // refuses its shader form itself
     row("gauss", cmd_gauss),
     row("group", not_built),
     // h
@@ -278,8 +278,8 @@ constexpr CommandRow rows[] = {
     row("objout", cmd_objout),
     row("oal", not_built),
     row("osc", cmd_shm),
-    row("orb", not_built),
-    row("orbit", not_built),
+    safe("orb", cmd_orb),
+    row("orbit", cmd_orbit),
     // p
     row("psout", not_built),
     row("panel", cmd_panel),
@@ -346,7 +346,7 @@ constexpr CommandRow rows[] = {
     row("screensize", cmd_screensize),
     row("smovie", not_built),
     row("skew", cmd_skew),
-    row("sketch", not_built),
+    row("sketch", cmd_sketch),
     row("sload", not_built),
     row("ssave", not_built),
     row("suspend", not_built),

@@ -63,6 +63,7 @@
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
 #include "render/specials.h"
+#include "render/shaders.h"
 #include "render/stereo.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -92,6 +93,7 @@
 #include "ui/console.h"
 #include "ui/devices.h"
 #include "ui/edit.h"
+#include "ui/edit_page.h"
 #include "ui/edit_overlay.h"
 #include "ui/exhibit.h"
 #include "ui/fonts.h"
@@ -109,9 +111,11 @@
 #include "ui/panel_objects.h"
 #include "ui/panel_page_callbacks.h"
 #include "ui/panel_pages.h"
+#include "ui/panel_sketch_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
 #include "ui/select.h"
+#include "ui/sketch.h"
 #include "ui/windows.h"
 #include "ui/zoo.h"
 
@@ -229,6 +233,7 @@ static const ResetFill reset_fills[] = {
     {"perspective and look-at", [] { make_view_window_current(); init_view_projection(); }},
     {"hue increment",           set_hue_increment},
     {"light reset",             reset_lights},
+    {"shaders off",             glsl_off},
     {"texture factor",          reset_texture_factor},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
@@ -242,6 +247,8 @@ static const ResetFill reset_fills[] = {
     {"special",                 [] { special_command(""); }},
     {"screen strings",          reset_screen_strings},
     {"screen-string flag",      clear_screen_string_blank},
+    {"sketch flag",             reset_sketch_flag},
+    {"sketch scale",            reset_sketch_parameters},
 };
 // clang-format on
 
@@ -263,8 +270,18 @@ static void fill_mode_records()
     relaxing.callbacks.idle = relax_idle_callback_limited;
     set_mode_record(MODE_PACED_RELAXING, relaxing);
     set_mode_record(MODE_CELTIC_EDITOR, celtic_mode_record());
+    set_mode_record(MODE_SKETCH, sketch_mode_record());
     set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
     set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
+}
+
+// Sketch mode runs the Sketch page's entry and exit, and scaling to the
+// sketch size on the Main page.
+static void install_sketch_hooks()
+{
+    page_hooks.start_sketch = [](int) { start_sketch(); };
+    page_hooks.finish_sketch = finish_sketch;
+    scale_to_sketch_size_hook = [] { scale_link(0, nullptr, 1, sketch_scale_factor, 0, 0); };
 }
 
 // The Celtic designer's page and editor, and what the designer asks of them.
@@ -278,6 +295,26 @@ static void install_celtic_hooks()
     celtic_page_shown_hook = [] {
         return panel_exists && current_panel == 1u << CP_SKETCH && current_subpanel == 2 ? 1 : 0;
     };
+}
+
+// The Sketch, 4D and Lorenz pages with sketch mode's operations; the 4D
+// page's callbacks join here when four-dimensional spinning lands.
+static void install_sketch_page_hooks()
+{
+    sketch_page_hooks = {
+        .delete_all_sketch = delete_all_sketch,
+        .delete_last_sketch_bead = delete_last_sketch_bead,
+        .finish_sketch = finish_sketch,
+        .toggle_backdrop = toggle_backdrop,
+        .complete_sketch_component = complete_sketch_component,
+        .backdrop_button = &backdrop_button,
+        .auto_splitting = &sketch_auto_split,
+    };
+    page_hooks.build_sketch_page = build_sketch_page;
+    page_hooks.build_4d_page = build_4d_page;
+    page_hooks.build_lorenz_sliders = build_lorenz_sliders;
+    page_hooks.edit_page_enter = edit_page_enter;
+    page_hooks.edit_page_leave = edit_page_leave;
 }
 
 static void fill_reset_steps()
@@ -543,6 +580,8 @@ void install_hooks()
     accum_buffer_on_hook = [] { return accumulating; };
     fill_mode_records();
     install_celtic_hooks();
+    install_sketch_page_hooks();
+    install_sketch_hooks();
 
     fill_reset_steps();
 }

@@ -43,6 +43,7 @@
 #include "ui/menus.h"
 #include "ui/modes.h"
 #include "ui/panel_in_view.h"
+#include "ui/sketch.h"
 #include "ui/windows.h"
 
 #include <GL/freeglut.h>
@@ -405,6 +406,7 @@ int quorvane_main(int argc, char** argv)
     init_window_table();
     set_parameter_defaults();
     set_max_nseg(40);
+    reset_sketch_parameters();
     reset_arrow_parameters();
     set_nonprop_factors(1, 1, 1);
     params.verbose = 0;

@@ -16,7 +16,7 @@
 #include "runtime/strings.h"
 #include "runtime/util.h"
 
-static Vector lorenz_state = {1, 0, 0};
+Vector lorenz_state = {1, 0, 0};
 static int lorenz_skip = 20;
 static double lorenz_dt = 0.001;
 static Vector lorenz_offset = {0, 0, 0};

@@ -3,6 +3,9 @@
 #pragma once
 #include "analysis/lorenz_system.h"
 
+// Where the next orbit starts (`nlorenz initial` and the Lorenz page set it).
+extern Vector lorenz_state;
+
 // Writes n points of the trajectory from state, one every skip Euler steps
 // of dt, each minus the offset in force, recording the states in the ring
 // buffer when there is one; the state moves on. False when a coordinate

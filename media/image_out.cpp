@@ -19,6 +19,7 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
+#include "render/shaders.h"
 #include "render/view.h"
 #include "knot/view_matrix.h"
 #include "runtime/command_words.h"
@@ -585,9 +586,9 @@ void imtile_draw_tile()
                  params.scale * nonprop_factors[2]);
         wind_front_faces(view_scaling_mirrors());
     }
-    // A current shader program and 3-D texture would be bound around the
-    // link here; the shader module is not in this build.
+    glsl_begin_scene();
     scene_draw_function();  // the link once, or its symmetric copies
+    glsl_end_scene();
     if (outline_on)
         draw_outline_pass();
     // The special displays are drawn here; their module is not in this build.

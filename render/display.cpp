@@ -26,6 +26,7 @@
 #include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/render_local.h"
+#include "render/shaders.h"
 #include "render/stereo.h"
 #include "render/screen_strings.h"
 #include "render/surface.h"
@@ -187,9 +188,9 @@ void draw_view_scene(bool transform)
         apply_view_transform();
     enable_clip_plane();  // under this frame's view, so the plane follows every change
     // The DNA display hook runs here; the DNA model module is not in this build.
-    // A current shader program and 3-D noise texture are bound here and
-    // released after the scene; the shader module is not in this build.
+    glsl_begin_scene();
     scene_draw_function();
+    glsl_end_scene();
     if (outline_on)
         draw_outline_pass();
     // The DNA model is drawn here; the DNA model module is not in this build.

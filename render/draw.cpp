@@ -27,6 +27,7 @@
 #include "render/gl_state.h"
 #include "render/graph_draw.h"
 #include "render/materials.h"
+#include "render/shaders.h"
 #include "render/surface.h"
 #include "render/texture.h"
 #include "render/tube_styles.h"
@@ -407,8 +408,11 @@ void draw_component_beads(int c)
     const Component& k = comps[c];
     int last = head_on ? std::min(k.last, k.first + head_count + 1) : k.last;
     use_material(1);
-    for (int b = k.first; b <= last; ++b)
+    for (int b = k.first; b <= last; ++b) {
+        if (shader_program)
+            glsl_bead_uniform(b);
         draw_sphere(beads[b], params.bead_radius);
+    }
 }
 
 // ---- direction arrows ----

@@ -330,7 +330,7 @@ void scale_slider_changed()
     view_matrices_state = 1;
 }
 
-static void show_items_changed(int old_value, int* value)
+void show_items_changed(int old_value, int* value)
 {
     if (sync_sphere_show_toggle_hook)
         sync_sphere_show_toggle_hook(old_value, value);

@@ -12,6 +12,9 @@ void main_draw_toggles_changed(int old_value, int* value);
 void tube_counts_changed();
 void progressive_changed(int old_value, int* value);
 void scale_slider_changed();
+// The special-display boxes (special_mode) of the Main and Edit pages: the
+// utility sphere's synchroniser, or while it is null a redraw on a change.
+void show_items_changed(int old_value, int* value);
 // 9 opens the user's start-up script; 0-8 and 10-12 run a measuring
 // command, the first five times with a hint that says which.
 void info_button_action(int code);

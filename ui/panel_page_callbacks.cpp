@@ -180,6 +180,8 @@ static void complain_about_missing_home()
 static void enter_sketch(int32_t subpanel)
 {
     if (subpanel == 2) {
+        // The Celtic page's way back to normal sketching is the Sketch page's.
+        call(page_hooks.build_sketch_page);
         call(page_hooks.celtic_panel_enter);
     } else if (subpanel == 1) {
         call(page_hooks.build_sketch_page);

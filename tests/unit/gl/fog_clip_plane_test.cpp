@@ -30,20 +30,6 @@
 
 namespace {
 
-void run(const char* line)
-{
-    testing::internal::CaptureStdout();
-    execute_command_text(line);
-    testing::internal::GetCapturedStdout();
-}
-
-void draw_frame()
-{
-    make_view_window_current();
-    view_matrices_state = 1;
-    display_scene();
-}
-
 // The square as white lines, one unit across, straight ahead of the eye at
 // the distance 8 - trz.
 void show_white_square_lines(double trz)
@@ -69,17 +55,17 @@ TEST(Fog, BlackFogDarkensFarLinesAndLeavesNearOnesWhite)
         {"half way into the fog", -0.5, 128},
         {"far, beyond the fog's end", -4, 0},
     };
-    run("fog range 7 10");
-    run("fog mode linear");
-    run("fog colour 0 0 0 1");
+    run_quietly("fog range 7 10");
+    run_quietly("fog mode linear");
+    run_quietly("fog colour 0 0 0 1");
     const Rgb white{255, 255, 255}, background = unpacked(0x603010);
     for (const Case& c : cases) {
         show_white_square_lines(c.trz);
-        run("fog off");
-        draw_frame();
+        run_quietly("fog off");
+        draw_view_frame();
         std::vector<Rgb> clear = frame_pixels();
-        run("fog on");
-        draw_frame();
+        run_quietly("fog on");
+        draw_view_frame();
         std::vector<Rgb> fogged = frame_pixels();
         ASSERT_EQ(clear.size(), fogged.size());
         long lines = 0, wrong = 0, background_changed = 0;
@@ -98,7 +84,7 @@ TEST(Fog, BlackFogDarkensFarLinesAndLeavesNearOnesWhite)
         if (c.trz < -1)
             write_picture("fog_far_square.png");
     }
-    run("fog off");
+    run_quietly("fog off");
 }
 
 // The frame's pixels and where a model point lies in it.
@@ -145,15 +131,15 @@ protected:
         if (!start_view())
             GTEST_SKIP() << "no display for GL tests";
         ASSERT_TRUE(load_view_square());
-        run("clipplane reset");
+        run_quietly("clipplane reset");
         // Every frame sweeps the tube, so that frames compare like for like.
         frame_cache_enabled = 0;
     }
     void TearDown() override
     {
         frame_cache_enabled = 1;
-        run("clipplane off");
-        run("clipplane reset");
+        run_quietly("clipplane off");
+        run_quietly("clipplane reset");
         set_view_rotation_identity();
     }
 };
@@ -176,17 +162,17 @@ TEST_F(ClipPlaneTest, NothingOfTheLinkRemainsBeyondThePlaneUnderAnyView)
     for (const Case& c : cases) {
         // The view turns after the plane is set: the plane must turn with it.
         set_view_rotation_identity();
-        run("clipplane point 0.5 0 0");
-        run("clipplane normal 1 0 0");
+        run_quietly("clipplane point 0.5 0 0");
+        run_quietly("clipplane normal 1 0 0");
         if (c.flipped)
-            run("clipplane flip");
-        run("clipplane on");
+            run_quietly("clipplane flip");
+        run_quietly("clipplane on");
         if (c.view)
-            run(c.view);
-        draw_frame();
+            run_quietly(c.view);
+        draw_view_frame();
         Frame cut = grab_frame();
-        run("clipplane off");
-        draw_frame();
+        run_quietly("clipplane off");
+        draw_view_frame();
         Frame whole = grab_frame();
         EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0)) << c.what << ": left on after the frame";
 
@@ -218,29 +204,29 @@ TEST_F(ClipPlaneTest, NothingOfTheLinkRemainsBeyondThePlaneUnderAnyView)
         EXPECT_LE(kept_changed, kept_drawn / 200) << c.what << ": the kept half shows where it did";
         if (c.view && c.view[7] == 'y')
             write_picture("clip_plane_turned.png");
-        run("clipplane off");
+        run_quietly("clipplane off");
     }
 }
 
 TEST_F(ClipPlaneTest, OffDrawsTheWholeLinkAgain)
 {
-    draw_frame();
+    draw_view_frame();
     Frame whole = grab_frame();
-    run("clipplane point 0.5 0 0");
-    run("clipplane normal -1 0 0");
-    run("clipplane on");
-    draw_frame();
+    run_quietly("clipplane point 0.5 0 0");
+    run_quietly("clipplane normal -1 0 0");
+    run_quietly("clipplane on");
+    draw_view_frame();
     EXPECT_FALSE(grab_frame().pixels == whole.pixels) << "the plane cuts";
-    run("clipplane toggle");
-    draw_frame();
+    run_quietly("clipplane toggle");
+    draw_view_frame();
     EXPECT_TRUE(grab_frame().pixels == whole.pixels) << "toggled off";
 }
 
 TEST_F(ClipPlaneTest, TheResetTurnsThePlaneOffAndKeepsItsPlace)
 {
-    run("clipplane point 0.5 0 0");
-    run("clipplane on");
-    run("reset");
+    run_quietly("clipplane point 0.5 0 0");
+    run_quietly("clipplane on");
+    run_quietly("reset");
     EXPECT_EQ(clip_plane.on, 0);
     EXPECT_EQ(clip_plane.point.x, 0.5);
 }
@@ -255,9 +241,9 @@ protected:
         if (IsSkipped())
             return;
         glutSetWindow(windows[VIEW_WINDOW].id);
-        run("clipplane point 0.5 0.5 0");
-        run("clipplane normal 1 0 0");
-        run("clipplane on");
+        run_quietly("clipplane point 0.5 0.5 0");
+        run_quietly("clipplane normal 1 0 0");
+        run_quietly("clipplane on");
         // Counted on the way to the plane's own callbacks, which "on" installed.
         glutMouseFunc([](int button, int state, int x, int y) {
             ++mouse_events;
@@ -277,7 +263,7 @@ protected:
         bind_trackmouse_targets(&params.scale, &params.trx, &params.try_);
         params.tbgain = 1;
         params.scale = 1;  // a unit of the link some 190 pixels across
-        draw_frame();
+        draw_view_frame();
         view_matrices_state = 1;
         Vector w;
         project_to_window(w, clip_plane.point);

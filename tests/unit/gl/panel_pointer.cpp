@@ -84,3 +84,12 @@ std::vector<unsigned char> panel_frame_rgba(int* width, int* height)
     make_view_window_current();
     return rgba;
 }
+
+std::vector<Rgb> panel_frame_pixels(int* width, int* height)
+{
+    std::vector<unsigned char> rgba = panel_frame_rgba(width, height);
+    std::vector<Rgb> pixels;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
+    return pixels;
+}

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "view_context.h"
+
 class SentPointer;
 
 // False when there is no display for the panel.
@@ -15,3 +17,5 @@ bool attach_panel_pointer(SentPointer& pointer);
 void panel_pixel_of(double x, double y, int* px, int* py);
 // The panel drawn afresh and read back, RGBA rows from the bottom.
 std::vector<unsigned char> panel_frame_rgba(int* width, int* height);
+// The same as colours without alpha, for the picture writer.
+std::vector<Rgb> panel_frame_pixels(int* width, int* height);

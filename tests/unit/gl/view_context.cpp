@@ -20,6 +20,7 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/tubes.h"
+#include "render/view.h"
 #include "knot/view_matrix.h"
 #include "media/image_writers.h"
 #include "runtime/executor.h"
@@ -206,6 +207,20 @@ static std::vector<unsigned char> read_rgba(int x, int y, int width, int height)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+void run_quietly(const char* line)
+{
+    testing::internal::CaptureStdout();
+    execute_command_text(line);
+    testing::internal::GetCapturedStdout();
+}
+
+void draw_view_frame()
+{
+    make_view_window_current();
+    view_matrices_state = 1;
+    display_scene();
 }
 
 Rgb model_pixel(double x, double y, double z)

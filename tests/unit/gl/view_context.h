@@ -46,6 +46,10 @@ void show_in_view(double scale, double radius);
 // function, double buffering, colour and depth cleared, background 0x603010.
 // False when the fixture did not load as one component of four beads.
 bool load_view_square();
+// Runs a command line, its output dropped.
+void run_quietly(const char* line);
+// One frame of the view window's display function, as a redisplay draws it.
+void draw_view_frame();
 // The last frame's colour where a model point shows, under the frame's view
 // transform; read from the buffer the frame went to.
 Rgb model_pixel(double x, double y, double z);

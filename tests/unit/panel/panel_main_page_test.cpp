@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/relax.h"
+#include "knot/arena.h"
 #include "app/dispatcher.h"
 #include "knot/drawing_styles.h"
 #include "render/display.h"
@@ -30,10 +31,12 @@
 #include "runtime/window_table.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/test_links.h"
 #include "ui/menus.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_pages.h"
+#include "ui/sketch.h"
 #include "ui/zoo.h"
 
 namespace {
@@ -370,7 +373,7 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         {115, {"force 2", "collision f"}, true, nullptr},
         {116, {"force 1", "collision a", "zero"}, true, nullptr},
         {117, {}, false, nullptr},
-        {118, {}, false, "*** Scaling to the sketch size is not available in this build"},
+        {118, {}, false, nullptr},
         {119, {"alter"}, false, nullptr},
         {120, {"zero"}, true, nullptr},
         {121, {}, false, nullptr},
@@ -388,6 +391,21 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         }
         EXPECT_EQ(last_panel_action, c.code);
     }
+}
+
+// The Forces menu's entry scales the link by the sketch tools' factor.
+TEST_F(PanelActions, ScalingToTheSketchSizeUsesTheSketchFactor)
+{
+    make_square_link(2);
+    reset_sketch_parameters();
+    run(panel_button_action, 118);
+    EXPECT_DOUBLE_EQ(beads[2].x, 1);
+    EXPECT_DOUBLE_EQ(beads[2].y, 1);
+    sketch_scale_factor = 4;
+    run(panel_button_action, 118);
+    EXPECT_DOUBLE_EQ(beads[2].x, 4);
+    reset_sketch_parameters();
+    EXPECT_EQ(sketch_scale_factor, 0.5);
 }
 
 TEST_F(PanelActions, CatalogueLoadsWithAftwistOnThenRestored)

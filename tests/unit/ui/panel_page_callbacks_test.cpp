@@ -236,7 +236,8 @@ TEST_F(PageCallbacks, EnteringEachPage)
         {CP_MAIN, 1, none, none},
         {CP_4D, 1, {"build_4d_page"}, {"build_4d_page"}},
         {CP_SKETCH, 1, {"build_sketch_page", "start_sketch 4"}, {"build_sketch_page", "start_sketch 4"}},
-        {CP_SKETCH, 2, {"celtic_panel_enter"}, {"celtic_panel_enter"}},
+        {CP_SKETCH, 2, {"build_sketch_page", "celtic_panel_enter"},
+         {"build_sketch_page", "celtic_panel_enter"}},
         {CP_SKETCH, 4, none, none},
         {CP_SURF, 1, none, none},
         {CP_DISP, 1, none, none},
@@ -395,7 +396,8 @@ TEST_F(PageCallbacks, SketchToCelticEndsSketchingAndRelabels)
     EXPECT_STREQ(tab_of(TAB_SET_A, CP_SKETCH)->on_label, "Sketch");
     calls.clear();
     select_panel_subpanel(page(CP_SKETCH), 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"finish_sketch", "celtic_panel_enter"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"finish_sketch", "build_sketch_page",
+                                             "celtic_panel_enter"}));
     for (uint32_t pages : {TAB_SET_A, TAB_SET_B})
         EXPECT_STREQ(tab_of(pages, CP_SKETCH)->on_label, "Celtic");
     calls.clear();
