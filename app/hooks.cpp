@@ -56,10 +56,13 @@
 #include "render/clip_plane.h"
 #include "render/component_colours.h"
 #include "render/display.h"
+#include "render/display_extras.h"
 #include "render/display_options.h"
 #include "render/draw.h"
 #include "render/eobj.h"
 #include "render/gl_state.h"
+#include "render/screen_strings.h"
+#include "render/specials.h"
 #include "render/shaders.h"
 #include "render/stereo.h"
 #include "render/surface.h"
@@ -68,6 +71,7 @@
 #include "render/tube_styles.h"
 #include "render/trackball.h"
 #include "render/tubes.h"
+#include "render/utility_sphere.h"
 #include "render/view.h"
 #include "render/wavefront.h"
 #include "render/wavefront_settings.h"
@@ -239,6 +243,10 @@ static const ResetFill reset_fills[] = {
     {"panel on",                [] { execute_command_text("panel on"); }},
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
+    {"utility sphere",          reset_utility_sphere},
+    {"special",                 [] { special_command(""); }},
+    {"screen strings",          reset_screen_strings},
+    {"screen-string flag",      clear_screen_string_blank},
     {"sketch flag",             reset_sketch_flag},
     {"sketch scale",            reset_sketch_parameters},
 };
@@ -478,8 +486,15 @@ void install_hooks()
             draw_embedded_panel(1);
     };
     text_click_hook = [](int button, int state, int x, int y) {
-        return embedded_panel.shown && embedded_panel_hit(button, state, x, y);
+        if (embedded_panel.shown && embedded_panel_hit(button, state, x, y))
+            return true;
+        return screen_string_click(button, state, x, y);
     };
+    screen_string_text_hook = [](const char* text, int font, const Vector& p) {
+        draw_text_at(1, font, text, p.x, p.y, p.z);
+    };
+    screen_string_width_hook = text_width_current_font;
+    sync_sphere_show_toggle_hook = sync_sphere_show_toggle;
     text_motion_hook = txt_panel_motion;
     hide_in_view_panel_hook = [] { set_embedded_panel_shown(0); };
     perspective_controls_hook = enable_perspective_controls;

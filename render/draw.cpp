@@ -32,6 +32,7 @@
 #include "render/texture.h"
 #include "render/tube_styles.h"
 #include "render/tubes.h"
+#include "render/utility_sphere.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -629,11 +630,18 @@ static void draw_bead_spheres()
 {
     if (!graphics_up())
         return;
-    // Beads inside the utility sphere get the highlight once that sphere
-    // exists; until then every bead is a plain one.
     use_material(1);
-    for (int b = 0; b < nbeads; ++b)
+    int inside = 0;  // the material in use is the plain one
+    for (int b = 0; b < nbeads; ++b) {
+        // With hbeads, beads inside the utility sphere are highlighted.
+        if (params.hbeads) {
+            int now = inside_utility_sphere(beads[b]) ? 1 : 0;
+            if (now != inside)
+                use_material(now ? 4 : 1);
+            inside = now;
+        }
         draw_sphere(beads[b], params.bead_radius);
+    }
 }
 
 static void draw_points()
