@@ -38,6 +38,9 @@ struct TroughFrame {
 
 static int trough_point_count;
 static TroughFrame trough_previous;
+// The first two points of the path: a closed component's sweep ends
+// through them again, so its trough closes.
+static Vector trough_start[2];
 
 static Vector scaled_sum(const Vector& a, double s, const Vector& b)
 {
@@ -110,6 +113,8 @@ static void trough_path_point(const Vector& u)
         p.c = c;
         p.d = d;
     }
+    if (trough_point_count < 2)
+        trough_start[trough_point_count] = u;
     p.point = u;
     trough_point_count++;
 }
@@ -129,6 +134,11 @@ static void draw_trough_tube(int c)
         current_bead = h;
         rounded_corner_points(beads[h], beads[prev_bead[h]], beads[next_bead[h]],
                               trough_path_point);
+    }
+    if (k.closed && trough_point_count >= 2) {
+        Vector start[2] = {trough_start[0], trough_start[1]};
+        trough_path_point(start[0]);
+        trough_path_point(start[1]);
     }
 }
 

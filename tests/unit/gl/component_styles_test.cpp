@@ -201,8 +201,8 @@ TEST(ComponentStylesView, TroughAppearsOnceACrossSectionIsInstalled)
         lit += lit_like(pixel_at(between_beads(4.5, i)), green);
         trough_depths.push_back(depth_at(between_beads(4.5, i)));
     }
-    // The path starts with two steps that make no band, near bead 0.
-    EXPECT_GE(lit, RING_BEADS - 3) << "the trough shows lit in its colour";
+    // Between every two beads, also where the sweep starts and closes.
+    EXPECT_EQ(lit, RING_BEADS) << "the trough shows lit in its colour all round";
     EXPECT_GT(drawn_pixels(), 3000);
     write_picture("trough_drawn.png");
 

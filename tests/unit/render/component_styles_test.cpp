@@ -125,9 +125,10 @@ TEST_F(ComponentStyles, CylindersAndTubeTakeTheComponentRadius)
     }
 }
 
-// Bands from the third path point on: 12 beads x 3 steps = 36 points give
-// 34 bands; a closed outline of n points joins back (n quads per band), an
-// open one does not (n - 1).
+// A closed ring of 12 beads x 3 steps = 36 path points gives 36 bands: the
+// sweep ends through its first two points again, so the trough has no gap;
+// a closed outline of n points joins back (n quads per band), an open one
+// does not (n - 1).
 TEST_F(ComponentStyles, TroughQuadsFollowTheCrossSection)
 {
     struct Case {
@@ -135,9 +136,9 @@ TEST_F(ComponentStyles, TroughQuadsFollowTheCrossSection)
         int section_beads, section_closed, quads;
     };
     const Case cases[] = {
-        {"closed outline", 8, 1, 34 * 8},
-        {"open outline", 8, 0, 34 * 7},
-        {"smallest outline", 3, 1, 34 * 3},
+        {"closed outline", 8, 1, 36 * 8},
+        {"open outline", 8, 0, 36 * 7},
+        {"smallest outline", 3, 1, 36 * 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
