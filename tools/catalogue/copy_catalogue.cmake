@@ -9,6 +9,9 @@ foreach(variable QV_FROM QV_OUT)
   endif()
 endforeach()
 file(GLOB entries RELATIVE "${QV_FROM}" "${QV_FROM}/[0-9]*")
+# Entries are named by digits, dots and underscores only; scripts such as
+# "4d-slice.qvs" share the folder.
+list(FILTER entries EXCLUDE REGEX "[^0-9._]")
 file(GLOB folders RELATIVE "${QV_FROM}" "${QV_FROM}/[cd][3-8]")
 list(LENGTH entries count)
 if(NOT count EQUAL 768)
