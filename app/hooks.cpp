@@ -62,7 +62,7 @@
 #include "render/eobj.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
-#include "render/specials.h"
+#include "render/extras_switches.h"
 #include "render/shaders.h"
 #include "render/stereo.h"
 #include "render/surface.h"

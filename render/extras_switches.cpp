@@ -1,5 +1,5 @@
 // `special` and `show`: the names of the display extras and their bits.
-#include "render/specials.h"
+#include "render/extras_switches.h"
 
 #include <cstdio>
 #include <cstring>
