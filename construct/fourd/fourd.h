@@ -49,6 +49,11 @@ void update_projection_mode();
 // its number) as `4dto3d` does, with its message.
 void install_projection_mode(int mode);
 void project_axis_ends();
+// The four corners of each quad into q0..q3 through the installed
+// projection (as point_projection_w); then finish gets the quad and the
+// corners' depths.
+using QuadFinish = void (*)(SpinSegment4d& quad, const double depth[4]);
+void project_spin_quads(SpinSegment4d* quads, int count, QuadFinish finish);
 extern Vector four_d_axis_ends[4];  // x, y, z, w axes at 1.1 * 4dw, projected
 
 // Which object the angle commands rebuild: 0 none, 1 suspension, 2 spun surface.
@@ -103,6 +108,11 @@ void position_spin_plane();
 // A press in the view while "spin" is shown; the caller then enters the
 // spin-display mode.
 void begin_spin_plane_drag(int x, int y);
+// A new link: the plane must be positioned again.
+void forget_spin_plane();
+// The display extra that shows the spin plane (and lets a press drag it).
+constexpr int SPECIAL_SPIN = 0x20000;
+
 // The spin plane's frame: centre and unit axes (e2 its normal).
 extern Vector spin_centre, spin_e0, spin_e1, spin_e2;
 
