@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "construct/fourd/spin_values.h"
+#include "knot/arena.h"
 #include "runtime/parameters.h"
+#include "runtime/program.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
@@ -266,4 +268,29 @@ TEST(SpunSlices, ActivateMapsLatitudesOntoTheArray)
         EXPECT_EQ(to, c.to);
         EXPECT_EQ(a.pattern(), c.pattern);
     }
+}
+
+TEST(DepthToHueMap, ColoursTheDepthStylesWhenTheSurfaceIsReprojected)
+{
+    start_command_lines();
+    graphics_enabled = 0;
+    init_knot_arena();
+    // A constant map: every depth maps to hue 120.
+    std::string out = printed_by_lines({"unknot 20", "splane 0 10", "4dscm = 1", "4dsm = 1",
+                                        "4dcurve -1000 1000 120 120", "spin 40 30 20",
+                                        "spin 40 30 20"});
+    EXPECT_NE(out.find("-1000.000000 maps to hue of 120.000000"), std::string::npos) << out;
+    ASSERT_GT(nspin_segments, 0);
+    const PackedColour green = four_d_colour(120, params.p4dsat, 1);
+    for (int i = 0; i < nspin_segments; ++i)
+        ASSERT_EQ(spin_segments[i].colour, green) << i;
+    EXPECT_DOUBLE_EQ(four_d_map_hue(-5000), 120);
+
+    // A ramp: below W0 the first hue, above W1 the last, linear between.
+    printed_by_lines({"4dcurve 0 10 100 200"});
+    EXPECT_DOUBLE_EQ(four_d_map_hue(-1), 100);
+    EXPECT_DOUBLE_EQ(four_d_map_hue(5), 150);
+    EXPECT_DOUBLE_EQ(four_d_map_hue(11), 200);
+    printed_by_lines({"4dcurve", "4dscm = 2", "4dsm = 1"});
+    EXPECT_FALSE(four_d_hue_map.on);
 }
