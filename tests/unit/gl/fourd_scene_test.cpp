@@ -219,3 +219,38 @@ TEST(FourDScene, APolytopeComesFromItsFileAndAMissingOneKeepsThePrevious)
 }
 
 }  // namespace
+
+namespace {
+
+// markers.4ds: a tube start (2) with its two points, a skip (3), a sphere
+// (4) on the point (2, 0, 0) in the loaded colour, and a sphere (5) on
+// (3, 0, 0) in the colour of hue 120 that the segment between carries.
+TEST(FourDScene, MarkerCodesPutSpheresWhereTheyPoint)
+{
+    REQUIRE_VIEW();
+    run_quietly("unknot 20");
+    run_quietly("special -spin");
+    straight_view(1);
+    run_quietly("bead-radius = 0.3");
+    run_quietly("4dsm = 8");
+    run_quietly("4dto3d orthographic");
+    run_quietly("spin 0 0 0");
+    run_quietly("sload " QV_SOURCE_TREE "/tests/fixtures/fourd/markers.4ds");
+    ASSERT_EQ(nspin_segments, 9);
+    four_d_flags = FOUR_D_SURFACE;
+    const Rgb background = unpacked(params.background);
+    Frame f = drawn_frame();
+    write_pixels_picture("fourd_markers.png", f.pixels, f.width, f.height);
+    Rgb green = model_pixel(3, 0, 0.3);
+    EXPECT_GT(green.g, green.r + 40) << green;
+    EXPECT_GT(green.g, green.b + 40) << green;
+    Rgb loaded = model_pixel(2, 0, 0.3);  // 0xffaa8844: blue over green over red
+    EXPECT_GT(loaded.b, loaded.r) << loaded;
+    EXPECT_GT(loaded.g, loaded.r) << loaded;
+    EXPECT_EQ(model_pixel(0.5, 0, 0), background) << "no tube without a point after its start";
+    EXPECT_EQ(model_pixel(2.5, 0, 0), background);
+    run_quietly("bead-radius = 0.18");
+    run_quietly("4dsm = 1");
+}
+
+}  // namespace
