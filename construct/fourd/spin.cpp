@@ -242,23 +242,20 @@ void forget_spin_plane()
 
 // ---- spinning ----
 
-// cos and sin of the k-th spin step for k = 0 .. steps, the last exactly
-// the first so every ring closes.
+// cos and sin of the k-th spin step for k = 0 .. steps - 1.
 static std::vector<double> step_cos, step_sin;
 
 static void fill_step_table(int steps)
 {
-    if ((int)step_cos.size() == steps + 1)
+    if ((int)step_cos.size() == steps)
         return;
-    step_cos.resize(steps + 1);
-    step_sin.resize(steps + 1);
+    step_cos.resize(steps);
+    step_sin.resize(steps);
     for (int k = 0; k < steps; ++k) {
         double theta = k * FULL_TURN / steps;
         step_cos[k] = std::cos(theta);
         step_sin[k] = std::sin(theta);
     }
-    step_cos[steps] = step_cos[0];
-    step_sin[steps] = step_sin[0];
 }
 
 static Point4d turned(const Vector& p, int k)
@@ -284,19 +281,6 @@ static void store_quad(const Point4d& a0, const Point4d& b0, const Point4d& b1, 
     s.visible = 1;
 }
 
-static void spin_edge(const Vector& a, const Vector& b)
-{
-    int steps = params.p4dss;
-    Point4d a0 = turned(a, 0), b0 = turned(b, 0);
-    Vector qa0 = point_projection(a0), qb0 = point_projection(b0);
-    for (int k = 0; k < steps; ++k) {
-        Point4d a1 = turned(a, k + 1), b1 = turned(b, k + 1);
-        Vector qa1 = point_projection(a1), qb1 = point_projection(b1);
-        store_quad(a0, b0, b1, a1, qa0, qb0, qb1, qa1);
-        a0 = a1, b0 = b1, qa0 = qa1, qb0 = qb1;
-    }
-}
-
 static Vector twist_point(const Vector& p, double phi)
 {
     const Twist& t = twist;
@@ -310,22 +294,27 @@ static Vector twist_point(const Vector& p, double phi)
                   t.u.z * x + t.v.z * y + t.t.z * c + t.centre.z};
 }
 
-static void spin_edge_twisted(const Vector& a, const Vector& b)
+// One edge's ring of quads. Twisted, both ends are first turned about the
+// twist axis by the step's own spin angle; the ring still starts at the
+// untwisted edge, and a whole number of twists in a whole turn closes it.
+static void spin_edge(const Vector& a, const Vector& b, bool twisted)
 {
     int steps = params.p4dss;
     Point4d a0 = turned(a, 0), b0 = turned(b, 0);
+    const Point4d first_a = a0, first_b = b0;
     Vector qa0 = point_projection(a0), qb0 = point_projection(b0);
-    Point4d first_a = a0, first_b = b0;
     for (int k = 0; k < steps; ++k) {
         Point4d a1, b1;
         if (k + 1 == steps) {
-            // A whole number of twists in a whole turn: the ring closes.
             a1 = first_a;
             b1 = first_b;
-        } else {
+        } else if (twisted) {
             double theta = (k + 1) * FULL_TURN / steps;
             a1 = turned(twist_point(a, theta), k + 1);
             b1 = turned(twist_point(b, theta), k + 1);
+        } else {
+            a1 = turned(a, k + 1);
+            b1 = turned(b, k + 1);
         }
         Vector qa1 = point_projection(a1), qb1 = point_projection(b1);
         store_quad(a0, b0, b1, a1, qa0, qb0, qb1, qa1);
@@ -435,10 +424,7 @@ static void respin()
             ring_colour = four_d_colour(ring_hue, 1, 1);
             ring_hue += ring_hue_increment;
         }
-        if (twisting && (between_twist_beads(n) || between_twist_beads(m)))
-            spin_edge_twisted(a, b);
-        else
-            spin_edge(a, b);
+        spin_edge(a, b, twisting && (between_twist_beads(n) || between_twist_beads(m)));
         n = m;
     } while (n != arc_end && nspin_segments + params.p4dss <= maxspin_segments);
     respin_needed = 0;
