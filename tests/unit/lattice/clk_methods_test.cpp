@@ -243,19 +243,6 @@ void free_polygon_knot(LatticeKnot* clk)
     clk_free_knot(clk);
 }
 
-int draws_since(int32_t from)
-{
-    int32_t to = rand_state;
-    set_rand_state(from);
-    int n = 0;
-    while (rand_state != to && n < 200) {
-        rand_next();
-        ++n;
-    }
-    set_rand_state(to);
-    return n;
-}
-
 // Every polygon of up to 10 edges reached from the unit square, with the
 // exact probabilities of going from one to another in one step, found by
 // running the decision at every threshold interval and first direction draw.
@@ -271,10 +258,6 @@ void expect_detailed_balance(double z, bool with_q, double q)
         free(holder.q_prob);
         q_table = table;
     }
-    double saved_z = bfacf_z;
-    bfacf_z = z;
-    set_probs_from_z(nullptr, true, false, 0);
-    bfacf_z = saved_z;
     // Seeds whose first perpendicular draw is index k.
     int32_t seeds[4] = {};
     for (int found = 0, s = 1; found < 4; ++s) {
@@ -307,9 +290,7 @@ void expect_detailed_balance(double z, bool with_q, double q)
             if (old)
                 free_polygon_knot(old);
             LatticeKnot* fresh = polygon_knot(polygons[a], q_table);
-            bfacf_quiet = 1;
-            set_probs_from_z(fresh, false, true, -1);
-            bfacf_quiet = 0;
+            use_z_quietly(fresh, z);
             return fresh;
         };
         LatticeKnot* k = rebuild(nullptr);
@@ -337,7 +318,7 @@ void expect_detailed_balance(double z, bool with_q, double q)
                     set_rand_state(seeds[dk]);
                     LatticeEdge* e = ring_edge(k->first, i);
                     bool moved = with_q ? bfacf_try_edge_q(k, e, x) : bfacf_try_edge(k, e, x);
-                    int draws = draws_since(seeds[dk]);
+                    int draws = draws_between(seeds[dk], rand_state);
                     drew = draws > 0;
                     if (draws > 1) {
                         if (moved)

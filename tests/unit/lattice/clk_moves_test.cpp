@@ -30,16 +30,7 @@ protected:
         set_lattice_size(256, 256, 256);
         set_rand_state(saved_state);
     }
-    // Probabilities from z for every component, without the message.
-    void use_z(double z)
-    {
-        double saved = bfacf_z;
-        bfacf_z = z;
-        bfacf_quiet = 1;
-        set_probs_from_z(clk, true, true, -1);
-        bfacf_quiet = 0;
-        bfacf_z = saved;
-    }
+    void use_z(double z) { use_z_quietly(clk, z); }
     LatticeKnot* clk = nullptr;
     int32_t saved_state = 1;
 };
@@ -339,20 +330,6 @@ TEST_F(Moves, KjcPutsBackAUThatCannotMove)
     expect_sound_knot(clk, 2);
 }
 
-// The number of draws the generator made from state `from` to `to`.
-int draws_between(int32_t from, int32_t to)
-{
-    int32_t saved = rand_state;
-    set_rand_state(from);
-    int n = 0;
-    while (rand_state != to && n < 100) {
-        rand_next();
-        ++n;
-    }
-    set_rand_state(saved);
-    return n;
-}
-
 TEST_F(Moves, BfacfDrawsEdgeThenUniformThenDirection)
 {
     // A straight edge with all four sides free, the only active edge.
@@ -363,9 +340,7 @@ TEST_F(Moves, BfacfDrawsEdgeThenUniformThenDirection)
     int straight_hits = 0, misses = 0;
     for (int32_t seed = 1; seed < 400; seed += 7) {
         LatticeKnot* k = knot_from_walk("NNNNEESSSSWW");
-        bfacf_quiet = 1;
-        set_probs_from_z(k, false, true, -1);
-        bfacf_quiet = 0;
+        use_z_quietly(k, 0.6);
         LatticeEdge* e = ring_edge(k->first, 1);  // the second N, straight
         for (int j = 0; j < 12; ++j)
             if (j != 1)
@@ -499,6 +474,48 @@ TEST_F(Moves, PlusTwoOptionsSkipRunningOnAndDoublingBack)
     clk_free_knot(clk);
     clk = knot_from_walk("NNEESWSW");
     EXPECT_EQ(count_plus2_options(clk, ring_edge(clk->first, 5)), 2);  // a crank: neither N nor S
+}
+
+}  // namespace
+
+namespace {
+
+double high_site_energy(const LatticeKnot*, const IntVector&, const LatticeEdge*, const LatticeEdge*)
+{
+    return 1000;
+}
+
+TEST_F(Moves, EnergyTestDrawsOnlyWhenTheEnergyRises)
+{
+    clk = knot_from_walk("NNEESWSW");
+    ASSERT_TRUE(clk);
+    // Without terms every move passes, with or without the flag.
+    clk->energy = 1;
+    int32_t before = rand_state;
+    EXPECT_TRUE(clk_move_plus2(clk, clk->first, ring_edge(clk->first, 0), unit_step[2], 2));
+    EXPECT_EQ(rand_state, before);
+    clk_free_knot(clk);
+    clk = knot_from_walk("NNESSW");
+    clk->energy = 1;
+    clk_site_energy_hook = high_site_energy;
+    // Two new sites at 1000 each: refused after one draw.
+    before = rand_state;
+    EXPECT_FALSE(clk_move_plus2(clk, clk->first, ring_edge(clk->first, 0), unit_step[2], 2));
+    EXPECT_EQ(draws_between(before, rand_state), 1);
+    // Removing sites lowers it: no draw.
+    before = rand_state;
+    EXPECT_TRUE(clk_move_minus2(clk, clk->first, ring_edge(clk->first, 2)));
+    EXPECT_EQ(rand_state, before);
+    clk_free_knot(clk);
+    clk = knot_from_walk("NNEESWSW");
+    clk->energy = 1;
+    before = rand_state;
+    EXPECT_TRUE(clk_move_zero(clk, ring_edge(clk->first, 5)));  // same energy: no draw
+    EXPECT_EQ(rand_state, before);
+    clk->energy = 0;
+    EXPECT_TRUE(clk_move_plus2(clk, clk->first, ring_edge(clk->first, 0), unit_step[2], 2));
+    clk_site_energy_hook = nullptr;
+    expect_sound_knot(clk);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "lattice/clk_checks.h"
 #include "lattice/clk_lattice.h"
+#include "lattice/clk_methods.h"
 #include "lattice/clk_sites.h"
+#include "runtime/random.h"
 
 inline int letter_direction(char c)
 {
@@ -147,4 +149,31 @@ inline void expect_sound_knot(const LatticeKnot* clk, long long obstacles = 0)
         ASSERT_EQ(clk_consistency_code(clk), 0);
     }
     ASSERT_EQ(lattice_count_occupied(clk), vertices + obstacles);
+}
+
+// The draws the generator made from state `from` to `to` (at most 200).
+inline int draws_between(int32_t from, int32_t to)
+{
+    int32_t saved = rand_state;
+    set_rand_state(from);
+    int n = 0;
+    while (rand_state != to && n < 200) {
+        rand_next();
+        ++n;
+    }
+    set_rand_state(saved);
+    return n;
+}
+
+// The probabilities of z for every component, without the message; the
+// engine's own z stays as it was.
+inline void use_z_quietly(LatticeKnot* clk, double z)
+{
+    double saved_z = bfacf_z;
+    int saved_quiet = bfacf_quiet;
+    bfacf_z = z;
+    bfacf_quiet = 1;
+    set_probs_from_z(clk, true, true, -1);
+    bfacf_quiet = saved_quiet;
+    bfacf_z = saved_z;
 }
