@@ -379,18 +379,8 @@ static void put_back_u(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e,
         clk_freeze_edge(clk, n);
 }
 
-bool kjc_step(LatticeKnot* clk)
+bool clk_move_minus2_plus2(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e)
 {
-    LatticeEdge* e = draw_active_edge(clk);
-    if (!e)
-        return false;
-    rand_uniform();  // drawn as the BFACF step draws it; unused
-    if (clk_edge_shape(e) != EdgeShape::U)
-        return flip_either_corner(clk, e);
-    LatticeComponent* comp = e->component;
-    if (comp->nedges < 5)
-        return false;
-    // The U moves as a whole: off, then on again somewhere else.
     int d = e->direction, dp = e->prev->direction;
     LatticeEdge* p = e->prev;
     LatticeEdge* n = e->next;
@@ -410,7 +400,61 @@ bool kjc_step(LatticeKnot* clk)
     return false;
 }
 
+bool kjc_step(LatticeKnot* clk)
+{
+    LatticeEdge* e = draw_active_edge(clk);
+    if (!e)
+        return false;
+    rand_uniform();  // drawn as the BFACF step draws it; unused
+    if (clk_edge_shape(e) != EdgeShape::U)
+        return flip_either_corner(clk, e);
+    if (e->component->nedges < 5)
+        return false;
+    return clk_move_minus2_plus2(clk, e->component, e);
+}
+
+bool clk_metropolis_reject(double a, double b)
+{
+    return a < b && std::exp(a - b) < rand_uniform();
+}
+
+bool clk_move_plus2_random(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e)
+{
+    int dir = perpendicular_directions[e->direction][rand_integer(0, 4)];
+    return move_plus2<false>(clk, comp, e, unit_step[dir], dir);
+}
+
+bool clk_move_plus2_valid(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e)
+{
+    return plus2_valid_direction<false>(clk, comp, e);
+}
+
+bool clk_move_plus2_random_x(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e)
+{
+    int dir = perpendicular_directions[e->direction][rand_integer(0, 4)];
+    return move_plus2<true>(clk, comp, e, unit_step[dir], dir);
+}
+
+bool clk_move_plus2_valid_x(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e)
+{
+    return plus2_valid_direction<true>(clk, comp, e);
+}
+
 // ---- counting ----
+// Calls f on every edge of every ring that has a successor along the chain
+// (the last edge of an open chain has none).
+template <class F>
+static void for_each_joined_edge(const LatticeKnot* clk, F f)
+{
+    for (const LatticeComponent* comp = clk->first; comp; comp = comp->next) {
+        bool open = comp->flags & LATTICE_OPEN_CHAIN;
+        const LatticeEdge* e = comp->first;
+        for (int k = 0; k < comp->nedges; ++k, e = e->next)
+            if (!(open && e == comp->last))
+                f(e);
+    }
+}
+
 int count_plus2_options(const LatticeKnot* clk, const LatticeEdge* e)
 {
     int d = e->direction, back = opposite_direction[e->prev->direction], dn = e->next->direction;
@@ -433,22 +477,55 @@ void count_possible_moves(const LatticeKnot* clk, int* minus2, int* zero, int* p
         *plus2 = 12;
         return;
     }
-    for (const LatticeComponent* comp = clk->first; comp; comp = comp->next) {
-        bool open = comp->flags & LATTICE_OPEN_CHAIN;
-        const LatticeEdge* e = comp->first;
-        for (int k = 0; k < comp->nedges; ++k, e = e->next) {
-            // The closing step of an open chain is no edge: nothing moves across it.
-            if (open && e == comp->last)
-                continue;
-            *plus2 += count_plus2_options(clk, e);
-            if (is_perpendicular[e->direction][e->next->direction]) {
-                if (clk->sites[site_index(plus(e->start, e->next->increment))] == 0)
-                    ++*zero;
-                if (is_opposite[e->direction][e->next->next->direction] && !(open && e->next == comp->last))
-                    ++*minus2;
-            }
+    // The closing step of an open chain is no edge: nothing moves across it.
+    for_each_joined_edge(clk, [&](const LatticeEdge* e) {
+        *plus2 += count_plus2_options(clk, e);
+        if (is_perpendicular[e->direction][e->next->direction]) {
+            if (clk->sites[site_index(plus(e->start, e->next->increment))] == 0)
+                ++*zero;
+            const LatticeComponent* comp = e->component;
+            bool open = comp->flags & LATTICE_OPEN_CHAIN;
+            if (is_opposite[e->direction][e->next->next->direction] && !(open && e->next == comp->last))
+                ++*minus2;
         }
-    }
+    });
+}
+
+static bool corner_can_flip(const LatticeKnot* clk, const LatticeEdge* e)
+{
+    return is_perpendicular[e->direction][e->next->direction] &&
+           clk->sites[site_index(plus(e->start, e->next->increment))] == 0;
+}
+
+bool clk_some_corner_can_flip(const LatticeKnot* clk)
+{
+    bool found = false;
+    for_each_joined_edge(clk, [&](const LatticeEdge* e) { found = found || corner_can_flip(clk, e); });
+    return found;
+}
+
+int clk_count_u(const LatticeKnot* clk)
+{
+    int count = 0;
+    for_each_joined_edge(clk, [&](const LatticeEdge* e) {
+        const LatticeComponent* comp = e->component;
+        bool open = comp->flags & LATTICE_OPEN_CHAIN;
+        if (!(open && e == comp->first) && clk_edge_shape(e) == EdgeShape::U)
+            ++count;
+    });
+    return count;
+}
+
+bool clk_has_u(const LatticeKnot* clk)
+{
+    return clk_count_u(clk) > 0;
+}
+
+int clk_count_corners(const LatticeKnot* clk)
+{
+    int count = 0;
+    for_each_joined_edge(clk, [&](const LatticeEdge* e) { count += e->direction != e->next->direction; });
+    return count;
 }
 
 double clk_available_moves()

@@ -41,6 +41,27 @@ bool pivot_step(LatticeKnot* clk);
 bool bfacf_try_edge(LatticeKnot* clk, LatticeEdge* e, double x);
 bool bfacf_try_edge_q(LatticeKnot* clk, LatticeEdge* e, double x);
 
+// Metropolis rejection: true when a < b and exp(a - b) < a uniform draw
+// (the draw is made only when a < b).
+bool clk_metropolis_reject(double a, double b);
+// +2 moves of e in a random perpendicular direction, or in a random one
+// that neither runs on along e->next nor doubles back along e->prev.
+bool clk_move_plus2_random(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e);
+bool clk_move_plus2_valid(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e);
+bool clk_move_plus2_random_x(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e);
+bool clk_move_plus2_valid_x(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e);
+// The U around middle edge e moved as a whole: off, then on again in a
+// random perpendicular direction or else the way it stood. False, with the
+// U back exactly as it was, when it cannot go on again.
+bool clk_move_minus2_plus2(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e);
+// Whether some corner of the knot could flip (its fourth site empty), and
+// whether it has some U; how many U shapes, and how many direction changes
+// along its rings.
+bool clk_some_corner_can_flip(const LatticeKnot* clk);
+bool clk_has_u(const LatticeKnot* clk);
+int clk_count_u(const LatticeKnot* clk);
+int clk_count_corners(const LatticeKnot* clk);
+
 // Directions of a +2 move of e that neither doubles back nor runs on, with
 // both new sites empty.
 int count_plus2_options(const LatticeKnot* clk, const LatticeEdge* e);

@@ -519,3 +519,83 @@ TEST_F(Moves, EnergyTestDrawsOnlyWhenTheEnergyRises)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Moves, ShapeCountsAndTests)
+{
+    struct Case {
+        const char* walk;
+        int u, corners;
+        bool can_flip;
+    };
+    const Case cases[] = {
+        {"NESW", 4, 4, false},
+        {"NNEESSWW", 0, 4, true},
+        {"NNESSW", 2, 4, false},
+        {"NNEESWSW", 2, 6, true},
+        {"NNNNEESSSSWW", 0, 4, true},
+    };
+    for (const Case& c : cases) {
+        clk = knot_from_walk(c.walk);
+        ASSERT_TRUE(clk);
+        EXPECT_EQ(clk_count_u(clk), c.u) << c.walk;
+        EXPECT_EQ(clk_has_u(clk), c.u > 0) << c.walk;
+        EXPECT_EQ(clk_count_corners(clk), c.corners) << c.walk;
+        EXPECT_EQ(clk_some_corner_can_flip(clk), c.can_flip) << c.walk;
+        clk_free_knot(clk);
+        clk = nullptr;
+    }
+}
+
+TEST_F(Moves, MetropolisRejection)
+{
+    int32_t before = rand_state;
+    EXPECT_FALSE(clk_metropolis_reject(1, 0));  // the energy falls: no draw
+    EXPECT_FALSE(clk_metropolis_reject(1, 1));
+    EXPECT_EQ(rand_state, before);
+    EXPECT_TRUE(clk_metropolis_reject(0, 1000));
+    EXPECT_EQ(draws_between(before, rand_state), 1);
+    int rejected = 0;
+    for (int k = 0; k < 10000; ++k)
+        rejected += clk_metropolis_reject(0, std::log(2.0));  // passes half the time
+    EXPECT_NEAR(rejected, 5000, 200);
+}
+
+TEST_F(Moves, PlusTwoInADrawnDirection)
+{
+    for (bool x : {false, true}) {
+        clk = knot_from_walk("NNNNEESSSSWW");
+        ASSERT_TRUE(clk);
+        if (x) {
+            ASSERT_TRUE(clk_build_bonds(clk));
+        }
+        // A straight edge with room on every side takes any perpendicular.
+        LatticeEdge* e = ring_edge(clk->first, 1);
+        EXPECT_TRUE(x ? clk_move_plus2_random_x(clk, clk->first, e) : clk_move_plus2_random(clk, clk->first, e));
+        EXPECT_EQ(clk->nedges, 14);
+        // The middle of the far U has three valid directions, all free.
+        LatticeEdge* u = ring_edge(clk->first, 0)->prev->prev;
+        EXPECT_TRUE(x ? clk_move_plus2_valid_x(clk, clk->first, u) : clk_move_plus2_valid(clk, clk->first, u));
+        EXPECT_EQ(clk->nedges, 16);
+        expect_sound_knot(clk);
+        if (x) {
+            expect_bonds_match(clk);
+        }
+        clk_free_knot(clk);
+        clk = nullptr;
+    }
+}
+
+TEST_F(Moves, UMovedAsAWhole)
+{
+    clk = knot_from_walk("NNESSW");
+    ASSERT_TRUE(clk);
+    LatticeEdge* middle = ring_edge(clk->first, 2);
+    EXPECT_TRUE(clk_move_minus2_plus2(clk, clk->first, middle));
+    EXPECT_EQ(clk->nedges, 6);
+    EXPECT_EQ(clk_edge_shape(middle), EdgeShape::U);  // the U stands again, wherever it went
+    expect_sound_knot(clk);
+}
+
+}  // namespace
