@@ -12,19 +12,13 @@
 
 namespace {
 
-class Lattice : public testing::Test {
+class Lattice : public LatticeTest {
 protected:
     void SetUp() override
     {
+        LatticeTest::SetUp();
         set_lattice_size(40, 40, 40);
-        set_default_nedge_limits(0, 2000000000);
     }
-    void TearDown() override
-    {
-        clk_free_knot(clk);
-        set_lattice_size(256, 256, 256);
-    }
-    LatticeKnot* clk = nullptr;
 };
 
 int dot(const IntVector& a, const IntVector& b)

@@ -19,31 +19,13 @@
 
 namespace {
 
-class Methods : public testing::Test {
+class Methods : public LatticeTest {
 protected:
     void SetUp() override
     {
+        LatticeTest::SetUp();
         set_lattice_size(24, 24, 24);
-        set_default_nedge_limits(0, 2000000000);
-        saved_z = bfacf_z;
-        saved_method = bfacf_method;
-        saved_state = rand_state;
     }
-    void TearDown() override
-    {
-        clk_free();
-        bfacf_z = saved_z;
-        bfacf_method = saved_method;
-        bfacf_running = 0;
-        bfacf_quiet = 0;
-        select_method(false);
-        set_lattice_size(256, 256, 256);
-        set_default_nedge_limits(0, 2000000000);
-        set_rand_state(saved_state);
-    }
-    double saved_z = 0;
-    int saved_method = 1;
-    int32_t saved_state = 1;
 };
 
 TEST_F(Methods, ProbabilitiesFromZ)

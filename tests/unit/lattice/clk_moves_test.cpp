@@ -15,24 +15,15 @@
 
 namespace {
 
-class Moves : public testing::Test {
+class Moves : public LatticeTest {
 protected:
     void SetUp() override
     {
+        LatticeTest::SetUp();
         set_lattice_size(48, 48, 48);
-        set_default_nedge_limits(0, 2000000000);
-        saved_state = rand_state;
         set_rand_state(12345);
     }
-    void TearDown() override
-    {
-        clk_free_knot(clk);
-        set_lattice_size(256, 256, 256);
-        set_rand_state(saved_state);
-    }
     void use_z(double z) { use_z_quietly(clk, z); }
-    LatticeKnot* clk = nullptr;
-    int32_t saved_state = 1;
 };
 
 const char* const trefoil = "EDDWWUSUEEENDNWWSSSUUNND";

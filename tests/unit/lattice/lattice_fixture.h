@@ -177,3 +177,37 @@ inline void use_z_quietly(LatticeKnot* clk, double z)
     bfacf_quiet = saved_quiet;
     bfacf_z = saved_z;
 }
+
+// A test of the engine: what it changes of the program-wide settings (the
+// lattice, the edge limits, z, the method, the generator) is put back after
+// it, and its knots are freed.
+class LatticeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_state = rand_state;
+        saved_z = bfacf_z;
+        saved_method = bfacf_method;
+        set_default_nedge_limits(0, 2000000000);
+    }
+    void TearDown() override
+    {
+        clk_free_knot(clk);
+        clk = nullptr;
+        clk_free();
+        bfacf_z = saved_z;
+        bfacf_method = saved_method;
+        bfacf_running = 0;
+        bfacf_quiet = 0;
+        select_method(false);
+        set_lattice_size(256, 256, 256);
+        set_default_nedge_limits(0, 2000000000);
+        set_rand_state(saved_state);
+    }
+    LatticeKnot* clk = nullptr;
+
+private:
+    int32_t saved_state = 1;
+    double saved_z = 0;
+    int saved_method = 1;
+};
