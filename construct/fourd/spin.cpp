@@ -70,23 +70,20 @@ static bool twist_ready = false;
 
 // ---- small vector helpers ----
 
-static Vector minus(const Vector& a, const Vector& b)
+// Inline here: these run for every corner of tens of thousands of quads.
+static inline Vector minus(const Vector& a, const Vector& b)
 {
-    Vector r;
-    sub_vector(r, a, b);
-    return r;
+    return Vector{a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-static double dot(const Vector& a, const Vector& b)
+static inline double dot(const Vector& a, const Vector& b)
 {
-    return dot_vector(a, b);
+    return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-static Vector cross(const Vector& a, const Vector& b)
+static inline Vector cross(const Vector& a, const Vector& b)
 {
-    Vector r;
-    cross_vector(r, a, b);
-    return r;
+    return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // A degenerate quad gets the zero normal rather than a stale one.
