@@ -62,6 +62,7 @@
 #include "render/eobj.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
+#include "render/text_hooks.h"
 #include "render/extras_switches.h"
 #include "render/shaders.h"
 #include "render/stereo.h"
@@ -490,10 +491,14 @@ void install_hooks()
             return true;
         return screen_string_click(button, state, x, y);
     };
-    screen_string_text_hook = [](const char* text, int font, const Vector& p) {
-        draw_text_at(1, font, text, p.x, p.y, p.z);
+    // render: the fonts the view's texts are drawn in
+    draw_text_at_hook = [](int set_position, const char* text, double x, double y, double z) {
+        draw_text_at(set_position, 0, text, x, y, z);
     };
-    screen_string_width_hook = text_width_current_font;
+    draw_text_8x13_hook = draw_text_8x13;
+    draw_markup_text_hook = draw_markup_text;
+    draw_stroke_text_hook = draw_stroke_text;
+    text_width_hook = text_width_current_font;
     sync_sphere_show_toggle_hook = sync_sphere_show_toggle;
     text_motion_hook = txt_panel_motion;
     hide_in_view_panel_hook = [] { set_embedded_panel_shown(0); };
