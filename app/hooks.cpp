@@ -60,6 +60,7 @@
 #include "render/display_options.h"
 #include "render/draw.h"
 #include "render/eobj.h"
+#include "render/scenery.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
 #include "render/text_hooks.h"
@@ -245,6 +246,7 @@ static const ResetFill reset_fills[] = {
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
     {"utility sphere",          reset_utility_sphere},
+    {"scenery",                 scenery_reset},
     {"special",                 [] { special_command(""); }},
     {"screen strings",          reset_screen_strings},
     {"screen-string flag",      clear_screen_string_blank},
@@ -399,6 +401,11 @@ void install_hooks()
     flying_on_hook = [] { return (int)fly_on; };
     fly_camera_step_hook = fly_camera_step;
     plugin_update_step_hook = plugin_update_step;
+    scenery_dynamics_on_hook = [] { return scenery_settings.dynamics ? 1 : 0; };
+    scenery_dynamics_step_hook = scenery_dynamics_step;
+    scenery_avoidance_on_hook = [] { return scenery_settings.active_present ? 1 : 0; };
+    scenery_box_contains_hook = [](const Vector& p) { return scenery_box_contains(p); };
+    scenery_shift_hook = scenery_shift;
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;

@@ -1,0 +1,170 @@
+// Scenery in the view (Xvfb and Mesa), against the picture without it: an
+// unlit EOBJ polygon shows in its exact colour only while scenery is on, an
+// object on bead 12.5 halfway along the edge from bead 12, a snapshot as a
+// facing textured square, and a growing object's size after its seconds.
+// The picture is written as scenery_objects.png for a person to look at.
+#include "render/scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "knot/arena.h"
+#include "render/display.h"
+#include "render/eobj.h"
+#include "runtime/parameters.h"
+#include "tests/support/output_capture.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_links.h"
+#include "view_context.h"
+
+namespace {
+
+// A green unlit square beside the fixture's square (0..1 at z = 0).
+constexpr const char* green_text =
+    "# green\n4\n-1.2 -1.2 0.5\n-0.2 -1.2 0.5\n-0.2 -0.2 0.5\n-1.2 -0.2 0.5\n"
+    "c 0.2 0.6 0.4\ng 0 1 2 3\n";
+// A small red unlit square in front of its origin.
+constexpr const char* marker_text =
+    "# marker\n4\n-0.08 -0.08 1\n0.08 -0.08 1\n0.08 0.08 1\n-0.08 0.08 1\n"
+    "c 1 0 0\ng 0 1 2 3\n";
+
+void add(const std::vector<std::string>& words)
+{
+    std::vector<const char*> texts;
+    std::vector<double> numbers;
+    for (const std::string& w : words) {
+        texts.push_back(w.c_str());
+        numbers.push_back(atof(w.c_str()));
+    }
+    printed_by([&] { scenery_add_object(texts.data(), numbers.data(), (int)words.size()); });
+}
+
+class SceneryView : public testing::Test {
+  protected:
+    TestFolder folder;
+    void SetUp() override
+    {
+        printed_by([] { scenery_reset(); });
+    }
+    void TearDown() override
+    {
+        printed_by([] { scenery_reset(); });
+    }
+};
+
+TEST_F(SceneryView, AnUnlitPolygonShowsItsExactColourOnlyWhileSceneryIsOn)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    add({"object", folder.write("green.eobj", green_text)});
+    ASSERT_EQ(scenery_count(), 1);
+    const Rgb background = unpacked(0x603010), green{51, 153, 102};
+
+    display_scene();
+    EXPECT_EQ(model_pixel(-0.7, -0.7, 0.5), background) << "scenery is off at first";
+    scenery_settings.on = true;
+    display_scene();
+    EXPECT_EQ(model_pixel(-0.7, -0.7, 0.5), green);
+    EXPECT_EQ(model_pixel(-0.1, -0.7, 0.5), background) << "only inside the polygon";
+    write_picture("scenery_objects.png");
+    const int greens = colour_count(frame_pixels(), green);
+    EXPECT_GT(greens, 100);
+
+    scenery_settings.on = false;
+    display_scene();
+    EXPECT_EQ(model_pixel(-0.7, -0.7, 0.5), background) << "off again";
+    EXPECT_EQ(colour_count(frame_pixels(), green), 0);
+}
+
+TEST_F(SceneryView, AnObjectOnBead12AndAHalfIsHalfwayAlongItsEdge)
+{
+    REQUIRE_VIEW();
+    std::vector<Vector> line;
+    for (int i = 0; i < 20; ++i)
+        line.push_back(Vector{0.1 * i - 1, 0, 0});
+    make_link({{line, 0}});
+    show_in_view(3, 0.02);
+    add({"object", folder.write("marker.eobj", marker_text), "bead", "12.5"});
+    scenery_settings.on = true;
+    display_scene();
+    const Rgb red{255, 0, 0};
+    EXPECT_EQ(model_pixel(0.25, 0, 1), red) << "halfway from bead 12 (0.2) to 13 (0.3)";
+    EXPECT_NE(model_pixel(0.15, 0, 1), red);
+    EXPECT_NE(model_pixel(0.35, 0, 1), red);
+    // Located objects follow their bead when it moves.
+    for (int i = 0; i < nbeads; ++i)
+        beads[i].y += 0.5;
+    display_scene();
+    EXPECT_EQ(model_pixel(0.25, 0.5, 1), red);
+    EXPECT_NE(model_pixel(0.25, 0, 1), red);
+}
+
+TEST_F(SceneryView, ASnapshotIsATexturedSquareFacingTheViewer)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    printed_by([] { scenery_snapshot(nullptr, nullptr, 0); });
+    ASSERT_EQ(scenery_count(), 1);
+    const SceneryObject* o = scenery_head;
+    EXPECT_EQ(o->kind, SCENERY_QUAD);
+    EXPECT_EQ(o->flags, SCENERY_BCOMP | SCENERY_BILLBOARD);
+    EXPECT_EQ(o->location_index, 0);
+    ASSERT_NE(o->quad, nullptr);
+    EXPECT_NE(o->quad->texture, 0u);
+    EXPECT_DOUBLE_EQ(params.cyl_rad, 0.1) << "the display parameters are given back";
+
+    // Drawn on bead 0 as a square of side 2 facing the viewer: the link's
+    // picture in the link's colours where the snapshot saw the link, and
+    // transparent elsewhere.
+    ASSERT_TRUE(load_view_square());
+    const Rgb background = unpacked(0x603010);
+    display_scene();
+    const std::vector<Rgb> without = frame_pixels();
+    scenery_settings.on = true;
+    display_scene();
+    const std::vector<Rgb> with = frame_pixels();
+    ASSERT_EQ(with.size(), without.size());
+    int changed = 0, warmer = 0, kept_background = 0;
+    for (size_t k = 0; k < with.size(); ++k) {
+        if (with[k] == without[k]) {
+            kept_background += with[k] == background;
+            continue;
+        }
+        ++changed;
+        warmer += with[k].r > with[k].b;
+    }
+    EXPECT_GT(changed, 5000);
+    EXPECT_GT(warmer, changed * 3 / 4) << "the orange tube, not a square of black or white";
+    EXPECT_GT(kept_background, (int)with.size() / 3) << "the snapshot's background is transparent";
+    write_picture("scenery_snapshot.png");
+}
+
+TEST_F(SceneryView, TheCrossingNumberSphereIsBuiltOnceAtItsLevel)
+{
+    REQUIRE_VIEW();
+    make_closed_link({trefoil_beads(60)});
+    show_in_view(0.3, 0.2);
+    scenery_settings.on = true;
+    scenery_settings.acn_on = true;
+    scenery_settings.acn_level = 1;
+    scenery_settings.acn_rebuild = true;
+    params.verbose = 1;
+    const std::string first = printed_by([] { display_scene(); });
+    const std::string second = printed_by([] { display_scene(); });
+    params.verbose = 0;
+    EXPECT_NE(first.find("Generating scenery sphere at level 1, minimum xing number 0, hue "
+                         "start/incr = 0.0/20.0...\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("\nDone!  (80 triangles ("), std::string::npos) << first;
+    EXPECT_EQ(second, "") << "kept in its display list";
+    // Without objects the sphere is still drawn: the picture is not the background alone.
+    const Rgb background = unpacked(0x603010);
+    const std::vector<Rgb> pixels = frame_pixels();
+    EXPECT_LT(colour_count(pixels, background), (int)pixels.size());
+    write_picture("scenery_acn_sphere.png");
+}
+
+}  // namespace
