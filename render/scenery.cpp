@@ -321,6 +321,23 @@ static bool place_at_point(Placement& p, const char* const* words, const double*
     return true;
 }
 
+// The place the words after the name give by their count: none, a location
+// word and its number, or a point; false after the message.
+static bool place_by_count(Placement& p, const char* const* words, const double* numbers, int count,
+                           bool group)
+{
+    switch (count) {
+    case 2: return true;
+    case 4: {
+        const int kind = scenery_location_kind(words[2]);
+        return kind && locate(p, kind, numbers[3], group);
+    }
+    case 5:
+    case 6: return place_at_point(p, words, numbers, count);
+    default: print_error("!bad use of this command"); return false;
+    }
+}
+
 static bool location_taken(int kind, int index)
 {
     for (const SceneryObject* o = scenery_head; o; o = o->next)
@@ -437,29 +454,12 @@ void scenery_add_object(const char* const* words, const double* numbers, int cou
     }
 
     Placement p;
-    switch (count) {
-    case 2: break;
-    case 3:
-        if (!is_abbrev(words[2], "resident")) {
-            print_error("!bad use of this command");
-            return;
-        }
+    if (count == 3 && is_abbrev(words[2], "resident")) {
         print_message("making scenery resident\n");
         p.position = RESIDENT_POSITION;
         p.resident = true;
-        break;
-    case 4: {
-        const int kind = scenery_location_kind(words[2]);
-        if (!kind || !locate(p, kind, numbers[3], false))
-            return;
-        break;
-    }
-    case 5:
-    case 6:
-        if (!place_at_point(p, words, numbers, count))
-            return;
-        break;
-    default: print_error("!bad use of this command"); return;
+    } else if (!place_by_count(p, words, numbers, count, false)) {
+        return;
     }
 
     eOBJ* object = nullptr;
@@ -534,21 +534,8 @@ void scenery_add_group(const char* const* words, const double* numbers, int coun
         return;
     }
     Placement p;
-    switch (count) {
-    case 2: break;
-    case 4: {
-        const int kind = scenery_location_kind(words[2]);
-        if (!kind || !locate(p, kind, numbers[3], true))
-            return;
-        break;
-    }
-    case 5:
-    case 6:
-        if (!place_at_point(p, words, numbers, count))
-            return;
-        break;
-    default: print_error("!bad use of this command"); return;
-    }
+    if (!place_by_count(p, words, numbers, count, true))
+        return;
     SceneryObject* o = scenery_new_object(SCENERY_GROUP, p.position);
     if (!o)
         return;

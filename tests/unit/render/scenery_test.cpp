@@ -31,23 +31,6 @@ constexpr const char* cube_text =
 constexpr const char* triangle_text = "# tri\n3\n0 0 0\n1 0 0\n0 1 0\nc 0.2 0.6 0.4\ng 0 1 2\n";
 constexpr const char* glass_text = "# glass\n3\n0 0 0\n1 0 0\n0 1 0\na 0.5\nf 0 1 2\n";
 
-// Complaints print as " *** text"; expectations write them as "!text".
-std::string as_written(const std::string& printed)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < printed.size()) {
-        size_t end = printed.find('\n', start);
-        end = end == std::string::npos ? printed.size() : end + 1;
-        std::string line = printed.substr(start, end - start);
-        if (line.rfind(" *** ", 0) == 0)
-            line = "!" + line.substr(5);
-        out += line;
-        start = end;
-    }
-    return out;
-}
-
 // scenery_add_object with the words after "scenery"; numbers as the
 // tokeniser reads them.
 std::string add(const std::vector<std::string>& words)
