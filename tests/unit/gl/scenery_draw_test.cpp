@@ -167,4 +167,25 @@ TEST_F(SceneryView, TheCrossingNumberSphereIsBuiltOnceAtItsLevel)
     write_picture("scenery_acn_sphere.png");
 }
 
+TEST_F(SceneryView, ASphereOutOfTimeSaysHowLongItWouldTake)
+{
+    REQUIRE_VIEW();
+    make_closed_link({trefoil_beads(60)});
+    show_in_view(0.3, 0.2);
+    scenery_settings.on = true;
+    scenery_settings.acn_on = true;
+    scenery_settings.acn_level = 3;
+    scenery_settings.acn_time_limit = 0;
+    scenery_settings.acn_rebuild = true;
+    const std::string printed = printed_by([] { display_scene(); });
+    EXPECT_NE(printed.find("Current settings equivalent to `scenery acn time 0.0'\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Required time for subdivision level 3 is about "), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(" secs),\nenter command `scenery acn time "), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed_by([] { display_scene(); }), "") << "not rebuilt every frame";
+}
+
 }  // namespace
