@@ -1,18 +1,22 @@
 // Scenery in the view (Xvfb and Mesa), against the picture without it: an
 // unlit EOBJ polygon shows in its exact colour only while scenery is on, an
 // object on bead 12.5 halfway along the edge from bead 12, a snapshot as a
-// facing textured square, and a growing object's size after its seconds.
-// The picture is written as scenery_objects.png for a person to look at.
+// facing picture of the link, a billboard facing a turned view, and the
+// crossing-number sphere built once, or timed out with its estimate. The
+// pictures are written as scenery_*.png for a person to look at.
 #include "render/scenery.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "knot/arena.h"
+#include "knot/view_matrix.h"
 #include "render/display.h"
 #include "render/eobj.h"
+#include "render/view.h"
 #include "runtime/parameters.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/test_folder.h"
@@ -186,6 +190,42 @@ TEST_F(SceneryView, ASphereOutOfTimeSaysHowLongItWouldTake)
     EXPECT_NE(printed.find(" secs),\nenter command `scenery acn time "), std::string::npos)
         << printed;
     EXPECT_EQ(printed_by([] { display_scene(); }), "") << "not rebuilt every frame";
+}
+
+TEST_F(SceneryView, ABillboardFacesTheViewerWhenTheViewTurns)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    constexpr const char* flat_text =
+        "# flat\n4\n-0.2 -0.2 0\n0.2 -0.2 0\n0.2 0.2 0\n-0.2 0.2 0\nc 0 0 1\ng 0 1 2 3\n";
+    const std::string flat = folder.write("flat.eobj", flat_text);
+    add({"object", flat, "-0.5", "0.5", "-0.8"});
+    scenery_settings.orientation_mode = SCENERY_BILLBOARD;
+    add({"object", flat, "-0.5", "-0.5", "0.8"});
+    scenery_settings.on = true;
+    const Rgb blue{0, 0, 255};
+    // Turned a quarter about y, the squares' own plane is seen edge on.
+    rotation_matrix4(view_matrix, 90, Vector{0, 1, 0});
+    view_matrices_state = 1;
+    display_scene();
+    EXPECT_EQ(model_pixel(-0.5, -0.5, 0.8), blue) << "the billboard still faces the viewer";
+    // The plain square shows only a perspective sliver: far fewer pixels.
+    const std::vector<Rgb> turned = frame_pixels();
+    int wx = 0, wy = 0;
+    model_window_point(-0.5, 0, 0, &wx, &wy);  // a row between the two squares
+    int viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    int upper = 0, lower = 0;
+    for (size_t k = 0; k < turned.size(); ++k)
+        if (turned[k] == blue)
+            ++((int)(k / (size_t)viewport[2]) > wy ? upper : lower);
+    EXPECT_GT(lower, 2 * upper) << "billboard " << lower << " pixels, edge-on square " << upper;
+    write_picture("scenery_billboard.png");
+    set_view_rotation_identity();
+    view_matrices_state = 1;
+    display_scene();
+    EXPECT_EQ(model_pixel(-0.5, 0.5, -0.8), blue);
+    EXPECT_EQ(model_pixel(-0.5, -0.5, 0.8), blue);
 }
 
 }  // namespace
