@@ -417,7 +417,7 @@ void scenery_add_object(const char* const* words, const double* numbers, int cou
         return;
     }
     const char* name = words[1];
-    if (s.avoidance && count >= 4) {
+    if (s.avoidance && count == 4) {  // the located form: points have no location word
         const int kind = scenery_location_kind(words[2]);
         if (kind) {
             double at = numbers[3];
