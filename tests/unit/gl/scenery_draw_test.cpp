@@ -1,7 +1,8 @@
 // Scenery in the view (Xvfb and Mesa), against the picture without it: an
 // unlit EOBJ polygon shows in its exact colour only while scenery is on, an
 // object on bead 12.5 halfway along the edge from bead 12, a snapshot as a
-// facing picture of the link, a billboard facing a turned view, and the
+// facing picture of the link, a billboard facing a turned view, opaque objects
+// drawn before translucent ones, and the
 // crossing-number sphere built once, or timed out with its estimate. The
 // pictures are written as scenery_*.png for a person to look at.
 #include "render/scenery.h"
@@ -226,6 +227,38 @@ TEST_F(SceneryView, ABillboardFacesTheViewerWhenTheViewTurns)
     display_scene();
     EXPECT_EQ(model_pixel(-0.5, 0.5, -0.8), blue);
     EXPECT_EQ(model_pixel(-0.5, -0.5, 0.8), blue);
+}
+
+TEST_F(SceneryView, OpaqueObjectsAreDrawnBeforeTranslucentOnesAtAnyDepth)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    // A translucent red square near the viewer over an opaque green one
+    // farther away, added in that order.
+    add({"object", folder.write("glass.eobj", "# glass\n4\n-1.2 -1.2 0.8\n-0.2 -1.2 0.8\n"
+                                              "-0.2 -0.2 0.8\n-1.2 -0.2 0.8\na 0.5\nc 1 0 0\n"
+                                              "g 0 1 2 3\n")});
+    add({"object", folder.write("green.eobj", green_text)});
+    scenery_settings.on = true;
+    display_scene();
+    const Rgb seen = model_pixel(-0.7, -0.7, 0.8);
+    // Half the red over the green behind it.
+    EXPECT_NEAR(seen.r, 153, 3) << seen;
+    EXPECT_NEAR(seen.g, 77, 3) << seen;
+    EXPECT_NEAR(seen.b, 51, 3) << seen;
+
+    // Unsorted, the near glass is drawn first and hides the green square
+    // behind it from the depth test: half the red over the background.
+    printed_by([] { scenery_reset(); });
+    scenery_settings.sorting = false;
+    add({"object", folder.path("glass.eobj")});
+    add({"object", folder.path("green.eobj")});
+    scenery_settings.on = true;
+    display_scene();
+    const Rgb unsorted = model_pixel(-0.7, -0.7, 0.8);
+    const Rgb background = unpacked(0x603010);
+    EXPECT_NEAR(unsorted.r, (255 + background.r) / 2, 3) << unsorted;
+    EXPECT_NEAR(unsorted.g, background.g / 2, 3) << unsorted;
 }
 
 }  // namespace
