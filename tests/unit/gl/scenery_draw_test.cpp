@@ -1,10 +1,10 @@
 // Scenery in the view (Xvfb and Mesa), against the picture without it: an
 // unlit EOBJ polygon shows in its exact colour only while scenery is on, an
 // object on bead 12.5 halfway along the edge from bead 12, a snapshot as a
-// facing picture of the link, a billboard facing a turned view, opaque objects
-// drawn before translucent ones, and the
-// crossing-number sphere built once, or timed out with its estimate. The
-// pictures are written as scenery_*.png for a person to look at.
+// facing picture of the link, a billboard facing a turned view, opaque
+// objects drawn before translucent ones, and the crossing-number sphere
+// built once, or timed out with its estimate. The pictures are written as
+// scenery_*.png for a person to look at.
 #include "render/scenery.h"
 
 #include <GL/gl.h>
