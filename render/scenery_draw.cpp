@@ -66,7 +66,7 @@ static bool locate_object(SceneryObject* o)
         else
             component_centroid(o->position, i);
     } else if (o->flags & SCENERY_BEAD) {
-        if (i < 0 || i >= nbeads)
+        if (i < 0 || i >= nbeads || !next_bead)  // graph mode keeps no rings
             return false;
         interpolate_vector(o->position, beads[i], beads[next_bead[i]], o->edge_fraction);
     } else if (o->flags & SCENERY_TXT) {
@@ -98,7 +98,7 @@ static void orient_object(const SceneryObject* o, const double billboard[16])
     }
     if (f & (SCENERY_ORIENTATION | SCENERY_WALK | SCENERY_YORIENTATION)) {
         const int bead = located_bead(o);
-        if (bead < 0 || bead >= nbeads)
+        if (bead < 0 || bead >= nbeads || !next_bead || !prev_bead)
             return;
         if (f & SCENERY_ORIENTATION) {
             bead_frame_view_z(bead);
