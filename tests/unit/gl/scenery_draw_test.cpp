@@ -1,10 +1,11 @@
 // Scenery in the view (Xvfb and Mesa), against the picture without it: an
 // unlit EOBJ polygon shows in its exact colour only while scenery is on, an
 // object on bead 12.5 halfway along the edge from bead 12, a snapshot as a
-// facing picture of the link, a billboard facing a turned view, opaque
-// objects drawn before translucent ones, and the crossing-number sphere
-// built once, or timed out with its estimate. The pictures are written as
-// scenery_*.png for a person to look at.
+// facing picture of the link, a billboard facing a turned view, an oriented
+// object standing off the tube, opaque objects drawn before translucent
+// ones, a shared object still drawn after one sharer goes, and the
+// crossing-number sphere built once, or timed out with its estimate. The
+// pictures are written as scenery_*.png for a person to look at.
 #include "render/scenery.h"
 
 #include <GL/gl.h>
@@ -259,6 +260,51 @@ TEST_F(SceneryView, OpaqueObjectsAreDrawnBeforeTranslucentOnesAtAnyDepth)
     const Rgb background = unpacked(0x603010);
     EXPECT_NEAR(unsorted.r, (255 + background.r) / 2, 3) << unsorted;
     EXPECT_NEAR(unsorted.g, background.g / 2, 3) << unsorted;
+}
+
+TEST_F(SceneryView, DeletingOneOfTwoSharersKeepsTheOtherDrawn)
+{
+    REQUIRE_VIEW();
+    ASSERT_TRUE(load_view_square());
+    const std::string green = folder.write("green.eobj", green_text);
+    add({"object", green, "0", "0", "0"});
+    scenery_settings.group = 4;
+    add({"object", green, "1.4", "0", "0"});
+    ASSERT_EQ(scenery_count(), 2);
+    ASSERT_EQ(scenery_head->eobj, scenery_tail->eobj);
+    scenery_delete_group(0);
+    ASSERT_EQ(scenery_count(), 1);
+    scenery_settings.on = true;
+    display_scene();
+    const Rgb colour{51, 153, 102}, background = unpacked(0x603010);
+    EXPECT_EQ(model_pixel(-0.7, -0.7, 0.5), background) << "the deleted one is gone";
+    EXPECT_EQ(model_pixel(0.7, -0.7, 0.5), colour) << "the other still draws the shared object";
+}
+
+TEST_F(SceneryView, AnOrientedObjectStandsOffTheTubeTowardTheViewer)
+{
+    REQUIRE_VIEW();
+    std::vector<Vector> line;
+    for (int i = 0; i < 20; ++i)
+        line.push_back(Vector{0.1 * i - 1, 0, 0});
+    make_link({{line, 0}});
+    show_in_view(3, 0.1);
+    // A small square in its own x-y plane, whose z stands 1.2 cyl-rad + 0.1
+    // off the bead: along the screen's z here, so in front of the tube.
+    const std::string flat = folder.write(
+        "dot.eobj", "# dot\n4\n-0.05 -0.05 0\n0.05 -0.05 0\n0.05 0.05 0\n-0.05 0.05 0\n"
+                    "c 0 0 1\ng 0 1 2 3\n");
+    scenery_settings.orientation_mode = SCENERY_ORIENTATION;
+    add({"object", flat, "bead", "10"});
+    scenery_settings.on = true;
+    display_scene();
+    const Rgb blue{0, 0, 255};
+    EXPECT_EQ(model_pixel(0, 0, 0.22), blue);
+    EXPECT_EQ(scenery_head->flags & SCENERY_ORIENTATION_BITS, SCENERY_ORIENTATION);
+    // Unoriented, the square sits in the tube and the tube hides it.
+    scenery_head->flags &= ~SCENERY_ORIENTATION_BITS;
+    display_scene();
+    EXPECT_NE(model_pixel(0, 0, 0.1), blue);
 }
 
 }  // namespace
