@@ -1,7 +1,7 @@
 // The scenery list without GL: sharing of loaded objects, placements and
 // their refusals, avoidance, the depth sort, growing toward a target size,
-// a round trip through the saved file, obstacles, the lattice service, and
-// the shift and dynamics services.
+// a round trip through the saved file, obstacles, the lattice service, the
+// shift and dynamics services, and group objects.
 #include "render/scenery.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "knot/arena.h"
+#include "render/component_groups.h"
 #include "render/eobj.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -348,6 +349,45 @@ TEST_F(Scenery, DynamicObjectsDriftAwayFromTheBeads)
         EXPECT_TRUE(std::isfinite(o->position.x) && std::isfinite(o->position.y))
             << "a bead at the object's own point adds nothing";
     EXPECT_DOUBLE_EQ(list[1]->position.y, 0) << "beads along the x axis push along it only";
+}
+
+TEST_F(Scenery, GroupObjectsTakeTheirGroupByNumberOrName)
+{
+    make_closed_link({square_beads(1), square_beads(3)});
+    printed_by([] { free_groups(); });
+    printed_by([] { group_add("sq", 2); });
+    ASSERT_EQ(group_count(), 1);
+    auto add_group = [](const std::vector<std::string>& words, bool subtract) {
+        std::vector<const char*> texts;
+        std::vector<double> numbers;
+        for (const std::string& w : words) {
+            texts.push_back(w.c_str());
+            numbers.push_back(atof(w.c_str()));
+        }
+        return as_written(printed_by([&] {
+            scenery_add_group(texts.data(), numbers.data(), (int)words.size(), subtract);
+        }));
+    };
+    EXPECT_EQ(add_group({"knot", "sq", "1", "2", "3"}, false), "");
+    EXPECT_EQ(add_group({"knot", "0", "bead", "2.5"}, false), "");
+    EXPECT_EQ(add_group({"knot", "5"}, false), "!no group with number 5\n");
+    EXPECT_EQ(add_group({"knot", "zz"}, false), "!unknown group name `zz\n");
+    EXPECT_EQ(add_group({"knot"}, false), "!needs an index\n");
+    EXPECT_EQ(add_group({"knot", "0", "2"}, false), "!bad use of this command\n");
+    ASSERT_EQ(scenery_count(), 2);
+    const SceneryObject* o = scenery_head;
+    EXPECT_EQ(o->kind, SCENERY_GROUP);
+    EXPECT_EQ(o->group, 0);
+    EXPECT_DOUBLE_EQ(o->position.y, 2);
+    EXPECT_EQ(o->next->flags & SCENERY_LOCATION_BITS, SCENERY_BEAD);
+    EXPECT_DOUBLE_EQ(o->next->edge_fraction, 0.5);
+
+    // oknot: the group's place is taken off the given point.
+    group_by_number(0)->offset = Vector{1, 1, 1};
+    add_group({"oknot", "0", "1", "2", "3"}, true);
+    EXPECT_DOUBLE_EQ(scenery_tail->position.x, 0);
+    EXPECT_DOUBLE_EQ(scenery_tail->position.z, 2);
+    printed_by([] { free_groups(); });
 }
 
 }  // namespace
