@@ -47,6 +47,18 @@ void add(const std::vector<std::string>& words)
     printed_by([&] { scenery_add_object(texts.data(), numbers.data(), (int)words.size()); });
 }
 
+// A trefoil in view, scenery on with the crossing-number sphere of this
+// level to be built at the next frame.
+void show_trefoil_with_sphere(int level)
+{
+    make_closed_link({trefoil_beads(60)});
+    show_in_view(0.3, 0.2);
+    scenery_settings.on = true;
+    scenery_settings.acn_on = true;
+    scenery_settings.acn_level = level;
+    scenery_settings.acn_rebuild = true;
+}
+
 class SceneryView : public testing::Test {
   protected:
     TestFolder folder;
@@ -150,12 +162,7 @@ TEST_F(SceneryView, ASnapshotIsATexturedSquareFacingTheViewer)
 TEST_F(SceneryView, TheCrossingNumberSphereIsBuiltOnceAtItsLevel)
 {
     REQUIRE_VIEW();
-    make_closed_link({trefoil_beads(60)});
-    show_in_view(0.3, 0.2);
-    scenery_settings.on = true;
-    scenery_settings.acn_on = true;
-    scenery_settings.acn_level = 1;
-    scenery_settings.acn_rebuild = true;
+    show_trefoil_with_sphere(1);
     params.verbose = 1;
     const std::string first = printed_by([] { display_scene(); });
     const std::string second = printed_by([] { display_scene(); });
@@ -176,13 +183,8 @@ TEST_F(SceneryView, TheCrossingNumberSphereIsBuiltOnceAtItsLevel)
 TEST_F(SceneryView, ASphereOutOfTimeSaysHowLongItWouldTake)
 {
     REQUIRE_VIEW();
-    make_closed_link({trefoil_beads(60)});
-    show_in_view(0.3, 0.2);
-    scenery_settings.on = true;
-    scenery_settings.acn_on = true;
-    scenery_settings.acn_level = 3;
+    show_trefoil_with_sphere(3);
     scenery_settings.acn_time_limit = 0;
-    scenery_settings.acn_rebuild = true;
     const std::string printed = printed_by([] { display_scene(); });
     EXPECT_NE(printed.find("Current settings equivalent to `scenery acn time 0.0'\n"),
               std::string::npos)
