@@ -374,7 +374,7 @@ constexpr CommandRow rows[] = {
     row("sound", not_built),
     safe("surface", cmd_surface),
     row("stats", cmd_stats),
-    row("scenery", not_built),
+    safe("scenery", cmd_scenery),  // refuses its file, constructor and save forms itself
     row("scale", cmd_scale),
     row("sunny", cmd_sunny),
     deprecated("saxes", cmd_4dplane, "4dplane", secure_ok),

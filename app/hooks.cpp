@@ -63,8 +63,10 @@
 #include "render/draw.h"
 #include "render/eobj.h"
 #include "render/materials.h"
+#include "render/scenery.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
+#include "render/text_hooks.h"
 #include "render/extras_switches.h"
 #include "render/shaders.h"
 #include "render/stereo.h"
@@ -249,6 +251,7 @@ static const ResetFill reset_fills[] = {
     {"celtic designer",         celtic_reset},
     {"celtic flag",             [] { celtic_grid_present = 0; }},
     {"utility sphere",          reset_utility_sphere},
+    {"scenery",                 scenery_reset},
     {"special",                 [] { special_command(""); }},
     {"screen strings",          reset_screen_strings},
     {"screen-string flag",      clear_screen_string_blank},
@@ -431,6 +434,11 @@ void install_hooks()
     flying_on_hook = [] { return (int)fly_on; };
     fly_camera_step_hook = fly_camera_step;
     plugin_update_step_hook = plugin_update_step;
+    scenery_dynamics_on_hook = [] { return scenery_settings.dynamics ? 1 : 0; };
+    scenery_dynamics_step_hook = scenery_dynamics_step;
+    scenery_avoidance_on_hook = [] { return scenery_settings.active_present ? 1 : 0; };
+    scenery_box_contains_hook = [](const Vector& p) { return scenery_box_contains(p); };
+    scenery_shift_hook = scenery_shift;
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;
@@ -523,10 +531,14 @@ void install_hooks()
             return true;
         return screen_string_click(button, state, x, y);
     };
-    screen_string_text_hook = [](const char* text, int font, const Vector& p) {
-        draw_text_at(1, font, text, p.x, p.y, p.z);
+    // render: the fonts the view's texts are drawn in
+    draw_text_at_hook = [](int set_position, const char* text, double x, double y, double z) {
+        draw_text_at(set_position, 0, text, x, y, z);
     };
-    screen_string_width_hook = text_width_current_font;
+    draw_text_8x13_hook = draw_text_8x13;
+    draw_markup_text_hook = draw_markup_text;
+    draw_stroke_text_hook = draw_stroke_text;
+    text_width_hook = text_width_current_font;
     sync_sphere_show_toggle_hook = sync_sphere_show_toggle;
     text_motion_hook = txt_panel_motion;
     hide_in_view_panel_hook = [] { set_embedded_panel_shown(0); };

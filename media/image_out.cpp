@@ -19,6 +19,7 @@
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
+#include "render/scenery.h"
 #include "render/shaders.h"
 #include "render/view.h"
 #include "knot/view_matrix.h"
@@ -594,7 +595,8 @@ void imtile_draw_tile()
     // The special displays are drawn here; their module is not in this build.
     if (edit_overlay_hook)
         edit_overlay_hook();
-    // Scenery is drawn here; its module is not in this build.
+    if (scenery_settings.on)
+        draw_scenery();
     glPopMatrix();
     wind_front_faces(false);
     // The special overlays and the text objects follow; their modules are

@@ -68,3 +68,4 @@ void cmd_accbuffer(CommandWords& w);
 void cmd_wavefront(CommandWords& w);
 void cmd_blink(CommandWords& w);
 void cmd_group(CommandWords& w);
+void cmd_scenery(CommandWords& w);

@@ -222,31 +222,14 @@ void cmd_colour(CommandWords& w)
 
 // ---- parsave and parrestore ----
 
-namespace {
-struct SavedDisplay {
-    double trx, try_;
-    double par[6];
-    double scale;
-    int knot_drawing_mode;
-    double cyl_rad, bead_radius;
-    int nsegments, ncurve;
-    Matrix4 view_matrix;
-    int vcn;
-    double vcA;
-    double saturation, hstart, hincr, value;
-    int background;
-    int verbose, silent;
-    double broff;
-};
-}  // namespace
 
-static SavedDisplay saved_display{};
+static DisplayParameters saved_display{};
 static bool display_saved = false;  // a restore before any save changes nothing
 static char* saved_draw_function = nullptr;
 
 // Both directions in one list, so that save and restore cannot drift apart.
 template <class Copy>
-static void each_display_parameter(SavedDisplay& s, Copy copy)
+static void each_display_parameter(DisplayParameters& s, Copy copy)
 {
     NamedParams& p = params;
     copy(s.trx, p.trx);
@@ -276,10 +259,21 @@ static void each_display_parameter(SavedDisplay& s, Copy copy)
     copy(s.broff, p.broff);
 }
 
+void save_display_parameters(DisplayParameters& kept)
+{
+    each_display_parameter(kept, [](auto& k, auto& live) { k = live; });
+}
+
+void restore_display_parameters(const DisplayParameters& kept)
+{
+    DisplayParameters copy = kept;
+    each_display_parameter(copy, [](auto& k, auto& live) { live = k; });
+}
+
 void cmd_parsave(int restore)
 {
     if (!restore) {
-        each_display_parameter(saved_display, [](auto& kept, auto& live) { kept = live; });
+        save_display_parameters(saved_display);
         // Exports follow the drawing function without graphics too.
         set_string(&saved_draw_function, draw_function_name);
         display_saved = true;
@@ -289,7 +283,7 @@ void cmd_parsave(int restore)
         print_error("no saved display parameters");
         return;
     }
-    each_display_parameter(saved_display, [](auto& kept, auto& live) { live = kept; });
+    restore_display_parameters(saved_display);
     if (saved_draw_function && saved_draw_function[0])
         set_draw_function(saved_draw_function);
 }

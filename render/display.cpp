@@ -4,6 +4,7 @@
 #include "render/display.h"
 #include "render/display_options.h"
 #include "render/gl_queries.h"
+#include "render/scenery.h"
 
 #include <GL/freeglut.h>
 #include <cmath>
@@ -203,7 +204,8 @@ void draw_view_scene(bool transform)
         dla_draw();
     if (edit_overlay_hook)
         edit_overlay_hook();
-    // Scenery objects are drawn here; the scenery module is not in this build.
+    if (scenery_settings.on)
+        draw_scenery();
     disable_clip_plane();
     glPopMatrix();
     wind_front_faces(false);

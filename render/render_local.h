@@ -17,3 +17,10 @@ int find_keyword(const char* word, const char* const (&keywords)[N])
 // translate, rotate, scale: the link's place in front of the camera, on the
 // GL modelview in force.
 void apply_view_transform();
+
+// The scenery's crossing-number sphere: its display list goes with a reset.
+void scenery_delete_sphere_list();
+struct SceneryObject;
+struct Vector;
+// A new object at the end of the scenery list with the current defaults.
+SceneryObject* scenery_new_object(int kind, const Vector& position);

@@ -13,6 +13,7 @@
 #include "render/display_extras.h"
 #include "render/display_options.h"
 #include "render/stereo.h"
+#include "render/text_hooks.h"
 #include "render/view.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
@@ -23,8 +24,6 @@
 #include "runtime/window_table.h"
 
 ScreenStrings screen_strings;
-void (*screen_string_text_hook)(const char*, int, const Vector&) = nullptr;
-int (*screen_string_width_hook)(const char*) = nullptr;
 
 static int pressed_slot = -1;  // the boxed string a left click went down on
 
@@ -151,7 +150,7 @@ void nstring_command(const char* const* words, const int* ints, int count)
         for (char* p = s.text; *p; ++p)
             if (*p == screen_strings.blank)
                 *p = ' ';
-    int d = screen_string_width_hook ? screen_string_width_hook(s.text) : 0;
+    int d = hooked_text_width(s.text);
     make_view_window_current();
     int width = windows[VIEW_WINDOW].width, height = windows[VIEW_WINDOW].height;
     int align;
@@ -255,8 +254,7 @@ void draw_screen_strings(int group)
     for (const ScreenString& s : screen_strings.slots) {
         if (!s.shown || s.group != group)
             continue;
-        if (screen_string_text_hook)
-            screen_string_text_hook(s.text, s.font, s.position);
+        hooked_text_at(1, s.text, s.position.x, s.position.y, s.position.z);
         if (s.box) {
             set_box_colour(s.box_colour);
             glBegin(GL_POLYGON);

@@ -31,11 +31,6 @@ struct ScreenStrings {
 };
 extern ScreenStrings screen_strings;
 
-// The text routines live with the fonts on a floor above; start-up sets
-// them. Without them nothing is drawn and widths are 0.
-extern void (*screen_string_text_hook)(const char* text, int font, const Vector& position);
-extern int (*screen_string_width_hook)(const char* text);
-
 void reset_screen_strings();
 void clear_screen_string_blank();
 

@@ -40,3 +40,21 @@ inline void forget_previous_complaint()
     print_error_text("!separator");
     testing::internal::GetCapturedStdout();
 }
+
+// Complaints print as " *** text"; expectations write them as the
+// program's "!text".
+inline std::string as_written(const std::string& printed)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < printed.size()) {
+        size_t end = printed.find('\n', start);
+        end = end == std::string::npos ? printed.size() : end + 1;
+        std::string line = printed.substr(start, end - start);
+        if (line.rfind(" *** ", 0) == 0)
+            line = "!" + line.substr(5);
+        out += line;
+        start = end;
+    }
+    return out;
+}

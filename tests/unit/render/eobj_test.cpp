@@ -29,24 +29,6 @@ constexpr const char* cube_text =
     "0 0 0\n4 0 0\n4 4 0\n0 4 0\n0 0 4\n4 0 4\n4 4 4\n0 4 4\n"
     "f 0 3 2 1\nf 4 5 6 7\nf 0 1 5 4\nf 3 7 6 2\nf 0 4 7 3\nf 1 2 6 5\n";
 
-// Complaints show as " *** text"; the expectations below write them as the
-// program's "!text".
-std::string as_written(const std::string& printed)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < printed.size()) {
-        size_t end = printed.find('\n', start);
-        end = end == std::string::npos ? printed.size() : end + 1;
-        std::string line = printed.substr(start, end - start);
-        if (line.rfind(" *** ", 0) == 0)
-            line = "!" + line.substr(5);
-        out += line;
-        start = end;
-    }
-    return out;
-}
-
 template <class F>
 std::string said_by(F f)
 {

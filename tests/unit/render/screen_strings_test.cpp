@@ -15,6 +15,7 @@
 #include "tests/support/test_drawing.h"
 
 #include "render/display_extras.h"
+#include "render/text_hooks.h"
 #include "runtime/window_table.h"
 
 namespace {
@@ -28,12 +29,12 @@ protected:
         clear_screen_string_blank();
         windows[VIEW_WINDOW].width = 400;
         windows[VIEW_WINDOW].height = 300;
-        kept_width_hook = screen_string_width_hook;
-        screen_string_width_hook = [](const char* text) { return 8 * (int)strlen(text); };
+        kept_width_hook = text_width_hook;
+        text_width_hook = [](const char* text) { return 8 * (int)strlen(text); };
     }
     void TearDown() override
     {
-        screen_string_width_hook = kept_width_hook;
+        text_width_hook = kept_width_hook;
         reset_screen_strings();
         clear_screen_string_blank();
         windows[VIEW_WINDOW].width = windows[VIEW_WINDOW].height = 0;
