@@ -12,11 +12,12 @@
 
 int steps_since_change = 0;
 void (*proximity_map_recompute_hook)() = nullptr;
+void (*delete_knot_labels_hook)() = nullptr;
 
 void knot_changed()
 {
-    // The spin-plane flag, the bead note and the knot's text labels are reset
-    // here once the modules that keep them exist. A loaded fraction is
+    // The spin-plane flag and the bead note are reset here once the modules
+    // that keep them exist. A loaded fraction is
     // applied after this runs, so it survives its load.
     anchors_set = 0;
     // A load or a restored copy may have switched masses off behind the
@@ -35,6 +36,8 @@ void knot_changed()
     if (graphics_enabled && proximity_map_open_hook && proximity_map_open_hook() &&
         proximity_map_recompute_hook)
         proximity_map_recompute_hook();
+    if (delete_knot_labels_hook)
+        delete_knot_labels_hook();
     steps_since_change = 0;
     params.iteration = loaded_iteration;
     loaded_iteration = 0;

@@ -6,6 +6,9 @@ extern int steps_since_change;  // relaxation steps since the link last changed
 // Recomputes the open proximity map for the new link; none until the map is built.
 extern void (*proximity_map_recompute_hook)();
 
+// Deletes the text objects that label the link as it was; none until set.
+extern void (*delete_knot_labels_hook)();
+
 // Resets what other modules keep about the current link, so that relaxation,
 // displays and measurements start afresh on it.
 void knot_changed();

@@ -116,6 +116,7 @@
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/sketch.h"
+#include "ui/text_objects.h"
 #include "ui/windows.h"
 #include "ui/zoo.h"
 
@@ -235,6 +236,7 @@ static const ResetFill reset_fills[] = {
     {"light reset",             reset_lights},
     {"shaders off",             glsl_off},
     {"texture factor",          reset_texture_factor},
+    {"text objects",            txt_reset},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -478,18 +480,16 @@ void install_hooks()
     cursor_hook = cmd_cursor;
     edit_overlay_hook = draw_edit_overlay;
 
-    // render: the text overlay pass and its share of the view's mouse, where
-    // the control panel inside the view sits until the text objects join it;
-    // the Display settings page's perspective-only controls
-    text_overlay_hook = [] {
-        if (embedded_panel.shown)
-            draw_embedded_panel(1);
-    };
+    // render: the text objects' overlay pass (with the control panel inside
+    // the view) and their share of the view's mouse, before the screen
+    // strings'; the Display settings page's perspective-only controls
+    text_overlay_hook = txt_render;
     text_click_hook = [](int button, int state, int x, int y) {
-        if (embedded_panel.shown && embedded_panel_hit(button, state, x, y))
+        if (txt_mouse_click(button, state, x, y))
             return true;
         return screen_string_click(button, state, x, y);
     };
+    delete_knot_labels_hook = txt_delete_knot_labels;
     screen_string_text_hook = [](const char* text, int font, const Vector& p) {
         draw_text_at(1, font, text, p.x, p.y, p.z);
     };
