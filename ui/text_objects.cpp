@@ -67,7 +67,8 @@ static bool clickable_made = false;  // an object with a command since the last 
 static double last_motion_time = 0;
 static bool cursor_hidden = false;
 static int pressed_id = 0;
-static bool blend_requested = false, blend_enabled_here = false;
+// Every frame pass asks for blending; a bracket opened on its own wants it too.
+static bool blend_requested = true, blend_enabled_here = false;
 static double last_issued_colour[4];
 static TextObject* dowker_object = nullptr;
 static TextObject* xinginfo_object = nullptr;

@@ -1,14 +1,15 @@
 // Text objects under a real display: a text shows in its exact colour where
 // it is placed only while the text display is on, a filled box shows its
 // colour around the text, an object anchored to the top right edge shows
-// there, and one pinned to a bead beyond the link is not drawn until the
-// link grows past it.
+// there, one pinned to a bead beyond the link is not drawn until the link
+// grows past it, and autohide hides texts after a while without motion.
 #include "ui/text_objects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "knot/arena.h"
@@ -106,6 +107,24 @@ TEST_F(TextObjectsGl, ABeadBeyondTheLinkIsNotDrawnUntilTheLinkGrows)
     ASSERT_GT(nbeads, 6);
     params.scale = 0.3;  // the whole torus in view
     EXPECT_GT(colour_count(draw_frame().pixels, MAGENTA), 50);
+}
+
+TEST_F(TextObjectsGl, AutohideHidesTextsAfterTheirDelayWithoutMotion)
+{
+    run_quietly("txt on");
+    run_quietly("txt colour 1 0 1");
+    run_quietly("txt font 4");
+    run_quietly("txt hide 0.4");
+    run_quietly("txt autohide on");
+    run_quietly("txt 20 20 MMMM");
+    EXPECT_GT(colour_count(draw_frame().pixels, MAGENTA), 50) << "hidden at once";
+    usleep(600 * 1000);
+    EXPECT_EQ(colour_count(draw_frame().pixels, MAGENTA), 0) << "shown without motion";
+    txt_autohide_motion(100, 100);
+    EXPECT_GT(colour_count(draw_frame().pixels, MAGENTA), 50) << "hidden after motion";
+    run_quietly("txt autohide off");
+    usleep(600 * 1000);
+    EXPECT_GT(colour_count(draw_frame().pixels, MAGENTA), 50) << "hidden with autohide off";
 }
 
 }  // namespace

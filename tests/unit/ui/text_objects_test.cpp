@@ -17,6 +17,7 @@
 
 #include "analysis/knot_changed.h"
 #include "knot/arena.h"
+#include "render/stereo.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
@@ -305,6 +306,26 @@ TEST_F(TextObjects, FindingByIndexAndTheNextFreeLine)
     EXPECT_TRUE(txt_delete_first_of_group(0));
     EXPECT_STREQ(text_objects->s, "low");
     EXPECT_FALSE(txt_delete_first_of_group(9));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextObjects, AnaglyphModeGreysEveryColourSet)
+{
+    anaglyph_on = 1;
+    double c[4];
+    txt_set_colour(c, 0.9, 0.3, 0.0, 0.5);
+    txt_reset();
+    anaglyph_on = 0;
+    EXPECT_DOUBLE_EQ(c[0], 0.4);
+    EXPECT_DOUBLE_EQ(c[1], 0.4);
+    EXPECT_DOUBLE_EQ(c[2], 0.4);
+    EXPECT_DOUBLE_EQ(c[3], 0.5);
+    // The reset greys are 0.4 and the white stays white.
+    EXPECT_DOUBLE_EQ(text_state.fill_colour[0], 0.4);
+    EXPECT_DOUBLE_EQ(text_state.colour[1], 1);
 }
 
 }  // namespace
