@@ -148,6 +148,15 @@ void txt_run_command(TextObject* t);
 void txt_run_named(const char* text, int32_t group);
 void txt_list();
 int txt_object_count();
+// The tail of the list, none when it is empty.
+TextObject* txt_newest();
+// A redisplay of the view window; with unless_batching, only outside a batch.
+void txt_post_redisplay(bool unless_batching);
+// The mouse moved or clicked: autohide starts counting again.
+void txt_note_motion();
+// Autohide on: the view's passive motion goes to txt_autohide_motion and
+// the pointer hides after the hide delay. Off only clears the flag.
+void txt_set_autohide(int on);
 
 // `txt set dowker' (true) or `set xinginfo': the newest object's text
 // becomes a buffer the frame keeps filled, taken from any object before.
