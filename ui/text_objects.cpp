@@ -659,47 +659,35 @@ void txt_list()
     }
 }
 
+// The settings the slot keeps, copied either way.
+template <class To, class From>
+static void copy_kept_settings(To& to, const From& from)
+{
+    txt_copy_colour(to.colour, from.colour);
+    txt_copy_colour(to.fill_colour, from.fill_colour);
+    to.hide = from.hide;
+    to.fill = from.fill;
+    to.flags = from.flags;
+    to.group = from.group;
+    to.alignment = from.alignment;
+    to.silent = from.silent;
+    to.selectable = from.selectable;
+    to.phantom = from.phantom;
+    to.awake = from.awake;
+    to.awake_from_timer = from.awake_from_timer;
+    to.depth = from.depth;
+    to.font = from.font;
+    to.expire = from.expire;
+    to.lineskip = from.lineskip;
+    to.voffset = from.voffset;
+}
+
 void txt_save_state(int save)
 {
-    TextState& s = text_state;
-    SavedTextState& k = saved_state;
-    if (save) {
-        txt_copy_colour(k.colour, s.colour);
-        txt_copy_colour(k.fill_colour, s.fill_colour);
-        k.hide = s.hide;
-        k.fill = s.fill;
-        k.flags = s.flags;
-        k.group = s.group;
-        k.alignment = s.alignment;
-        k.silent = s.silent;
-        k.selectable = s.selectable;
-        k.phantom = s.phantom;
-        k.awake = s.awake;
-        k.awake_from_timer = s.awake_from_timer;
-        k.depth = s.depth;
-        k.font = s.font;
-        k.expire = s.expire;
-        k.lineskip = s.lineskip;
-        k.voffset = s.voffset;
-        return;
-    }
-    txt_copy_colour(s.colour, k.colour);
-    txt_copy_colour(s.fill_colour, k.fill_colour);
-    s.hide = k.hide;
-    s.fill = k.fill;
-    s.flags = k.flags;
-    s.group = k.group;
-    s.alignment = k.alignment;
-    s.silent = k.silent;
-    s.selectable = k.selectable;
-    s.phantom = k.phantom;
-    s.awake = k.awake;
-    s.awake_from_timer = k.awake_from_timer;
-    s.depth = k.depth;
-    s.font = k.font;
-    s.expire = k.expire;
-    s.lineskip = k.lineskip;
-    s.voffset = k.voffset;
+    if (save)
+        copy_kept_settings(saved_state, text_state);
+    else
+        copy_kept_settings(text_state, saved_state);
 }
 
 [[gnu::constructor]] static void saved_state_at_start()
