@@ -2,7 +2,9 @@
 // it is placed only while the text display is on, a filled box shows its
 // colour around the text, an object anchored to the top right edge shows
 // there, one pinned to a bead beyond the link is not drawn until the link
-// grows past it, and autohide hides texts after a while without motion.
+// grows past it, autohide hides texts after a while without motion, a
+// text in space starts where its point shows (a view offset moves it along
+// the viewing ray only), and the pointer label shows with the texts.
 #include "ui/text_objects.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,43 @@ TEST_F(TextObjectsGl, AutohideHidesTextsAfterTheirDelayWithoutMotion)
     run_quietly("txt autohide off");
     usleep(600 * 1000);
     EXPECT_GT(colour_count(draw_frame().pixels, MAGENTA), 50) << "hidden with autohide off";
+}
+
+TEST_F(TextObjectsGl, ASpaceTextStartsWhereItsPointShowsWithOrWithoutAViewOffset)
+{
+    run_quietly("txt on");
+    run_quietly("txt colour 1 0 1");
+    run_quietly("txt font 4");
+    int width = text_width(FONT_HELVETICA_18, "MMMM");
+    for (const char* offset : {"", "txt voffset 0 0 2"}) {
+        if (*offset)
+            run_quietly(offset);
+        run_quietly("txt 0.5 -0.5 0 MMMM");
+        Frame f = draw_frame();
+        int wx = 0, wy = 0;
+        model_window_point(0.5, -0.5, 0, &wx, &wy);
+        int all = colour_count(f.pixels, MAGENTA);
+        EXPECT_GT(all, 100) << offset;
+        EXPECT_EQ(count_in(f, MAGENTA, wx - 1, wy - 1, wx + width + 1, wy + 19), all) << offset;
+        run_quietly("txt delete all");
+    }
+}
+
+TEST_F(TextObjectsGl, ThePointerLabelShowsCentredOnItsBoxWithTheTexts)
+{
+    const Rgb BLACK{0, 0, 0};
+    txt_set_pointer_label("MMMM", 200, 100);
+    EXPECT_EQ(colour_count(draw_frame().pixels, BLACK), 0) << "shown with the texts off";
+    run_quietly("txt on");
+    Frame f = draw_frame();
+    int width = text_width(FONT_HELVETICA_18, "MMMM");
+    // GLUT's y counts down: the label's line is 10.2 pixels above the pointer.
+    int x0 = 200 - width / 2, y0 = f.height + 10 - 100;
+    int all = colour_count(f.pixels, BLACK);
+    EXPECT_GT(all, 100);
+    EXPECT_EQ(count_in(f, BLACK, x0 - 1, y0 - 1, x0 + width + 1, y0 + 19), all);
+    txt_set_pointer_label(nullptr, 0, 0);
+    EXPECT_EQ(colour_count(draw_frame().pixels, BLACK), 0) << "shown after it was hidden";
 }
 
 }  // namespace
