@@ -327,6 +327,7 @@ void txt_reset()
     id_counter = 0;
     clickable_made = false;
     pressed_id = 0;
+    cursor_hidden = false;  // reset shows the pointer again
     free(pointer_label_object.s);
     pointer_label_object.s = nullptr;
     if (exhibit_mode)
