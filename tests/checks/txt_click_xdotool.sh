@@ -13,8 +13,6 @@ start_private_screen
 start_fed_program "$build"
 fail=0
 count() { grep -cxF "$1 clicked" "$top/out"; }
-# A left click at window point x, y (from the top left), then a pause.
-click_at() { xdotool mousemove --window "$view" "$1" "$2" sleep 0.2 click 1 sleep 0.5; }
 # Waits (up to 5 s) until the command of name has run n times in all.
 expect_count() {
   for _ in $(seq 50); do
@@ -36,32 +34,32 @@ run 'txt right'
 run 'txt 300 40 Righty "echo right clicked"'
 run 'txt list'
 # The low box spans x 35 to 40 + width + 5 and y 35 to 52 from the bottom.
-click_at 45 $((H - 45))
+click_view_at 45 $((H - 45))
 expect_count low 1 "a click inside the low box"
-click_at 45 $((H - 60))
-click_at 25 $((H - 45))
+click_view_at 45 $((H - 60))
+click_view_at 25 $((H - 45))
 expect_count low 1 "clicks above and left of the low box"
 # The corner box starts 100 pixels left of the right edge, its text line
 # 40 pixels below the top.
-click_at $((W - 95)) 35
+click_view_at $((W - 95)) 35
 expect_count corner 1 "a click inside the corner box"
-click_at $((W - 110)) 35
-click_at $((W - 95)) 20
+click_view_at $((W - 110)) 35
+click_view_at $((W - 95)) 20
 expect_count corner 1 "clicks left of and above the corner box"
 # The right-aligned text ends at x 300.
-click_at 295 $((H - 45))
+click_view_at 295 $((H - 45))
 expect_count right 1 "a click inside the right-aligned box"
-click_at 310 $((H - 45))
+click_view_at 310 $((H - 45))
 expect_count right 1 "a click right of the right-aligned box"
 # Down inside, up outside: no click.
 xdotool mousemove --window "$view" 45 $((H - 45)) sleep 0.2 mousedown 1 sleep 0.2 \
   mousemove --window "$view" 200 $((H - 200)) sleep 0.2 mouseup 1 sleep 0.5
 expect_count low 1 "a press inside released outside"
 run 'txt off'
-click_at 45 $((H - 45))
+click_view_at 45 $((H - 45))
 expect_count low 1 "a click while the texts are hidden"
 run 'txt on'
-click_at 45 $((H - 45))
+click_view_at 45 $((H - 45))
 expect_count low 2 "a click after the texts are shown again"
 printf 'exit\n' >&7
 exec 7>&-
