@@ -13,12 +13,12 @@
 int steps_since_change = 0;
 void (*proximity_map_recompute_hook)() = nullptr;
 void (*spin_plane_forget_hook)() = nullptr;
+void (*delete_knot_labels_hook)() = nullptr;
 
 void knot_changed()
 {
-    // The bead note and the knot's text labels are reset here once the
-    // modules that keep them exist. A loaded fraction is applied after this
-    // runs, so it survives its load.
+    // The bead note is reset here once the module that keeps it exists. A
+    // loaded fraction is applied after this runs, so it survives its load.
     if (spin_plane_forget_hook)
         spin_plane_forget_hook();
     anchors_set = 0;
@@ -38,6 +38,8 @@ void knot_changed()
     if (graphics_enabled && proximity_map_open_hook && proximity_map_open_hook() &&
         proximity_map_recompute_hook)
         proximity_map_recompute_hook();
+    if (delete_knot_labels_hook)
+        delete_knot_labels_hook();
     steps_since_change = 0;
     params.iteration = loaded_iteration;
     loaded_iteration = 0;

@@ -8,6 +8,9 @@ extern void (*proximity_map_recompute_hook)();
 // Forgets where the 4D spin plane was: a new link must position it again.
 extern void (*spin_plane_forget_hook)();
 
+// Deletes the text objects that label the link as it was; none until set.
+extern void (*delete_knot_labels_hook)();
+
 // Resets what other modules keep about the current link, so that relaxation,
 // displays and measurements start afresh on it.
 void knot_changed();

@@ -400,7 +400,7 @@ constexpr CommandRow rows[] = {
     row("tfunction", cmd_tfunction),
     safe("triptych", cmd_triptych),
     row("tmax", cmd_tmax),
-    row("txt", not_built),
+    safe("txt", cmd_txt),
     safe("texture", cmd_texture),
     row("timer", cmd_timer),
     row("test", cmd_test),

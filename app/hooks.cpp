@@ -121,6 +121,7 @@
 #include "ui/picking.h"
 #include "ui/select.h"
 #include "ui/sketch.h"
+#include "ui/text_objects.h"
 #include "ui/windows.h"
 #include "ui/zoo.h"
 
@@ -242,6 +243,7 @@ static const ResetFill reset_fills[] = {
     {"light reset",             reset_lights},
     {"shaders off",             glsl_off},
     {"texture factor",          reset_texture_factor},
+    {"text objects",            txt_reset},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -439,6 +441,10 @@ void install_hooks()
     scenery_avoidance_on_hook = [] { return scenery_settings.active_present ? 1 : 0; };
     scenery_box_contains_hook = [](const Vector& p) { return scenery_box_contains(p); };
     scenery_shift_hook = scenery_shift;
+    scenery_text_position_hook = txt_object_position;
+    scenery_project_4d_hook = [](const double point[4]) {
+        return project_4d_point(Point4d{point[0], point[1], point[2], point[3]});
+    };
     centre_link_mass_hook = [] { centre_link("mass"); };
     make_view_current_hook = make_view_window_current;
     display_scene_hook = display_scene;
@@ -519,18 +525,16 @@ void install_hooks()
     cursor_hook = cmd_cursor;
     edit_overlay_hook = draw_edit_overlay;
 
-    // render: the text overlay pass and its share of the view's mouse, where
-    // the control panel inside the view sits until the text objects join it;
-    // the Display settings page's perspective-only controls
-    text_overlay_hook = [] {
-        if (embedded_panel.shown)
-            draw_embedded_panel(1);
-    };
+    // render: the text objects' overlay pass (with the control panel inside
+    // the view) and their share of the view's mouse, before the screen
+    // strings'; the Display settings page's perspective-only controls
+    text_overlay_hook = txt_render;
     text_click_hook = [](int button, int state, int x, int y) {
-        if (embedded_panel.shown && embedded_panel_hit(button, state, x, y))
+        if (txt_mouse_click(button, state, x, y))
             return true;
         return screen_string_click(button, state, x, y);
     };
+    delete_knot_labels_hook = txt_delete_knot_labels;
     // render: the fonts the view's texts are drawn in
     draw_text_at_hook = [](int set_position, const char* text, double x, double y, double z) {
         draw_text_at(set_position, 0, text, x, y, z);

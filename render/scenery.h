@@ -98,11 +98,10 @@ extern ScenerySettings scenery_settings;
 extern SceneryObject* scenery_head;
 extern SceneryObject* scenery_tail;
 
-// The text object's world position by its number; null until text objects
-// are in the build (the object then stays where it was).
+// The text object's world position by its number (text objects live above
+// this module).
 extern Vector (*scenery_text_position_hook)(int id);
-// A four-dimensional point's projection; null until the four-dimensional
-// display is in the build (the object then stays where it was).
+// A four-dimensional point's projection in the current 4D view.
 extern Vector (*scenery_project_4d_hook)(const double point[4]);
 
 // scenery WORD ...; nothing without graphics.

@@ -8,6 +8,7 @@ void cmd_cursor(CommandWords& w);
 void cmd_moire(CommandWords& w);
 void cmd_pixaspect(CommandWords& w);
 void cmd_zoo(CommandWords& w);
+void cmd_txt(CommandWords& w);
 void cmd_bindkey(CommandWords& w);
 void cmd_idlefunc(CommandWords& w);
 void cmd_font(CommandWords& w);

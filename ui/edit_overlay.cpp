@@ -26,6 +26,7 @@
 #include "runtime/window_table.h"
 #include "ui/fonts.h"
 #include "ui/select.h"
+#include "ui/text_objects.h"
 
 int overlays_on = 0;
 void (*tool_overlay)() = nullptr;
@@ -67,7 +68,8 @@ static void draw_pointer_label()
 {
     int x, y;
     const char* text = pointer_label(x, y);
-    if (!text || !graphics_up())
+    // The text objects draw it while their display is on.
+    if (!text || !graphics_up() || !text_state.display_off)
         return;
     Vector world{0, 0, 0};
     unproject_from_window(world, Vector{x + 12.0, windows[VIEW_WINDOW].height - y - 16.0, 0.05});

@@ -12,6 +12,7 @@
 #include "runtime/script_flow.h"
 #include "runtime/window_table.h"
 #include "ui/panel_window.h"
+#include "ui/text_objects.h"
 #include "ui/windows.h"
 
 EmbeddedPanel embedded_panel;
@@ -92,47 +93,6 @@ void set_embedded_panel_shown(int shown)
     redraw_view_window();
 }
 
-namespace {
-// What the overlay bracket changed, to give back.
-struct OverlayState {
-    GLboolean lighting, blending;
-};
-}  // namespace
-
-// Window pixels with the origin at the bottom left, lit objects unlit and
-// translucent colours blended.
-static OverlayState begin_overlay()
-{
-    OverlayState saved{glIsEnabled(GL_LIGHTING), glIsEnabled(GL_BLEND)};
-    update_view_matrices();
-    int width = windows[VIEW_WINDOW].width, height = windows[VIEW_WINDOW].height;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, 0, -1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    if (!saved.blending) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    return saved;
-}
-
-static void end_overlay(const OverlayState& saved)
-{
-    if (!saved.blending)
-        glDisable(GL_BLEND);
-    if (saved.lighting)
-        glEnable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
 void draw_embedded_panel(int own_bracket)
 {
     EmbeddedPanel& p = embedded_panel;
@@ -144,9 +104,8 @@ void draw_embedded_panel(int own_bracket)
     }
     if (!graphics_up())
         return;
-    OverlayState saved{};
     if (own_bracket)
-        saved = begin_overlay();
+        txt_begin_overlay();
     double width = panel_width(), height = panel_height();
     glPushMatrix();
     glTranslated(p.x, p.y, 0.4);
@@ -162,7 +121,7 @@ void draw_embedded_panel(int own_bracket)
         draw_embedded_panel_objects_hook();
     glPopMatrix();
     if (own_bracket)
-        end_overlay(saved);
+        txt_end_overlay();
 }
 
 static void hand_release_to_panel(int button, double panel_x, double panel_y)

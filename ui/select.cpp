@@ -21,6 +21,7 @@
 #include "ui/edit_overlay.h"
 #include "ui/modes.h"
 #include "ui/picking.h"
+#include "ui/text_objects.h"
 
 SelectionAction* selection_action = nullptr;
 int nselection_actions = 0;
@@ -102,6 +103,7 @@ void set_pointer_label(const char* text, int x, int y)
     set_string(&label_text, text && text[0] ? text : nullptr);
     label_x = x;
     label_y = y;
+    txt_set_pointer_label(label_text, x, y);
 }
 
 // ---- selection on ----

@@ -124,6 +124,9 @@ read_scales() {
 px() { awk -v u="$1" -v w="$pw" -v m="$mx" 'BEGIN { printf "%d", u * w / m }'; }
 py() { awk -v v="$1" -v h="$ph" -v m="$my" 'BEGIN { printf "%d", h - v * h / m }'; }
 
+# A left click at point x, y (from the top left) of the window $view, then
+# a pause for the program to handle it.
+click_view_at() { xdotool mousemove --window "$view" "$1" "$2" sleep 0.2 click 1 sleep 0.5; }
 # The width and height of a window.
 window_size() {
   xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'

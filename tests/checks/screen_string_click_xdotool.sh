@@ -11,8 +11,6 @@ start_private_screen
 start_fed_program "$build"
 fail=0
 clicks() { grep -cxF "string clicked" "$top/out"; }
-# A left click at window point x, y (from the top left), then a pause.
-click_at() { xdotool mousemove --window "$view" "$1" "$2" sleep 0.2 click 1 sleep 0.5; }
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "the view window did not open"
 run 'nstring 40 40 Clickme 0 "echo string clicked"'
@@ -20,12 +18,12 @@ read -r h < <(xwininfo -id "$view" | awk '/Height:/ { print $2 }')
 [ "${h:-0}" -gt 100 ] || give_up "view window height ${h:-none}"
 # Window y 45 from the bottom lies inside the box (30 to 60).
 inside_y=$((h - 45))
-click_at 45 "$inside_y"
+click_view_at 45 "$inside_y"
 [ "$(clicks)" -eq 0 ] || { echo "a click on a hidden string ran its command"; fail=1; }
 run 'special +vwts'
-click_at 300 "$inside_y"
+click_view_at 300 "$inside_y"
 [ "$(clicks)" -eq 0 ] || { echo "a click beside the box ran its command"; fail=1; }
-click_at 45 "$inside_y"
+click_view_at 45 "$inside_y"
 ran=0
 for _ in $(seq 50); do
   [ "$(clicks)" -eq 1 ] && { ran=1; break; }

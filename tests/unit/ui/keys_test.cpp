@@ -297,8 +297,8 @@ TEST_F(CommandLine, PageUpRunsTheStereoLinesUnderSstereo)
     std::string stereo = testing::internal::GetCapturedStdout();
     window_options.sstereo_mode = 0;
     EXPECT_EQ(plain, "");
-    // The second line, "accbuffer clear", is built and quiet without graphics.
-    EXPECT_EQ(stereo, " *** command `txt' is not available in this build\n");
+    // Both lines, "txt subw ..." and "accbuffer clear", are quiet without graphics.
+    EXPECT_EQ(stereo, "");
 }
 
 TEST(KeyBindings, BindingAndListing)
