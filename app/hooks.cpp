@@ -4,6 +4,7 @@
 #include "analysis/acn.h"
 #include "analysis/crossings.h"
 #include "analysis/energies.h"
+#include "analysis/field_lines.h"
 #include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
@@ -192,6 +193,7 @@ static const ResetFill reset_fills[] = {
     {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
+    {"field lines",             field_reset},
     {"idle command",            clear_idle_command},
     {"help-window flag",        reset_help_window_flag},
     {"force defaults",          reset_forces},
