@@ -16,10 +16,11 @@
 #include "runtime/strings.h"
 #include "runtime/window_table.h"
 
-FieldSettings field_settings = {
+static constexpr FieldSettings field_defaults = {
     .type = FIELD_LORENZ, .method = FIELD_BEADS, .npoints = 432, .ncells = 8,
     .step = 0.02, .gsize = 10, .deltat = 0.001, .K = 0.6, .poff = 0, .toff = 0, .start = 0,
 };
+FieldSettings field_settings = field_defaults;
 int field_line_count = 0;
 int field_point_count = 0;
 int field_tracings = 0;
@@ -48,12 +49,8 @@ static void emit(FieldTrace& out, const Vector& p)
     out.runs.back().count++;
 }
 
-// One line per start point; its vertices after the start point are its points.
-static void count_line(FieldTrace& out)
-{
-    out.line_count++;
-}
-
+// One line per start point; the vertices of its runs after their start
+// point are its points.
 static void count_run(FieldTrace& out)
 {
     if (out.runs.back().count > 1)
@@ -64,7 +61,7 @@ static void count_run(FieldTrace& out)
 
 void trace_lorenz_line(const Vector& start, FieldTrace& out)
 {
-    count_line(out);
+    out.line_count++;
     begin_run(out, false);
     Vector p = start;
     for (int i = 0; i <= field_settings.npoints && finite(p); ++i) {
@@ -190,7 +187,7 @@ static void trace_magnetic_strip(const Vector& start, double sign, FieldTrace& o
 void trace_magnetic_field_line(const Vector& start, FieldTrace& out)
 {
     collect_link_segments();
-    count_line(out);
+    out.line_count++;
     trace_magnetic_strip(start, 1, out);
     trace_magnetic_strip(start, -1, out);
 }
@@ -207,7 +204,7 @@ static double mod_two_pi(double a)
 static void trace_kicked(const Vector& start, double kick, bool keep_z, FieldTrace& out)
 {
     const double poff = field_settings.poff, toff = field_settings.toff;
-    count_line(out);
+    out.line_count++;
     begin_run(out, true);
     double x = start.x, y = start.y;
     double p = mod_two_pi((x + 10) * M_PI / 10 + poff);
@@ -376,10 +373,8 @@ const FieldTrace& field_lines_for_frame()
 void field_reset()
 {
     double kick = field_settings.K;  // the kick outlives a reset
-    field_settings = {
-        .type = FIELD_LORENZ, .method = FIELD_BEADS, .npoints = 432, .ncells = 8,
-        .step = 0.02, .gsize = 10, .deltat = 0.001, .K = kick, .poff = 0, .toff = 0, .start = 0,
-    };
+    field_settings = field_defaults;
+    field_settings.K = kick;
     field_line_count = field_point_count = 0;
     kept_from.valid = false;
 }
