@@ -1,6 +1,7 @@
 // One frame of magnetic field lines traced from the beads of a 100-bead
 // trefoil: 100 lines of 2 x 432 steps, each step the field of all 100
-// edges, in frames and segment evaluations per second.
+// edges, in frames and segment evaluations per second; and a frame of the
+// same lines kept because nothing changed.
 #include <benchmark/benchmark.h>
 
 #include "tests/support/test_commands.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-void BM_MagneticFieldLinesFrame(benchmark::State& state)
+void prepare(int n)
 {
-    const int n = (int)state.range(0);
     start_quiet_batch();
     params.verbose = 0;
     init_knot_arena();
@@ -22,6 +22,12 @@ void BM_MagneticFieldLinesFrame(benchmark::State& state)
     field_reset();
     field_settings.type = FIELD_MAGNETIC;
     field_settings.method = FIELD_BEADS;
+}
+
+void BM_MagneticFieldLinesFrame(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    prepare(n);
     FieldTrace trace;
     for (auto _ : state) {
         field_trace(trace);
@@ -34,5 +40,18 @@ void BM_MagneticFieldLinesFrame(benchmark::State& state)
     field_reset();
 }
 BENCHMARK(BM_MagneticFieldLinesFrame)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_KeptMagneticFieldLinesFrame(benchmark::State& state)
+{
+    prepare((int)state.range(0));
+    field_lines_for_frame();
+    const int traced = field_tracings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(field_lines_for_frame().vertices.data());
+    if (field_tracings != traced)
+        state.SkipWithError("the lines were traced again");
+    field_reset();
+}
+BENCHMARK(BM_KeptMagneticFieldLinesFrame)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
