@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "analysis/field_lines.h"
 #include "render/display.h"
 #include "render/display_options.h"
@@ -25,7 +27,7 @@ void field_draw()
         glEnd();
     }
     if (!trace.starts.empty()) {
-        glPointSize((float)field_settings.start);
+        glPointSize((float)std::min(field_settings.start, 1024.0));  // GL clamps it further
         glColor3d(1, 0, 0);
         glBegin(GL_POINTS);
         for (const Vector& p : trace.starts)
