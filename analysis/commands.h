@@ -40,6 +40,9 @@ void cmd_velocity(CommandWords& w);
 void cmd_rocket(CommandWords& w);
 // glue I J | F<n> L<n> | fixclusters | initialize | show
 void cmd_glue(CommandWords& w);
+// field [type T | tracer M | npoints N | ncells N | step S | deltat T | K K | poff P |
+//        toff T | gsize G | start S] ...
+void cmd_field(CommandWords& w);
 // rotor init | list | add NAME | let NAME | delete NAME | change NAME A B | ...
 void cmd_rotor(CommandWords& w);
 // go [N [limit F] | until N T | infinity | beadlimit [N] | setlimit F]; ago [N]

@@ -183,7 +183,7 @@ constexpr CommandRow rows[] = {
     safe("fog", cmd_fog),
     safe("font", cmd_font),
     safe("fly", cmd_fly),
-    row("field", not_built),
+    row("field", cmd_field),
     row("flex", cmd_flex),
     // g
     row("go", cmd_go),

@@ -4,6 +4,7 @@
 #include "analysis/acn.h"
 #include "analysis/crossings.h"
 #include "analysis/energies.h"
+#include "analysis/field_lines.h"
 #include "analysis/forces.h"
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
@@ -198,6 +199,7 @@ static const ResetFill reset_fills[] = {
     {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
+    {"field lines",             field_reset},
     {"4d spin factor",          four_d_rate_reset},
     {"4d display",              four_d_reset},
     {"idle command",            clear_idle_command},

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "analysis/field_lines.h"
 #include "analysis/relax.h"
 #include "app/commands.h"
 #include "app/hooks.h"
@@ -340,6 +341,7 @@ static void start_graphics(int& argc, char** argv)
         unsuitable_start_folder = initial_folder == "/";
         return;
     }
+    field_reset();
     std::string before = current_folder();
     bool started_from_command_line = before != "/";
     if (params.Debug)

@@ -26,6 +26,7 @@
 #include "render/display.h"
 #include "render/display_options.h"
 #include "render/fourd_draw.h"
+#include "render/field_draw.h"
 #include "render/frame_cache.h"
 #include "render/gl_state.h"
 #include "render/graph_draw.h"
@@ -826,8 +827,8 @@ static void draw_force_arrows()
 }
 
 // The overlays in their drawing order. The styles whose drawing belongs to
-// modules not in this build (the map-export previews, field lines, triads)
-// draw nothing yet.
+// modules not in this build (the map-export previews, triads) draw nothing
+// yet.
 static void draw_overlays()
 {
     int m = knot_drawing_mode;
@@ -846,6 +847,8 @@ static void draw_overlays()
         draw_lines();
     if (m & DRAW_FACES)
         draw_faces();
+    if (m & DRAW_FIELD_LINES)
+        field_draw();
     if (m & DRAW_WAVE_FRONTS)
         draw_wavefronts();
     if (m & DRAW_END_SPHERES)
