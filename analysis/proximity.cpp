@@ -284,12 +284,17 @@ static bool matrix_for_output()
     return false;
 }
 
-static bool open_map_file(const char* name, int count, const char* suffix, char* path,
-                          size_t size, FILE** file)
+// The file of a map output for the current link, or none (said why, or
+// quietly when it cannot be opened: the path search says so itself).
+static FILE* open_map_file(const char* name, int count, const char* suffix, char* path,
+                           size_t size)
 {
+    if (!matrix_for_output())
+        return nullptr;
     std::snprintf(path, size, "%s", count < 1 || !name || !*name ? "proxmap" : name);
     add_suffix(suffix, path, size);
-    return open_in_path(path, "wb", file) && *file;
+    FILE* file = nullptr;
+    return open_in_path(path, "wb", &file) ? file : nullptr;
 }
 
 static unsigned char channel_byte(double c)
@@ -299,11 +304,9 @@ static unsigned char channel_byte(double c)
 
 void write_map_image(const char* name, int count)
 {
-    if (!matrix_for_output())
-        return;
     char path[1024];
-    FILE* file = nullptr;
-    if (!open_map_file(name, count, ".ppm", path, sizeof path, &file))
+    FILE* file = open_map_file(name, count, ".ppm", path, sizeof path);
+    if (!file)
         return;
     int n = matrix_beads;
     std::fprintf(file, "P6\n%d %d\n255\n", n, n);
@@ -324,11 +327,9 @@ void write_map_image(const char* name, int count)
 
 void write_map_csv(const char* name, int count)
 {
-    if (!matrix_for_output())
-        return;
     char path[1024];
-    FILE* file = nullptr;
-    if (!open_map_file(name, count, ".csv", path, sizeof path, &file))
+    FILE* file = open_map_file(name, count, ".csv", path, sizeof path);
+    if (!file)
         return;
     switch (map_mode) {
     case MAP_LATTICE: print_message("lattice"); break;

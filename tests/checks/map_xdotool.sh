@@ -8,8 +8,8 @@
 # whose distance space prints; the arrow keys walk the cursor, Page Up and
 # Page Down (and "." and ",") climb to the farthest and nearest neighbour,
 # each printing its distance; "m" steps the distance kind; the picture
-# follows `ago` and a new link while the window is open; `map close`
-# destroys the window.
+# follows `ago` and a new link while the window is open; a second open
+# resizes it; `map close` destroys the window.
 set -u
 build=${1:?build folder}
 . "$(dirname "$0")/private_screen.sh"
@@ -205,7 +205,11 @@ table other
 picture other
 compare_cells other other "after loading another link"
 
-# ---- closing ----
+# ---- resizing and closing ----
+said 'map open 300 200' " *** already opened, resizing"
+sleep 0.5
+read -r W H <<<"$(window_size "$map")"
+[ "$W $H" = "300 200" ] || complain "map open 300 200 left the window $W x $H"
 run 'map close'
 sleep 0.3
 [ -z "$(xdotool search --name '^Quorvane Proximity Map$' 2>/dev/null)" ] || complain "map close left the window"
