@@ -362,8 +362,12 @@ void map_motion(int x, int y)
     case DRAG_PICK: {
         GLdouble px = 0, py = 0, pz = 0;
         gluUnProject(x, y, 0, drag.model, drag.projection, drag.viewport, &px, &py, &pz);
-        map_cursor_i = std::clamp((int)px, 0, n - 1);
-        map_cursor_j = std::clamp((int)py, 0, n - 1);
+        // Clamped before the conversion: a picture zoomed far out puts the
+        // point beyond any int.
+        if (!std::isfinite(px) || !std::isfinite(py))
+            px = py = 0;
+        map_cursor_i = (int)std::clamp(px, 0.0, n - 1.0);
+        map_cursor_j = (int)std::clamp(py, 0.0, n - 1.0);
         map_cursor_shown = 1;
         if (params.Debug)
             std::fprintf(stderr, "%d %d %f %f\n", x, y, px, py);
