@@ -302,14 +302,15 @@ void map_special_key(int key, int, int)
 
 void map_mouse(int button, int state, int x, int y)
 {
-    if (!map_matrix_ready())
-        return;
+    // A release always ends the drag, even one whose matrix has gone.
     if (state != GLUT_DOWN) {
         drag.active = 0;
         drag.kind = DRAG_NONE;
         make_view_window_current();
         return;
     }
+    if (!map_matrix_ready())
+        return;
     int modifiers = glutGetModifiers();
     drag.active = 1;
     drag.start_x = x;
