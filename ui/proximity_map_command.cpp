@@ -116,15 +116,6 @@ void set_heatmap(const CommandWords& w, bool with_value)
     print_message("current heatmap is %d\n", heatmap_number);
 }
 
-// Two numbers after the option, else the complaint.
-bool two_values(const CommandWords& w)
-{
-    if (w.count >= 3)
-        return true;
-    print_error("!too few arguments, %d more required", 3 - w.count);
-    return false;
-}
-
 }  // namespace
 
 void cmd_map(CommandWords& w)
@@ -174,15 +165,14 @@ void cmd_map(CommandWords& w)
         print_message(map_on_top ? "yes\n" : "no\n");
         break;
     case MAP_OFFSET:
-        if (!two_values(w))
-            break;
+        // A number left out counts as 0: "map offset" alone centres the picture.
         map_xoff = w.doubles[1];
         map_yoff = w.doubles[2];
         recompute_proximity_map_now();
         break;
     case MAP_SHIFT:
-        if (two_values(w))
-            recompute_proximity_map_now();
+        // Its two numbers are read and used by nothing.
+        recompute_proximity_map_now();
         break;
     case MAP_UNTRAN:
         map_angle = map_yoff = map_xoff = 0;

@@ -3,7 +3,8 @@
 # its own): it opens with its title at 432 x 432; the pixels at the cell
 # centres show the grey heat map of the distances the table holds; a drag
 # with Shift or the right button zooms by 2 per 102.2 pixels, with Ctrl or
-# the middle button pans (a cell's width moves the picture one cell), with
+# the middle button pans (a cell's width moves the picture one cell, as
+# `map offset 1 0` does), with
 # Alt turns in steps of 15 degrees; a plain drag picks the cell under it,
 # whose distance space prints; the arrow keys walk the cursor, Page Up and
 # Page Down (and "." and ",") climb to the farthest and nearest neighbour,
@@ -117,19 +118,25 @@ for zoom in "shift 1" "none 3"; do
 done
 run 'map untran'
 picture untran
-for pan in "ctrl 1" "none 2"; do
-  set -- $pan
-  run 'map untran'
-  press_drag "$1" "$2" 100 216 $((100 + cell)) 216
+# The picture moved one cell to the right.
+expect_moved_one_cell() {  # what
   picture panned
   for i in 1 3 5; do
     for j in 0 2 4; do
       got=$(pixel panned "$(centre_x "$i")" "$(centre_y "$j")")
       want=$(pixel untran "$(centre_x $((i - 1)))" "$(centre_y "$j")")
-      [ "$got" = "$want" ] || complain "pan [$pan]: cell ($i, $j) shows $got, not cell ($((i - 1)), $j)'s $want"
+      [ "$got" = "$want" ] || complain "$1: cell ($i, $j) shows $got, not cell ($((i - 1)), $j)'s $want"
     done
   done
+}
+for pan in "ctrl 1" "none 2"; do
+  set -- $pan
+  run 'map untran'
+  press_drag "$1" "$2" 100 216 $((100 + cell)) 216
+  expect_moved_one_cell "pan [$pan]"
 done
+run 'map offset 1 0'
+expect_moved_one_cell "map offset 1 0"
 run 'map untran'
 press_drag alt 1 100 216 120 216
 said 'map angle' "map angle is 15.000000"
