@@ -15,6 +15,7 @@
 #include "analysis/knot_codes.h"
 #include "analysis/rotors.h"
 #include "construct/dla.h"
+#include "construct/fourd/fourd.h"
 #include "knot/text_formats.h"
 #include "render/accumulation.h"
 #include "render/clip_plane.h"
@@ -147,6 +148,8 @@ static void draw_scene_specials()
         return;
     if (special_mode & SPECIAL_SPHERE)
         draw_utility_sphere_solid();
+    if (special_mode & SPECIAL_SPIN)
+        position_spin_plane();
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
     glDisable(GL_LIGHTING);
     if (special_mode & SPECIAL_VWTS)
