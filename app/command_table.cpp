@@ -251,7 +251,7 @@ constexpr CommandRow rows[] = {
     safe("mode", cmd_mode),
     row("macro", cmd_macro),
     deprecated("mcyl", cmd_mcyl, "vcyl", secure_ok),
-    row("map", not_built),
+    row("map", cmd_map),
     row("mrcout", not_built),
     row("movie", not_built),
     // n

@@ -9,6 +9,7 @@
 #include "analysis/knot_codes.h"
 #include "analysis/knot_changed.h"
 #include "analysis/polynomials.h"
+#include "analysis/proximity.h"
 #include "analysis/recording.h"
 #include "analysis/relax.h"
 #include "analysis/relax_drivers.h"
@@ -120,6 +121,8 @@
 #include "ui/panel_sketch_pages.h"
 #include "ui/panel_window.h"
 #include "ui/picking.h"
+#include "ui/proximity_map_window.h"
+#include "ui/panel_map_page.h"
 #include "ui/select.h"
 #include "ui/sketch.h"
 #include "ui/text_objects.h"
@@ -223,6 +226,7 @@ static const ResetFill reset_fills[] = {
     {"dfunc reset",             reset_display_function},
     {"view window callbacks",   reset_view_window_state},
     {"clip plane",              clip_plane_off},
+    {"proximity map",           proximity_map_reset},
     {"viewport and stereo eyes", reset_view_viewport},
     {"drawing function",        [] { set_draw_function("normal"); }},
     {"gl switches",             reset_gl_switches},
@@ -355,6 +359,18 @@ static void install_sketch_page_hooks()
     page_hooks.build_lorenz_sliders = build_lorenz_sliders;
     page_hooks.edit_page_enter = edit_page_enter;
     page_hooks.edit_page_leave = edit_page_leave;
+}
+
+// The proximity map: its recomputes from the relaxation and from link
+// changes, its window's redisplay, the view's mark and its panel page.
+static void install_proximity_map_hooks()
+{
+    proximity_map_open_hook = proximity_map_is_open;
+    compute_proximity_map_hook = compute_proximity_map;
+    proximity_map_recompute_hook = proximity_map_recompute;
+    post_map_redisplay_hook = post_map_redisplay;
+    draw_proximity_pair_hook = draw_proximity_pair;
+    page_hooks.map_page_enter = build_map_page;
 }
 
 static void fill_reset_steps()
@@ -632,6 +648,7 @@ void install_hooks()
     fill_mode_records();
     install_celtic_hooks();
     install_sketch_page_hooks();
+    install_proximity_map_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
 

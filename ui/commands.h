@@ -37,3 +37,4 @@ void cmd_identify(CommandWords& w);
 void cmd_Fun(CommandWords& w);
 void cmd_help(CommandWords& w);
 void cmd_edit(CommandWords& w);
+void cmd_map(CommandWords& w);
