@@ -429,7 +429,9 @@ void overlay_euler_text(char* text, int size)
 {
     double x = 0, y = 0, z = 0;
     euler_angles_matrix4(x, y, z, view_matrix);
-    snprintf(text, (size_t)size, "%.1f %.1f %.1f", z, y, x);
+    // Angles that print as 0.0 show without a sign.
+    auto tidy = [](double a) { return fabs(a) < 0.05 ? 0.0 : a; };
+    snprintf(text, (size_t)size, "%.1f %.1f %.1f", tidy(z), tidy(y), tidy(x));
 }
 
 // The line's first text starts at the ipos point; the others follow it.

@@ -196,6 +196,46 @@ TEST_F(ExtrasView, OrientationArrowsInTheirColour)
     EXPECT_GT(colour_count(with, green), 20);
 }
 
+TEST_F(ExtrasView, ReadOutLineStartsAtItsPointInItsColour)
+{
+    std::vector<Rgb> without = frame("extras_no_readouts.png");
+    run_line_quietly("3doptions cole #ff00ff");
+    run_line_quietly("special euler");
+    std::vector<Rgb> with = frame("extras_readouts.png");
+    const Rgb magenta{255, 0, 255};
+    EXPECT_EQ(colour_count(without, magenta), 0);
+    // "0.0 0.0 0.0" from the window point (10, 10), rows from the bottom.
+    int w = width(), in_place = 0;
+    for (int y = 5; y < 30; ++y)
+        for (int x = 5; x < 200; ++x)
+            in_place += with[(size_t)y * w + x] == magenta;
+    EXPECT_GT(in_place, 20);
+    EXPECT_EQ(in_place, colour_count(with, magenta));
+}
+
+TEST_F(ExtrasView, TangleHolderMarkerWhereTheHolderIs)
+{
+    tangle_holder_count_hook = [] { return 1; };
+    tangle_holder_frame_hook = [](int, Vector& centre, double& size, Vector axes[3]) {
+        centre = Vector{-0.5, -0.5, 0};
+        size = 0.4;
+        axes[0] = Vector{1, 0, 0};
+        axes[1] = Vector{0, 1, 0};
+        axes[2] = Vector{0, 0, 1};
+    };
+    std::vector<Rgb> without = frame("extras_no_tholder.png");
+    run_line_quietly("special tholders");
+    std::vector<Rgb> with = frame("extras_tholder.png");
+    tangle_holder_count_hook = nullptr;
+    tangle_holder_frame_hook = nullptr;
+    // The glyph's front in (1, 0.7, 0.4) at the centre; the circle in white.
+    const Rgb glyph{255, 178, 102};
+    EXPECT_EQ(colour_count(without, glyph), 0);
+    EXPECT_TRUE(near(with, -0.5, -0.5, glyph));
+    EXPECT_TRUE(near(with, -0.5 + 0.4, -0.5, white));
+    EXPECT_TRUE(near(with, -0.5, -0.5 - 0.4, white));
+}
+
 TEST_F(ExtrasView, BothPassesKeepTheStacksAndSwitches)
 {
     run_line_quietly("clipplane on");

@@ -192,6 +192,9 @@ TEST(ReadOuts, Texts)
     overlay_fps_text(text, sizeof text);
     EXPECT_STREQ(text, "stabilizing");
 
+    set_view_rotation_identity();
+    overlay_euler_text(text, sizeof text);
+    EXPECT_STREQ(text, "0.0 0.0 0.0");
     // Last angle first: a turn about z alone shows first.
     rotation_matrix4(view_matrix, 30, Vector{0, 0, 1});
     overlay_euler_text(text, sizeof text);
