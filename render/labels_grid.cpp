@@ -12,6 +12,7 @@
 
 #include "knot/arena.h"
 #include "knot/beads.h"
+#include "knot/memory.h"
 #include "knot/reshape.h"
 #include "knot/view_matrix.h"
 #include "render/commands.h"
@@ -338,6 +339,7 @@ void pick_component_action(int button, int x, int y)
     int c = component_at_point_hook(x, y);
     if (c < 0 || c >= ncomps)
         return;
+    undo_save();
     if (button == 0) {
         duplicate_component(c);
         print_message("Component #%d duplicated.\n", c);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -163,6 +165,38 @@ TEST(Backdrop, DropAndDefaults)
     EXPECT_EQ(backdrop_colours[3], 0xff555555u);
     anaglyph_on = 0;
     reset_backdrop_colours();
+}
+
+TEST(PickComponent, DuplicatesOrDeletesTheComponentUnderThePoint)
+{
+    make_closed_link({square_beads(2), square_beads(1)});
+    int (*kept)(int, int) = component_at_point_hook;
+    component_at_point_hook = [](int x, int) { return x < 100 ? 1 : -1; };
+    EXPECT_EQ(printed_by([] { pick_component_action(0, 10, 10); }), "Component #1 duplicated.\n");
+    EXPECT_EQ(ncomps, 3);
+    EXPECT_EQ(printed_by([] { pick_component_action(0, 200, 10); }), "");  // nothing there
+    EXPECT_EQ(ncomps, 3);
+    printed_by([] { pick_component_action(2, 10, 10); });
+    EXPECT_EQ(ncomps, 2);
+    std::string deleted = printed_by([] { pick_component_action(1, 10, 10); });
+    EXPECT_NE(deleted.find("Component #1 deleted.\n"), std::string::npos) << deleted;
+    EXPECT_EQ(ncomps, 1);
+    component_at_point_hook = kept;
+    nbeads = ncomps = 0;
+}
+
+TEST(TextFileBlock, LinesOverTheLimitAreRefused)
+{
+    char name[] = "/tmp/qv_text_block_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    std::string text = "short line\n" + std::string(200, 'x') + "\n" + std::string(199, 'y') + "\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    close(fd);
+    std::string printed = printed_by([&] { draw_text_file_block(name); });
+    EXPECT_NE(printed.find("line 2 of"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("line 3 of"), std::string::npos) << printed;
+    unlink(name);
 }
 
 TEST(InfoText, Lines)
