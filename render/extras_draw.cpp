@@ -110,7 +110,7 @@ void load_orientation_arrow()
     orientation_arrow_tried = true;
     const char* name = "orientation_arrow.k";
     FILE* file = nullptr;
-    if (!open_in_path(name, "r", &file) || !file) {
+    if (!open_in_path_quietly(name, "r", &file) || !file) {  // the one message is ours
         print_error("!Error making display list (can't open file `%s').", name);
         return;
     }

@@ -263,7 +263,7 @@ void draw_polar_grid(int spokes, double spoke_factor, double radius, double ring
 
 void draw_circle_loop(int segments, double radius)
 {
-    // The design's circles have 50 points whatever is asked.
+    // Always 50 points: the rings of the polar grid use the same circle.
     (void)segments;
     surface_callbacks.begin_line_loop();
     for (int i = 0; i < 50; ++i) {
