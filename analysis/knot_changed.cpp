@@ -12,12 +12,15 @@
 
 int steps_since_change = 0;
 void (*proximity_map_recompute_hook)() = nullptr;
+void (*spin_plane_forget_hook)() = nullptr;
 
 void knot_changed()
 {
-    // The spin-plane flag, the bead note and the knot's text labels are reset
-    // here once the modules that keep them exist. A loaded fraction is
-    // applied after this runs, so it survives its load.
+    // The bead note and the knot's text labels are reset here once the
+    // modules that keep them exist. A loaded fraction is applied after this
+    // runs, so it survives its load.
+    if (spin_plane_forget_hook)
+        spin_plane_forget_hook();
     anchors_set = 0;
     // A load or a restored copy may have switched masses off behind the
     // mover the step keeps until its next choice.

@@ -5,6 +5,8 @@ extern int steps_since_change;  // relaxation steps since the link last changed
 
 // Recomputes the open proximity map for the new link; none until the map is built.
 extern void (*proximity_map_recompute_hook)();
+// Forgets where the 4D spin plane was: a new link must position it again.
+extern void (*spin_plane_forget_hook)();
 
 // Resets what other modules keep about the current link, so that relaxation,
 // displays and measurements start afresh on it.

@@ -23,6 +23,8 @@
 #include "construct/component_rotation.h"
 #include "construct/deform.h"
 #include "construct/dla.h"
+#include "construct/fourd/fourd.h"
+#include "construct/fourd/spin_panel.h"
 #include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
@@ -60,6 +62,7 @@
 #include "render/display_options.h"
 #include "render/draw.h"
 #include "render/eobj.h"
+#include "render/materials.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
 #include "render/extras_draw.h"
@@ -196,6 +199,8 @@ static const ResetFill reset_fills[] = {
     {"crossing projection",     [] { select_crossing_projection(PROJECTION_Z); }},
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
+    {"4d spin factor",          four_d_rate_reset},
+    {"4d display",              four_d_reset},
     {"idle command",            clear_idle_command},
     {"help-window flag",        reset_help_window_flag},
     {"force defaults",          reset_forces},
@@ -302,8 +307,36 @@ static void install_celtic_hooks()
     };
 }
 
-// The Sketch, 4D and Lorenz pages with sketch mode's operations; the 4D
-// page's callbacks join here when four-dimensional spinning lands.
+// The 4D module's render and interface services, the 4D page's callbacks and
+// the link change that unpositions the spin plane.
+static void install_four_d_hooks()
+{
+    four_d_use_material_hook = use_material;
+    four_d_backface_hook = [](int on) { cmd_backface(on); };
+    four_d_special_hook = special_command;
+    four_d_arrow_hook = [](const Vector& from, const Vector& direction, double length) {
+        draw_arrow(from, direction, params.nsegments, length, 26, 77, 122, 45);
+    };
+    four_d_refresh_sliders_hook = refresh_sliders;
+    four_d_redisplay_hook = [] {
+        make_view_window_current();
+        post_window_redisplay(VIEW_WINDOW);
+    };
+    four_d_idle_command_hook = [](const char* line) { set_idle_command(line, line ? 1 : 0); };
+    apply_spin_angles_hook = apply_spin_angles;
+    respin_and_redraw_hook = respin_and_redraw;
+    spin_latitude_changed_hook = spin_latitude_changed;
+    toggle_spin_run_hook = toggle_spin_run;
+    reset_spin_hook = reset_spin;
+    spin_plane_forget_hook = forget_spin_plane;
+    start_spin_display_hook = [](int x, int y) {
+        begin_spin_plane_drag(x, y);
+        if (nbeads > 0)
+            set_idle_function(MODE_SPIN_DISPLAY);
+    };
+}
+
+// The Sketch, 4D and Lorenz pages with sketch mode's operations.
 static void install_sketch_page_hooks()
 {
     sketch_page_hooks = {
@@ -603,6 +636,7 @@ void install_hooks()
     install_celtic_hooks();
     install_sketch_page_hooks();
     install_sketch_hooks();
+    install_four_d_hooks();
 
     fill_reset_steps();
 }

@@ -12,6 +12,7 @@
 #include "analysis/relax.h"
 #include "app/commands.h"
 #include "app/hooks.h"
+#include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/vector.h"
 #include "render/labels_grid.h"
@@ -406,6 +407,7 @@ int quorvane_main(int argc, char** argv)
 
     init_window_table();
     set_parameter_defaults();
+    four_d_startup();
     set_max_nseg(40);
     reset_sketch_parameters();
     reset_arrow_parameters();

@@ -38,6 +38,13 @@ void cmd_plugin(CommandWords& w);
 void cmd_companion(CommandWords& w);  // companion, double, cable
 void cmd_dla(CommandWords& w);
 void cmd_celtic(CommandWords& w);  // celtic/celtic_command.cpp
+void cmd_spin(CommandWords& w);    // spin, suspend; fourd/
+void cmd_4dplane(CommandWords& w);  // 4dplane, saxes
+void cmd_4dto3d(CommandWords& w);
+void cmd_splane(CommandWords& w);
+void cmd_tscheck(CommandWords& w);
+void cmd_ssave(CommandWords& w);
+void cmd_sload(CommandWords& w);
 void cmd_swirl(CommandWords& w);
 void cmd_skew(CommandWords& w);
 void cmd_stretch(CommandWords& w);

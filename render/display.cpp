@@ -15,6 +15,7 @@
 #include "analysis/knot_codes.h"
 #include "analysis/rotors.h"
 #include "construct/dla.h"
+#include "construct/fourd/fourd.h"
 #include "knot/text_formats.h"
 #include "render/accumulation.h"
 #include "render/clip_plane.h"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "analysis/forces.h"
+#include "construct/fourd/spin_values.h"
 #include "knot/arena.h"
 #include "knot/colour.h"
 #include "knot/view_matrix.h"
@@ -927,15 +928,15 @@ struct WatchedValue {
 
 }  // namespace
 
-constexpr int WATCHED_COUNT = 28;
+constexpr int WATCHED_COUNT = 30;
 static double dirt_copies[WATCHED_COUNT];
 
 void check_for_dirt()
 {
     const NamedParams& p = params;
     int m = knot_drawing_mode;
-    // In the order of the comparison. The four-dimensional display settings,
-    // the specials' mode and the flash point join once their modules exist.
+    // In the order of the comparison. The specials' mode and the flash point
+    // join once their modules exist.
     // trz is watched too: a script that only moves the camera along its axis
     // must see the moved view in its next picture.
     const WatchedValue now[] = {
@@ -967,6 +968,8 @@ void check_for_dirt()
         {p.fscale, (m & DRAW_FORCE_ARROWS) != 0},
         {p.ascale, (m & DRAW_FORCE_ARROWS) != 0},
         {p.bead_radius, (m & (DRAW_BEADS | DRAW_LARGE_BEADS)) != 0},
+        {(double)four_d_flags, true},
+        {(double)four_d_projection_mode[0], true},
     };
     static_assert(std::size(now) == WATCHED_COUNT);
     bool found = false;

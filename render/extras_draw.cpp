@@ -16,6 +16,7 @@
 #include "analysis/energies.h"
 #include "analysis/geometry.h"
 #include "analysis/principal_axes.h"
+#include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/view_matrix.h"
 #include "render/bead_frames.h"
@@ -39,7 +40,6 @@
 #include "runtime/program.h"
 #include "runtime/timed.h"
 
-void (*spin_plane_draw_hook)() = nullptr;
 void (*worm_draw_all_hook)() = nullptr;
 void (*bfacf_draw_marked_sites_hook)() = nullptr;
 int (*tangle_holder_count_hook)() = nullptr;
@@ -482,7 +482,7 @@ void draw_specials()
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT |
                  GL_POLYGON_BIT | GL_TEXTURE_BIT);
     if (mode & SPECIAL_SPIN)
-        call(spin_plane_draw_hook);
+        position_spin_plane();
     if (mode & SPECIAL_SPHERE)
         draw_utility_sphere_solid();
     if (mode & SPECIAL_COFMASS)

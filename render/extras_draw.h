@@ -20,7 +20,6 @@ constexpr int SPECIAL_BGIMAGE = 0x2000;
 constexpr int SPECIAL_CLIPPLANE = 0x4000;
 constexpr int SPECIAL_FAXES = 0x8000;
 constexpr int SPECIAL_LENRAT = 0x10000;
-constexpr int SPECIAL_SPIN = 0x20000;
 constexpr int SPECIAL_COFMASS = 0x40000;
 constexpr int SPECIAL_FPS = 0x80000;
 constexpr int SPECIAL_IPS = 0x100000;
@@ -36,7 +35,6 @@ constexpr int RATE_STABILIZING_CALLS = 58;
 constexpr int RATE_AVERAGE_PERIOD_MS = 556;
 
 // What other modules draw for the extras; each does nothing while unset.
-extern void (*spin_plane_draw_hook)();
 extern void (*worm_draw_all_hook)();
 extern void (*bfacf_draw_marked_sites_hook)();
 // The tangle holders: how many, and one's centre, size and three axes.

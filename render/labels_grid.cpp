@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/beads.h"
 #include "knot/memory.h"

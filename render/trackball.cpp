@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "analysis/forces.h"
+#include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/history.h"
 #include "render/clip_plane.h"
 #include "render/commands.h"
 #include "render/display.h"
+#include "render/display_extras.h"
 #include "render/extras_draw.h"
 #include "render/stereo.h"
 #include "render/view.h"
@@ -334,6 +336,7 @@ struct MatrixDrag {
 static TrackMouse trackmouse;
 bool (*text_click_hook)(int button, int state, int x, int y) = nullptr;
 void (*text_motion_hook)(int x, int y) = nullptr;
+void (*start_spin_display_hook)(int x, int y) = nullptr;
 static MatrixDrag matrix_drag;
 
 void enable_trackmouse()
@@ -470,6 +473,8 @@ void trackmouse_mouse(int button, int state, int x, int y)
         return;
     }
     trackmouse.panel_drag = 0;
+    if (state == GLUT_DOWN && (special_mode & SPECIAL_SPIN) && start_spin_display_hook)
+        start_spin_display_hook(x, y);
     begin_drag(button, state, x, y, true);
 }
 

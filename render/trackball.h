@@ -38,6 +38,9 @@ void set_trackmouse_drag_cursor(int shape);
 // press is held.
 extern bool (*text_click_hook)(int button, int state, int x, int y);
 extern void (*text_motion_hook)(int x, int y);
+// A press in the view while the spin plane is shown starts its adjustment
+// and the spin display mode; none until start-up sets it.
+extern void (*start_spin_display_hook)(int x, int y);
 
 // The GLUT mouse and motion callbacks of the view window.
 void trackmouse_mouse(int button, int state, int x, int y);

@@ -355,9 +355,9 @@ TEST_F(PanelActions, LinesAndPromptByCode)
         {6, {"knot 3"}, true, nullptr},
         {7, {"knot 4"}, true, nullptr},
         {8, {"knot special"}, true, nullptr},
-        {10, {"spin 0 0 0"}, true, "*** command `spin' is not available in this build"},
-        {11, {}, true, "*** The 4D spin movie is not available in this build"},
-        {12, {}, true, "*** The 4D spin is not available in this build"},
+        {10, {"spin 0 0 0"}, true, nullptr},  // no link: nothing to spin
+        {11, {}, true, nullptr},              // the movie is off: no idle command
+        {12, {}, true, "*** Click button again to reset `inc' sliders to zero."},
         {14, {"zoo"}, true, nullptr},  // without graphics the zoo says nothing
         {25, {"zoo 1 8"}, true, nullptr},
         {26, {"zoo 65 8"}, true, nullptr},
