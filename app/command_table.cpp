@@ -61,9 +61,9 @@ constexpr CommandRow rows[] = {
     safe("3doptions", cmd_3doptions),
     // 4
     safe("4dplane", cmd_4dplane),
-    row("4dcurve", not_built),
+    row("4dcurve", cmd_4dcurve),
     safe("4dto3d", cmd_4dto3d),
-    safe("4doptions", not_built),
+    safe("4doptions", cmd_4doptions),
     // F
     row("Fun", cmd_Fun),
     // G
@@ -339,8 +339,8 @@ constexpr CommandRow rows[] = {
     safe("sbuffer", cmd_sbuffer),
     safe("smat", cmd_smat),
     row("sdl", not_built),
-    row("spactivate", not_built),
-    row("spslice", not_built),
+    row("spactivate", cmd_spactivate),
+    row("spslice", cmd_spslice),
     row("select", set_selection),
     row("selfavoid", cmd_selfavoid),
     row("screensize", cmd_screensize),

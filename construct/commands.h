@@ -62,3 +62,9 @@ void cmd_addbead(CommandWords& w);
 void cmd_mbead(CommandWords& w);
 void cmd_flex(CommandWords& w);
 void cmd_alternate(CommandWords& w);
+
+// The 4D scene's options and slices.
+void cmd_4doptions(CommandWords& w);
+void cmd_4dcurve(CommandWords& w);
+void cmd_spslice(CommandWords& w);
+void cmd_spactivate(CommandWords& w);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "analysis/forces.h"
+#include "construct/fourd/fourd.h"
 #include "construct/fourd/spin_values.h"
 #include "knot/arena.h"
 #include "knot/colour.h"
@@ -24,6 +25,7 @@
 #include "render/commands.h"
 #include "render/display.h"
 #include "render/display_options.h"
+#include "render/fourd_draw.h"
 #include "render/frame_cache.h"
 #include "render/gl_state.h"
 #include "render/graph_draw.h"
@@ -862,8 +864,8 @@ void draw_knot()
     frame_time = timer_elapsed_time();
     if (!per_component_sections)
         check_section_counts();
-    // No four-dimensional surface exists in this build, so no beads means nothing to draw.
-    if (nbeads == 0)
+    // A spun surface or suspension stays on view when the knot is gone.
+    if (nbeads == 0 && four_d_kind == 0)
         return;
     params.npoly = 0;
     bool textured = knot_texturing();
@@ -879,6 +881,9 @@ void draw_knot()
     }
 
     int m = knot_drawing_mode;
+    // Outside the kept geometry: the 4D view changes without the link changing.
+    if (!(m & (DRAW_SMOOTH_TUBES | DRAW_STRIP_TUBES)) && (m & DRAW_FOUR_D))
+        draw_4d_scene();
     if (start_link_geometry() != LINK_GEOMETRY_REPLAYED) {
         if (m & DRAW_SMOOTH_TUBES)
             draw_smooth_tubes();

@@ -675,6 +675,16 @@ void reset_materials()
     set_material_colour("s", 'e', 5, 0, 0, 0);
 }
 
+void set_gl_lighting(bool on)
+{
+    if (!graphics_up())
+        return;
+    if (on)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+}
+
 void reset_lighting_switches()
 {
     if (!graphics_up())

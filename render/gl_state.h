@@ -62,3 +62,5 @@ void reset_gl_switches();
 // The knot's part materials, a white bead highlight, no glow of knot and tubes.
 void reset_materials();
 void reset_lighting_switches();  // lighting on, texturing and fog off
+// GL lighting on or off; nothing without graphics.
+void set_gl_lighting(bool on);

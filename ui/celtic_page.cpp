@@ -10,6 +10,7 @@
 #include "knot/view_matrix.h"
 #include "render/component_colours.h"
 #include "render/draw.h"
+#include "render/gl_state.h"
 #include "render/view.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -253,16 +254,6 @@ static void pop_view_matrices()
     view_matrices_state = 1;
 }
 
-static void set_lighting(bool on)
-{
-    if (!graphics_up())
-        return;
-    if (on)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
-}
-
 void celtic_panel_enter()
 {
     if (page_entered)
@@ -277,7 +268,7 @@ void celtic_panel_enter()
     int width, height;
     view_size(&width, &height);
     celtic_reshape(width, height);
-    set_lighting(false);
+    set_gl_lighting(false);
     celtic_redraw_view();
     if (!celtic_cells)
         make_celtic_grid(4, 2, CELTIC_RECT, 0);
@@ -295,7 +286,7 @@ void celtic_panel_leave()
     make_view_window_current();
     pop_view_matrices();
     set_idle_function(MODE_NORMAL);
-    set_lighting(true);
+    set_gl_lighting(true);
     celtic_scale = params.scale;
     cmd_parsave(1);
     celtic_redraw_view();

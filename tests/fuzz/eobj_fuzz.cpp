@@ -9,13 +9,12 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    graphics_enabled = 0;
-    set_parameter_defaults();
-    params.verbose = 0;
+    start_batch_fuzzing();
     return 0;
 }
 

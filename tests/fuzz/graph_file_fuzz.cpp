@@ -12,6 +12,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
 static std::string written_graph()
@@ -30,9 +31,7 @@ static std::string written_graph()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    graphics_enabled = 0;
-    set_parameter_defaults();
-    params.verbose = 0;
+    start_batch_fuzzing();
     params.afflag = 0;  // placing after the load would change the bytes
     params.afcentre = 0;
     graph_mode = 1;

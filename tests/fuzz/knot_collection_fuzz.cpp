@@ -13,13 +13,12 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 #include "runtime/random.h"
+#include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    graphics_enabled = 0;
-    set_parameter_defaults();
-    params.verbose = 0;
+    start_batch_fuzzing();
     params.silent = 1;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
 // COMM texts are the interpreter's business; here they only have to arrive.
@@ -53,9 +54,7 @@ static int read_bytes(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    graphics_enabled = 0;
-    set_parameter_defaults();
-    params.verbose = 0;
+    start_batch_fuzzing();
     init_knot_arena();
     knot_file_command_runner = ignore_command;
     return 0;

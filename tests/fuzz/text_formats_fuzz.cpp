@@ -12,6 +12,7 @@
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
+#include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -78,9 +79,7 @@ bool same_shape(const Shape& a, const Shape& b)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    graphics_enabled = 0;
-    set_parameter_defaults();
-    params.verbose = 0;
+    start_batch_fuzzing();
     params.silent = 1;
     init_knot_arena();
     return 0;

@@ -87,24 +87,6 @@ TEST(Fog, BlackFogDarkensFarLinesAndLeavesNearOnesWhite)
     run_quietly("fog off");
 }
 
-// The frame's pixels and where a model point lies in it.
-struct Frame {
-    std::vector<Rgb> pixels;
-    int width = 0, height = 0;
-    const Rgb& at(int x, int y) const { return pixels[(size_t)y * width + x]; }
-};
-
-Frame grab_frame()
-{
-    Frame f;
-    f.pixels = frame_pixels();
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    f.width = viewport[2];
-    f.height = viewport[3];
-    return f;
-}
-
 // Pixels of the frame on the kept side of the window line through the
 // images of two model points, within a margin; side +1 or -1 picks it.
 struct Line {
@@ -170,10 +152,10 @@ TEST_F(ClipPlaneTest, NothingOfTheLinkRemainsBeyondThePlaneUnderAnyView)
         if (c.view)
             run_quietly(c.view);
         draw_view_frame();
-        Frame cut = grab_frame();
+        ViewFrame cut = grab_view_frame();
         run_quietly("clipplane off");
         draw_view_frame();
-        Frame whole = grab_frame();
+        ViewFrame whole = grab_view_frame();
         EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0)) << c.what << ": left on after the frame";
 
         // The window line of the plane (model x = 0.5 in the square's plane),
@@ -211,15 +193,15 @@ TEST_F(ClipPlaneTest, NothingOfTheLinkRemainsBeyondThePlaneUnderAnyView)
 TEST_F(ClipPlaneTest, OffDrawsTheWholeLinkAgain)
 {
     draw_view_frame();
-    Frame whole = grab_frame();
+    ViewFrame whole = grab_view_frame();
     run_quietly("clipplane point 0.5 0 0");
     run_quietly("clipplane normal -1 0 0");
     run_quietly("clipplane on");
     draw_view_frame();
-    EXPECT_FALSE(grab_frame().pixels == whole.pixels) << "the plane cuts";
+    EXPECT_FALSE(grab_view_frame().pixels == whole.pixels) << "the plane cuts";
     run_quietly("clipplane toggle");
     draw_view_frame();
-    EXPECT_TRUE(grab_frame().pixels == whole.pixels) << "toggled off";
+    EXPECT_TRUE(grab_view_frame().pixels == whole.pixels) << "toggled off";
 }
 
 TEST_F(ClipPlaneTest, TheResetTurnsThePlaneOffAndKeepsItsPlace)

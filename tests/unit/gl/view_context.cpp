@@ -262,6 +262,17 @@ std::vector<Rgb> frame_pixels()
     return pixels;
 }
 
+ViewFrame grab_view_frame()
+{
+    ViewFrame f;
+    f.pixels = frame_pixels();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    f.width = viewport[2];
+    f.height = viewport[3];
+    return f;
+}
+
 void expect_switches(const std::vector<GlSwitch>& switches)
 {
     for (const GlSwitch& s : switches)

@@ -57,6 +57,13 @@ Rgb model_pixel(double x, double y, double z);
 void model_window_point(double x, double y, double z, int* wx, int* wy);
 // Every pixel of the last frame, row by row from the bottom.
 std::vector<Rgb> frame_pixels();
+// The last frame's pixels (rows from the bottom) with the viewport's size.
+struct ViewFrame {
+    std::vector<Rgb> pixels;
+    int width = 0, height = 0;
+    const Rgb& at(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+ViewFrame grab_view_frame();
 // Multiplies the current matrix by the frame's view transform.
 void multiply_view_transform();
 // Whether frame pixels (rows from the bottom) hold one that matches within
