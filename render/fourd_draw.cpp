@@ -16,6 +16,7 @@
 #include "render/materials.h"
 #include "render/screen_strings.h"
 #include "render/surface.h"
+#include "render/text_hooks.h"
 #include "render/tubes.h"
 #include "runtime/parameters.h"
 #include "runtime/program.h"
@@ -350,12 +351,12 @@ static void draw_axes()
         surface_callbacks.emit_vertex(four_d_axis_ends[axis]);
         surface_callbacks.end_line_strip();
     }
-    if (screen_string_text_hook)
+    if (draw_text_at_hook)
         for (int axis = 0; axis < 4; ++axis)
             if (four_d_axis_labels[axis]) {
                 set_colour(four_d_colour(90.0 * axis, 0.7, 1));  // each label in its axis' hue
-                screen_string_text_hook(four_d_axis_labels[axis], four_d_label_font,
-                                        four_d_axis_ends[axis]);
+                const Vector& end = four_d_axis_ends[axis];
+                hooked_text_at(1, four_d_axis_labels[axis], end.x, end.y, end.z);
             }
     set_gl_lighting(true);
 }
