@@ -150,7 +150,7 @@ constexpr CommandRow rows[] = {
     safe("do", cmd_do_while),
     row("double", cmd_companion),
     row("dowker", cmd_dowker),
-    row("drop", not_built),
+    safe("drop", cmd_drop),
     row("duplicate", cmd_duplicate),
     row("deform", cmd_deform),
     row("distance", cmd_distance),

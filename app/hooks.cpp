@@ -68,6 +68,8 @@
 #include "render/scenery.h"
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
+#include "render/extras_draw.h"
+#include "render/labels_grid.h"
 #include "render/text_hooks.h"
 #include "render/extras_switches.h"
 #include "render/shaders.h"
@@ -183,6 +185,7 @@ struct ResetFill {
 static const ResetFill reset_fills[] = {
     {"device simulator",        vextrin_reset},
     {"flying camera",           [] { fly_on = 0; fly_source = 1; }},
+    {"frame-rate count",        reset_frame_rate_counter},
     {"line constructor",        reset_line_options},
     {"rotation angle unit",     [] { angle_unit = 1; }},
     {"transformation axis",     [] { swirl_axis = Vector{0, 1, 0}; }},
@@ -261,6 +264,7 @@ static const ResetFill reset_fills[] = {
     {"utility sphere",          reset_utility_sphere},
     {"scenery",                 scenery_reset},
     {"special",                 [] { special_command(""); }},
+    {"backdrop colours",        reset_backdrop_colours},
     {"screen strings",          reset_screen_strings},
     {"screen-string flag",      clear_screen_string_blank},
     {"sketch flag",             reset_sketch_flag},
@@ -553,6 +557,18 @@ void install_hooks()
         return screen_string_click(button, state, x, y);
     };
     delete_knot_labels_hook = txt_delete_knot_labels;
+    // render: what the display extras ask of the floors above
+    set_info_text_hook = set_info_text;
+    draw_special_overlays_hook = draw_special_overlays;
+    draw_panel_objects_hook = draw_panel_objects;
+    panel_logical_size_hook = [](double& width, double& height) {
+        const WindowRecord& p = windows[PANEL_WINDOW];
+        width = p.ortho_max_x - p.ortho_min_x;
+        height = p.ortho_max_y - p.ortho_min_y;
+    };
+    component_at_point_hook = component_at_screen_point;
+    spin_display_mode_hook = [] { set_idle_function(MODE_SPIN_DISPLAY); };
+
     // render: the fonts the view's texts are drawn in
     draw_text_at_hook = [](int set_position, const char* text, double x, double y, double z) {
         draw_text_at(set_position, 0, text, x, y, z);

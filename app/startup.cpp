@@ -16,6 +16,7 @@
 #include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/vector.h"
+#include "render/labels_grid.h"
 #include "render/display.h"
 #include "render/display_options.h"
 #include "runtime/script_flow.h"
@@ -425,6 +426,7 @@ int quorvane_main(int argc, char** argv)
     user_name = getenv("USER");
     knot_drawing_mode = 1;
     init_3d_options(anaglyph_on_hook && anaglyph_on_hook());
+    reset_backdrop_colours();
 
     read_options(argc, argv);
 

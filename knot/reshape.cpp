@@ -140,7 +140,7 @@ void cmd_shift(CommandWords& w)
     }
 }
 
-static void duplicate_component(int c)
+void duplicate_component(int c)
 {
     if (c < 0 || c >= ncomps) {
         print_error("!illegal value (%d) for parameter", c);

@@ -8,6 +8,8 @@ void shift_component(int d, int c);
 // named by the word's fourth letter, in component c (argument_count 2) or
 // the whole link; -1 after a bad word.
 int extreme_bead(const char* word, int c, int argument_count);
+// Appends a copy of component c, moved by (dofx, dofy, dofz).
+void duplicate_component(int c);
 // Resamples a one-component link to n beads, closed.
 void resample_knot(int n);
 

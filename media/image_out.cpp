@@ -18,6 +18,7 @@
 #include "media/image_writers.h"
 #include "render/display.h"
 #include "render/draw.h"
+#include "render/extras_draw.h"
 #include "render/gl_state.h"
 #include "render/scenery.h"
 #include "render/shaders.h"
@@ -592,15 +593,15 @@ void imtile_draw_tile()
     glsl_end_scene();
     if (outline_on)
         draw_outline_pass();
-    // The special displays are drawn here; their module is not in this build.
+    draw_specials();
     if (edit_overlay_hook)
         edit_overlay_hook();
     if (scenery_settings.on)
         draw_scenery();
     glPopMatrix();
     wind_front_faces(false);
-    // The special overlays and the text objects follow; their modules are
-    // not in this build.
+    draw_special_overlays();
+    // The text objects follow; their module is not in this build.
 }
 
 // What imtile holds while it renders, released on every way out.

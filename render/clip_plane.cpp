@@ -7,8 +7,11 @@
 
 #include "knot/view_matrix.h"
 #include "render/commands.h"
+#include "render/display.h"
+#include "render/labels_grid.h"
 #include "render/render_local.h"
 #include "render/trackball.h"
+#include "render/utility_sphere.h"
 #include "render/view.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -228,4 +231,28 @@ void clip_plane_motion(int x, int y)
     }
     set_clip_plane();
     post_window_redisplay(VIEW_WINDOW);
+}
+
+void draw_clip_plane()
+{
+    if (!graphics_up())
+        return;
+    ClipPlane& c = clip_plane;
+    if (c.frame[15] == 0)  // never built: no command has set the plane yet
+        compute_clip_plane_frame();
+    bool clipping = c.on && glIsEnabled(GL_CLIP_PLANE0);
+    if (clipping)
+        glDisable(GL_CLIP_PLANE0);
+    glPushMatrix();
+    glTranslated(c.point.x, c.point.y, c.point.z);
+    glMultMatrixd(c.frame.m);
+    PackedColour colour = c.near ? 0xffaa66u : 0xaa7733u;
+    draw_grid(colour, colour, 19, 0, params.grsize);
+    if (c.drag_mode == 0) {
+        set_gl_colour_packed(colour);
+        draw_cheapo_sphere();
+    }
+    glPopMatrix();
+    if (clipping)
+        glEnable(GL_CLIP_PLANE0);
 }

@@ -35,6 +35,10 @@ void set_clip_plane();
 void enable_clip_plane();
 void disable_clip_plane();
 void compute_clip_plane_frame();
+// The `clipplane` special: a grid in the plane about its point, brighter
+// while the pointer is near, with a small sphere at the point unless a drag
+// is under way; the plane does not clip its own drawing.
+void draw_clip_plane();
 // Off, and the passive-motion callback removed (the reset's step).
 void clip_plane_off();
 

@@ -61,6 +61,7 @@ void cmd_nstring(CommandWords& w);
 void cmd_string(CommandWords& w);
 void cmd_special(CommandWords& w);
 void cmd_show(CommandWords& w);
+void cmd_drop(CommandWords& w);
 void cmd_glsl(CommandWords& w);
 void cmd_orb(CommandWords& w);
 void cmd_orbit(CommandWords& w);

@@ -25,6 +25,7 @@
 #include "render/dla_draw.h"
 #include "render/display_extras.h"
 #include "render/draw.h"
+#include "render/extras_draw.h"
 #include "render/gl_state.h"
 #include "render/materials.h"
 #include "render/render_local.h"
@@ -140,51 +141,6 @@ void end_view_frame()
     // Video capture takes the frame here; the video module is not in this build.
 }
 
-// The specials whose modules are in this build, in their drawing order:
-// the lit sphere with lighting on, then without lighting the screen strings
-// of the scene and the wire sphere. Each pass restores what it changes.
-static void draw_scene_specials()
-{
-    if (!special_mode || !graphics_up())
-        return;
-    if (special_mode & SPECIAL_SPHERE)
-        draw_utility_sphere_solid();
-    if (special_mode & SPECIAL_SPIN)
-        position_spin_plane();
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    if (special_mode & SPECIAL_VWTS)
-        draw_screen_strings(0);
-    if (special_mode & SPECIAL_SPHERE)
-        draw_utility_sphere_wire();
-    glPopAttrib();
-}
-
-// The screen strings over the picture, camera-fixed.
-static void draw_overlay_specials()
-{
-    if (!(special_mode & SPECIAL_VWTS) || !graphics_up())
-        return;
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    if (stereo_on || anaglyph_on || split_stereo_on) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    draw_screen_strings(1);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
-
 void draw_view_scene(bool transform)
 {
     glPushMatrix();
@@ -198,8 +154,8 @@ void draw_view_scene(bool transform)
     if (outline_on)
         draw_outline_pass();
     // The DNA model is drawn here; the DNA model module is not in this build.
-    draw_scene_specials();
-    rotors_draw();  // each rotor's show flag decides: no special switch in this build
+    draw_specials();
+    rotors_draw();  // each rotor's show flag decides, with or without the special
     if (dla_shown())
         dla_draw();
     if (edit_overlay_hook)
@@ -213,7 +169,7 @@ void draw_view_scene(bool transform)
 
 void draw_view_overlays()
 {
-    draw_overlay_specials();
+    draw_special_overlays();
     if (text_overlay_hook)
         text_overlay_hook();
 }

@@ -6,6 +6,7 @@
 
 #include "render/commands.h"
 #include "render/display_extras.h"
+#include "render/extras_draw.h"
 #include "render/render_local.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
@@ -58,8 +59,11 @@ void special_command(const char* word)
             }
             if (strcmp(s.name, "vwts") == 0)  // exact: the row found
                 print_error("this option is deprecated, use `txt' command instead");
-            if (strcmp(s.name, "skybox") == 0)  // exact: the row found
-                return;  // the skybox loader is not in this build: it never loads
+            // The images load when the bit is to be set; taking it off loads nothing.
+            bool setting = action == '+' || action == '=' ||
+                           ((action == '!' || action == '~') && !(special_mode & (int)s.bit));
+            if (strcmp(s.name, "skybox") == 0 && setting && !load_skybox())  // exact: the row found
+                return;
             bit = s.bit;
             break;
         }

@@ -15,6 +15,7 @@
 #include "render/commands.h"
 #include "render/display.h"
 #include "render/display_extras.h"
+#include "render/extras_draw.h"
 #include "render/stereo.h"
 #include "render/view.h"
 #include "runtime/command_words.h"
@@ -497,6 +498,7 @@ void trackmouse_motion(int x, int y)
         mouse_ray_force(x, y);
     if (!t.on)
         return;
+    reset_frame_rate_counter();  // the frame rate changes while the view is dragged
     x = fold_split_stereo_x(x);
     if (t.panel_drag) {
         if (text_motion_hook)

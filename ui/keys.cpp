@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "render/draw.h"
+#include "render/extras_draw.h"
 #include "render/trackball.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
@@ -177,6 +178,7 @@ static void return_key()
 void command_window_keyboard(unsigned char key, int, int)
 {
     leave_zoo_loading();
+    reset_frame_rate_counter();
     switch (key) {
     case 1:  // Control-A
         command_cursor = 0;
@@ -247,6 +249,7 @@ void special_key_handler(int key, int, int)
 {
     if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F12) {
         int modifiers = key_modifiers();
+        reset_frame_rate_counter();
         run_function_key((modifiers & GLUT_ACTIVE_SHIFT) != 0, (modifiers & GLUT_ACTIVE_CTRL) != 0,
                          key - GLUT_KEY_F1);
     } else {

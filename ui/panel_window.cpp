@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/extras_draw.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -733,6 +734,7 @@ void control_panel_mouse(int button, int state, int px, int py)
 {
     if (!panel_mouse_enabled)
         return;
+    reset_frame_rate_counter();
     bool shift = graphics_up() && (glutGetModifiers() & GLUT_ACTIVE_SHIFT);
     double x, y;
     if (button == GLUT_MIDDLE_BUTTON || (button == GLUT_LEFT_BUTTON && shift)) {
