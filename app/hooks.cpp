@@ -567,7 +567,6 @@ void install_hooks()
         height = p.ortho_max_y - p.ortho_min_y;
     };
     component_at_point_hook = component_at_screen_point;
-    spin_display_mode_hook = [] { set_idle_function(MODE_SPIN_DISPLAY); };
 
     // render: the fonts the view's texts are drawn in
     draw_text_at_hook = [](int set_position, const char* text, double x, double y, double z) {

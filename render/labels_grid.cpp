@@ -41,8 +41,6 @@ Vector backdrop_corners[4];
 int (*component_at_point_hook)(int, int) = nullptr;
 void (*draw_panel_objects_hook)() = nullptr;
 void (*panel_logical_size_hook)(double&, double&) = nullptr;
-void (*start_spin_drag_hook)(int, int) = nullptr;
-void (*spin_display_mode_hook)() = nullptr;
 
 // ---- bead labels ----
 
@@ -350,13 +348,4 @@ void pick_component_action(int button, int x, int y)
     }
     if (graphics_up())
         glutPostRedisplay();
-}
-
-void start_spin_display(int x, int y)
-{
-    if (!(special_mode & SPECIAL_SPIN) || !start_spin_drag_hook)
-        return;
-    start_spin_drag_hook(x, y);
-    if (spin_display_mode_hook)
-        spin_display_mode_hook();
 }

@@ -10,13 +10,10 @@ extern PackedColour backdrop_colours[4];
 extern Vector backdrop_corners[4];
 
 // What the ui floor gives: the component under a window point (-1 for
-// none), the control panel's objects and their logical size, and the spin
-// plane's drag with the display mode it runs in.
+// none), and the control panel's objects and their logical size.
 extern int (*component_at_point_hook)(int x, int y);
 extern void (*draw_panel_objects_hook)();
 extern void (*panel_logical_size_hook)(double& width, double& height);
-extern void (*start_spin_drag_hook)(int x, int y);
-extern void (*spin_display_mode_hook)();
 
 void draw_bead_labels();
 // Its text for bead j by label-mode: 0 (and any value but 1 and 2) the index,
@@ -40,4 +37,3 @@ void emit_view_normal();
 void draw_panel_in_scene();
 void draw_text_file_block(const char* name);
 void pick_component_action(int button, int x, int y);
-void start_spin_display(int x, int y);
