@@ -123,8 +123,6 @@ void ready_ps_pattern();
 // After the data lines: `psmode` 100 + N again for an idea prologue.
 void restore_idea_mode();
 int read_texture_image();
-// Escapes backslash and both parentheses for a PostScript string literal.
-void write_ps_string(FILE* f, const char* text);
 
 // ---- commands ----
 void cmd_psout(CommandWords& w);
@@ -132,6 +130,3 @@ void cmd_pspattern(CommandWords& w);
 // psout as a service: FILE, WORD2, TEXT as typed, argc the argument count.
 void psout(const char* file, const char* word2, const char* text, int argc);
 
-// ---- the other two writers of psout (ps_scratch.cpp, ps_balls.cpp) ----
-void psout_scratch_method(const char* file, const char* word2, const char* text, int argc);
-void write_balls_and_sticks(const char* file, int argc, double second);
