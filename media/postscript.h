@@ -81,6 +81,9 @@ void sort_fragments();
 // The end-quad callback of both export drawing functions, and of the spun
 // surface: one quad fragment, or one scratch line when no array is there.
 void postscript_end_quad();
+// The visible quads of the spun surface through postscript_end_quad, each
+// normal turned to face the viewer.
+void postscript_spun_surface();
 struct PsCrossing {
     double x, y;          // view units
     double over, under;   // strand angles, degrees
