@@ -110,6 +110,7 @@ void clip_option(CommandWords& w);
 void fancy_option(CommandWords& w);
 void tholder_option(CommandWords& w);
 void empty_clip_list(int index);
+void reset_fancy_settings();   // the defaults; the count of notes stays
 
 // The decorations, at the places the writers name; each is silent when off.
 void write_clip_list(FILE* file, int index);
@@ -117,6 +118,12 @@ void write_background(FILE* file);
 void write_tholder_fills(FILE* file);
 void write_tholder_outlines(FILE* file);
 
-// Page-space box of the marks the decorations paint (for the header's box);
-// grows box[4] (llx lly urx ury) in points with the picture's conversion.
-void ps_decorations_extent(double box[4], double scale, double xoff, double yoff);
+// The picture's conversion to page points (toPS) and what the background reads.
+struct PsPageMap {
+    double scale, xoff, yoff;             // psScale, psXoff, psYoff
+    double cofm_x, cofm_y, linkrad;       // QV_xcofm, QV_ycofm, QV_linkrad
+    double hires[4];                      // bbox_llx bbox_lly bbox_urx bbox_ury
+};
+// Grows box (llx lly urx ury, points) over every mark the decorations paint, so
+// that the header's box encloses them.
+void ps_decorations_extent(double box[4], const PsPageMap& map);
