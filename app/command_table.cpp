@@ -284,7 +284,7 @@ constexpr CommandRow rows[] = {
     row("psout", not_built),
     row("panel", cmd_panel),
     safe("perspective", cmd_perspective),
-    row("psoption", not_built),
+    row("psoption", cmd_psoption),
     row("pspattern", not_built),
     row("pause", cmd_nap),
     safe("parameters", cmd_parameters),

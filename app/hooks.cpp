@@ -54,6 +54,7 @@
 #include "media/image_in.h"
 #include "media/image_out.h"
 #include "media/image_writers.h"
+#include "media/ps_options.h"
 #include "media/stl_obj_jvx.h"
 #include "render/accumulation.h"
 #include "render/animation.h"
@@ -194,6 +195,7 @@ static const ResetFill reset_fills[] = {
     {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
+    {"postscript options",      init_postscript_options},
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
     {"rotsense",                reset_rotation_senses},
