@@ -33,9 +33,9 @@ static int cached_precision = -1;
 
 static void refresh_pair_format()
 {
-    if (strcmp(cached_format, ps_coord_format) == 0)
+    if (memcmp(cached_format, ps_coord_format, sizeof cached_format) == 0)
         return;
-    snprintf(cached_format, sizeof cached_format, "%s", ps_coord_format);
+    memcpy(cached_format, ps_coord_format, sizeof cached_format);
     cached_precision = -1;
     const char* s = ps_coord_format;
     if (s[0] != '%' || s[1] != '.')

@@ -20,6 +20,7 @@
 #include "knot/arena.h"
 #include "knot/view_matrix.h"
 #include "media/ps_options.h"
+#include "media/ps_text.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 
@@ -103,6 +104,22 @@ TEST_F(PostScriptTest, PairsMatchPrintfAtEveryPrecision)
             free(text);
         }
     }
+}
+
+TEST_F(PostScriptTest, FixedNumbersMatchPrintfAlsoNearHalvesAndAtTheExtremes)
+{
+    std::vector<double> values = {0.125, 0.375, 2.675, 1.005, -1.005, 0.5, 1.5, 2.5, -0.5, 1e14,
+                                  -1e15, 1e300, 5e-324, -0.0, 0.0049999999999999, 999.9999999};
+    srand48(7);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back((drand48() - 0.5) * pow(10, (int)(drand48() * 12) - 3));
+    for (int precision = 0; precision <= 7; ++precision)
+        for (double x : values) {
+            char mine[PS_FIXED_ROOM], theirs[PS_FIXED_ROOM];
+            *ps_format_fixed(mine, x, precision) = '\0';
+            snprintf(theirs, sizeof theirs, "%.*f", precision, x);
+            ASSERT_STREQ(mine, theirs) << x << " at " << precision;
+        }
 }
 
 TEST_F(PostScriptTest, StringPiecesRunFromMidpointToMidpointPastTheOverlap)
