@@ -541,7 +541,7 @@ static void header_box(int box[4], int mode, bool knot_drawn)
             if (f.frag_kind == FRAG_CROSSING) {
                 double x = ps_page_x + (f.values[0] - ps_centre_x) * ps_scale;
                 double y = ps_page_y + (f.values[1] - ps_centre_y) * ps_scale;
-                p.add(x, y, 6);  // the mark prologue's largest sign
+                p.add(x, y, 12);  // the mark prologue's bar and foot
                 continue;
             }
             if (f.frag_kind < 0)
