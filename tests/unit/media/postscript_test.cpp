@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <iterator>
 #include <utility>
 #include <string>
@@ -231,6 +232,43 @@ TEST_F(PostScriptTest, TheSpunSurfaceHandsEveryVisibleQuadFacingTheViewer)
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(f.shades[k], 0.99999, 1e-12);  // lit head on
     }
+}
+
+struct PgmCase {
+    const char* what;
+    std::string bytes;
+    int ok;
+};
+
+TEST_F(PostScriptTest, TheTextureReaderRefusesWhatIsNotARawPgmOfAFewMegapixels)
+{
+    char folder[] = "/tmp/qv-texture-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    std::string path = std::string(folder) + "/t.pgm";
+    snprintf(ps_texture_file, sizeof ps_texture_file, "%s", path.c_str());
+    const PgmCase cases[] = {
+        {"a 2 x 2 image with a comment", "P5\n# c\n2 2\n255\n\x10\x20\x30\x40", 1},
+        {"not P5", "P2\n2 2\n255\n1 2 3 4", 0},
+        {"too wide", "P5\n8193 1\n255\n", 0},
+        {"no rows", "P5\n4 0\n255\n", 0},
+        {"sixteen-bit samples", "P5\n2 2\n65535\n\x10\x20\x30\x40\x50\x60\x70\x80", 0},
+        {"short of samples", "P5\n2 2\n255\n\x10\x20\x30", 0},
+        {"no size", "P5\n# only comments\n", 0},
+    };
+    params.nsegments = 3;
+    for (const PgmCase& c : cases) {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        fclose(f);
+        EXPECT_EQ(read_texture_image(), c.ok) << c.what;
+    }
+    // The good image stays after the refusals: quad 4 is ring 1, side 1 of
+    // three sides, so 2 x 2 samples at rows 2, 3 and columns 2, 3 wrap to it.
+    std::string s = text_of([](FILE* f) { write_texture_image(f, 4, 2, 2); });
+    EXPECT_EQ(s, "{<10203040>}\n");
+    unlink(path.c_str());
+    rmdir(folder);
 }
 
 }  // namespace
