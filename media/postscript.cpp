@@ -367,23 +367,33 @@ void for_each_crossing(void (*visit)(const PsCrossing& c, void* data), void* dat
     for (int b = 0; b < nbeads; ++b)
         to_basis_vector(view[(size_t)b], beads[b], X, Y, Z);
     int number = 0;
+    // One edge b -> next_bead[b] flattened onto the view plane, with the
+    // depths of its ends; false when the bead has no successor.
+    auto edge = [&view](int b, Vector& s, Vector& e, double& zs, double& ze) {
+        const int n = next_bead[b];
+        if (n < 0 || n >= nbeads)
+            return false;
+        s = view[(size_t)b];
+        e = view[(size_t)n];
+        zs = s.z;
+        ze = e.z;
+        s.z = e.z = 0;
+        return true;
+    };
     for (int c = 0; c < nbeads; ++c) {
-        const int cn = next_bead[c];
-        if (cn < 0 || cn >= nbeads)
+        Vector a1, a2;
+        double z1s, z1e;
+        if (!edge(c, a1, a2, z1s, z1e))
             continue;
-        Vector a1 = view[(size_t)c], a2 = view[(size_t)cn];
-        const double z1s = a1.z, z1e = a2.z;
-        a1.z = a2.z = 0;
+        const int cn = next_bead[c];
         const double len1 = hypot(a2.x - a1.x, a2.y - a1.y);
         for (int i = c + 1; i < nbeads; ++i) {
             if (i == cn || i == prev_bead[c])
                 continue;
-            const int in = next_bead[i];
-            if (in < 0 || in >= nbeads)
+            Vector b1, b2;
+            double z2s, z2e;
+            if (!edge(i, b1, b2, z2s, z2e))
                 continue;
-            Vector b1 = view[(size_t)i], b2 = view[(size_t)in];
-            const double z2s = b1.z, z2e = b2.z;
-            b1.z = b2.z = 0;
             Vector point;
             double d1 = 0, d2 = 0;
             if (!segments_cross_2d(a1, a2, b1, b2, &point, &d1, &d2))

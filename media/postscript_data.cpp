@@ -54,7 +54,11 @@ void write_ps_pair(FILE* f, double x, double y)
 {
     refresh_pair_format();
     if (cached_precision < 0) {
+        // psoption lets only one floating conversion into the format.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         fprintf(f, ps_coord_format, x, y);
+#pragma GCC diagnostic pop
         return;
     }
     ps_put_fixed(f, x, cached_precision);
@@ -552,20 +556,17 @@ void write_quad_line(FILE* f, const PsFragment& frag)
     const int m = params.psM, n = params.psN;
     if (triangle_mode(mode)) {
         const double hue = mode == 10 ? params.hstart + k * params.hincr : frag.stripe_angle;
-        write_ps_pair(f, v[4], v[5]);
-        if (mode == 0)
-            write_grey_image(f, m, n, s[2], s[1], s[3]);
-        else if (mode == 5)
-            write_pattern_image(f, m, n, s[2], s[1], s[3]);
-        else
-            write_colour_image(f, m, n, s[2], s[1], s[3], hue);
-        write_ps_pair(f, v[0], v[1]);
-        if (mode == 0)
-            write_grey_image(f, m, n, s[0], s[1], s[3]);
-        else if (mode == 5)
-            write_pattern_image(f, m, n, s[0], s[1], s[3]);
-        else
-            write_colour_image(f, m, n, s[0], s[1], s[3], hue);
+        // C2's triangle, then C0's, each with its corner's shade first
+        for (int corner : {2, 0}) {
+            write_ps_pair(f, v[2 * corner], v[2 * corner + 1]);
+            const double a = s[corner];
+            if (mode == 0)
+                write_grey_image(f, m, n, a, s[1], s[3]);
+            else if (mode == 5)
+                write_pattern_image(f, m, n, a, s[1], s[3]);
+            else
+                write_colour_image(f, m, n, a, s[1], s[3], hue);
+        }
         write_ps_pair(f, v[2], v[3]);
         write_ps_pair(f, v[6], v[7]);
         put_name_number(f, "S", k);
