@@ -281,11 +281,11 @@ constexpr CommandRow rows[] = {
     safe("orb", cmd_orb),
     row("orbit", cmd_orbit),
     // p
-    row("psout", not_built),
+    row("psout", cmd_psout),
     row("panel", cmd_panel),
     safe("perspective", cmd_perspective),
     row("psoption", cmd_psoption),
-    row("pspattern", not_built),
+    row("pspattern", cmd_pspattern),
     row("pause", cmd_nap),
     safe("parameters", cmd_parameters),
     safe("parsave", cmd_parsave),

@@ -54,6 +54,8 @@
 #include "media/image_in.h"
 #include "media/image_out.h"
 #include "media/image_writers.h"
+#include "media/postscript.h"
+#include "media/postscript_spun.h"
 #include "media/ps_options.h"
 #include "media/stl_obj_jvx.h"
 #include "render/accumulation.h"
@@ -70,6 +72,7 @@
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
 #include "render/extras_draw.h"
+#include "render/fourd_draw.h"
 #include "render/labels_grid.h"
 #include "render/text_hooks.h"
 #include "render/extras_switches.h"
@@ -668,6 +671,13 @@ void install_hooks()
     install_proximity_map_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
+
+    // render: surface style 102 captures the spun surface as PostScript;
+    // knot: nload's lettered picture
+    spun_capture_begin_hook = spun_capture_begin;
+    spun_capture_quad_hook = spun_capture_quad;
+    spun_capture_end_hook = spun_capture_end;
+    nload_picture_hook = [](const char* name) { psout(name, "", "", 1); };
 
     fill_reset_steps();
 }

@@ -14,6 +14,8 @@ void set_link_name(const char* text);
 // count 0: label off; 2: nmnum, nmsb; 3: nmnum, nmsp, nmsb; any other count
 // turns the label off with a complaint.
 void set_knot_name_numbers(int first, int second, int third, int count);
+// Writes nload's picture under a one-letter name; none until start-up sets it.
+extern void (*nload_picture_hook)(const char* name);
 
 // The graph's own listing, which `coords` gives in graph mode: 1, or 0
 // when the file cannot be opened; start-up sets it.

@@ -6,6 +6,8 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 
+void (*nload_picture_hook)(const char* name) = nullptr;
+
 // The letter that names the next picture file.
 static char picture_letter = 'a';
 
@@ -25,7 +27,11 @@ void cmd_nload(CommandWords& w)
     print_error("!command has been removed");
     execute_command_text("twfix");
     set_knot_name_numbers(first, second, third, count);
-    // The picture would go to the file named by picture_letter, which then
-    // advances; without a PostScript writer nothing is written.
-    print_error("!command `psout' is not available in this build");
+    const char name[2] = {picture_letter, '\0'};
+    if (nload_picture_hook) {
+        ++picture_letter;
+        nload_picture_hook(name);
+    } else {
+        print_error("!command `psout' is not available in this build");
+    }
 }

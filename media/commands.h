@@ -11,5 +11,7 @@ void cmd_jvxout(CommandWords& w);
 void cmd_objout(CommandWords& w);
 void cmd_psdl(CommandWords& w);
 void cmd_psoption(CommandWords& w);
+void cmd_psout(CommandWords& w);
+void cmd_pspattern(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);

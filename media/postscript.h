@@ -127,9 +127,7 @@ void ready_ps_pattern();
 void restore_idea_mode();
 int read_texture_image();
 
-// ---- commands ----
-void cmd_psout(CommandWords& w);
-void cmd_pspattern(CommandWords& w);
+// ---- the command ----
 // psout as a service: FILE, WORD2, TEXT as typed, argc the argument count.
 void psout(const char* file, const char* word2, const char* text, int argc);
 

@@ -21,3 +21,11 @@ void optik_end_quad();
 // The end-quad callback of "StL": the quad's two facets, (P0, P1, P2) and
 // (P2, P3, P0), taken counter-clockwise as seen from the side its normals face.
 void stl_end_quad();
+
+// The PostScript export's collector: the begin-quads keep the stripe angle
+// (the broken ones move the quad first); the end-quad stores the fragment.
+void postscript_begin_quad();
+void broken_postscript_begin_quad();
+void postscript_persp_begin_quad();
+void broken_postscript_persp_begin_quad();
+void postscript_end_quad();

@@ -265,6 +265,19 @@ void black_background()
         glClearColor(0, 0, 0, 1);
 }
 
+// With `pspersp` the PostScript writers take their perspective begin-quads.
+void use_postscript_persp()
+{
+    if (params.pspersp)
+        surface_callbacks.begin_quad = postscript_persp_begin_quad;
+}
+
+void use_broken_postscript_persp()
+{
+    if (params.pspersp)
+        surface_callbacks.begin_quad = broken_postscript_persp_begin_quad;
+}
+
 constexpr ColourMaterial ON = ColourMaterial::on;
 
 // Order is the language: a name selects the first row it abbreviates, so
@@ -305,8 +318,10 @@ constexpr DrawFunctionRow draw_function_rows[] = {
     script_row("wshadow", "draw-wshadow.qvs"),
     named("hflat").quads(EMPTY, own(hflat_end_quad)).corners(DISCARD, DISCARD),
     named("enormal").quads(own(enormal_begin_quad), GL).corners(GL_CORNER, GL_CORNER),
-    export_row("postscript"),
-    export_row("broken-postscript"),
+    writer_row("postscript", postscript_end_quad).quads(own(postscript_begin_quad),
+        own(postscript_end_quad)).then(use_postscript_persp),
+    writer_row("broken-postscript", postscript_end_quad).quads(own(broken_postscript_begin_quad),
+        own(postscript_end_quad)).breaks().then(use_broken_postscript_persp),
     writer_row("companion", collect_companion_ring),
     writer_row("optik", optik_end_quad).quads(own(optik_begin_quad), own(optik_end_quad))
         .corners(own_corner(optik_vertex), own_corner(optik_normal)),

@@ -227,8 +227,9 @@ TEST_F(SurfaceTest, EachRowInstallsWhatItNamesAndKeepsTheRest)
         {"wshadow", K, K, K, K, K, K, K},
         {"hflat", E, S(hflat_end_quad), D, D, K, K, K},
         {"enormal", S(enormal_begin_quad), G, G, G, K, K, K},
-        {"postscript", E, W, D, D, K, K, K},
-        {"broken-postscript", E, W, D, D, K, K, K},
+        {"postscript", S(postscript_begin_quad), S(postscript_end_quad), D, D, K, K, K},
+        {"broken-postscript", S(broken_postscript_begin_quad), S(postscript_end_quad), D, D, K, K,
+         K},
         {"companion", E, S(collect_companion_ring), D, D, K, K, K},
         {"optik", S(optik_begin_quad), S(optik_end_quad), C(optik_vertex), C(optik_normal), K, K, K},
         {"NURBS", E, W, D, D, K, K, K},
@@ -343,10 +344,17 @@ TEST_F(SurfaceTest, DrawCommandBarsExportNames)
         EXPECT_STREQ(draw_function_name, "cnormal") << line;
         EXPECT_EQ(allow_export_draw_functions, 1) << line;
     }
-    // The exporters' own call gets the collector (here: its stand-in).
+    // The exporters' own call gets the collector, and with `pspersp` its
+    // perspective begin-quads.
     select_quietly("postscript");
-    EXPECT_EQ(surface_callbacks.end_quad, unavailable_export_writer);
+    EXPECT_EQ(surface_callbacks.end_quad, postscript_end_quad);
     EXPECT_STREQ(draw_function_name, "postscript");
+    params.pspersp = 1;
+    select_quietly("postscript");
+    EXPECT_EQ(surface_callbacks.begin_quad, postscript_persp_begin_quad);
+    select_quietly("broken-postscript");
+    EXPECT_EQ(surface_callbacks.begin_quad, broken_postscript_persp_begin_quad);
+    params.pspersp = 0;
 }
 
 TEST_F(SurfaceTest, ExportWithoutWriterSaysSoOncePerSelection)
@@ -370,7 +378,8 @@ TEST_F(SurfaceTest, BrokenFlagFollowsTheRowInForce)
     for (const char* name : all_names) {
         std::string n = name;
         bool broken = n == "broken" || n == "sbroken" || n == "newbroken" || n == "tbroken" ||
-                      n == "t2broken" || n == "bwavefront-1" || n == "bwavefront-2";
+                      n == "t2broken" || n == "bwavefront-1" || n == "bwavefront-2" ||
+                      n == "broken-postscript";
         select_quietly("broken");
         ASSERT_EQ(broken_drawing, 1);
         select_quietly(name);
