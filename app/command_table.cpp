@@ -284,7 +284,7 @@ constexpr CommandRow rows[] = {
     row("psout", cmd_psout),
     row("panel", cmd_panel),
     safe("perspective", cmd_perspective),
-    row("psoption", not_built),
+    row("psoption", cmd_psoption),
     row("pspattern", cmd_pspattern),
     row("pause", cmd_nap),
     safe("parameters", cmd_parameters),

@@ -56,6 +56,7 @@
 #include "media/image_writers.h"
 #include "media/postscript.h"
 #include "media/postscript_spun.h"
+#include "media/ps_options.h"
 #include "media/stl_obj_jvx.h"
 #include "render/accumulation.h"
 #include "render/animation.h"
@@ -197,6 +198,7 @@ static const ResetFill reset_fills[] = {
     {"braid and mangle",        [] { reset_braid_options(); reset_mangle_options(); }},
     {"view rotation",           [] { set_view_rotation("identity", 0, 0); }},
     {"drawing mode",            [] { knot_drawing_mode = 1; }},
+    {"postscript options",      init_postscript_options},
     {"cmode",                   set_cmode_defaults},
     {"per-component drawing",   clear_per_component_drawing},
     {"rotsense",                reset_rotation_senses},

@@ -16,6 +16,7 @@
 #include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/vector.h"
+#include "media/ps_options.h"
 #include "render/labels_grid.h"
 #include "render/display.h"
 #include "render/display_options.h"
@@ -482,6 +483,7 @@ int quorvane_main(int argc, char** argv)
         set_draw_function("nothing");
     }
     find_home();
+    init_postscript_options();  // reads the page sizes from the resource folder
 
     program_running = 1;
     load_preferences();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "knot/arena.h"
 #include "knot/colour.h"
@@ -437,15 +438,14 @@ static void grow_box(double box[4], double x, double y, double margin)
     box[3] = std::max(box[3], y + margin);
 }
 
-// A stroked closed path: each point grown by the reach of its mitred join
-// (PostScript's default limit of 10 bevels the sharper ones).
-static void grow_by_stroke(double box[4], const Vector* points, int n, double half_width,
-                           const PsPageMap& map)
+// Each point grows by the reach of its mitred join (PostScript's default
+// limit of 10 bevels the sharper ones).
+void ps_grow_by_stroke(double box[4], const double* xy, int n, double half_width)
 {
     auto distinct = [&](int from, int step) {
         for (int k = 1; k < n; ++k) {
             int j = ((from + step * k) % n + n) % n;
-            if (points[j].x != points[from].x || points[j].y != points[from].y)
+            if (xy[2 * j] != xy[2 * from] || xy[2 * j + 1] != xy[2 * from + 1])
                 return j;
         }
         return from;
@@ -453,9 +453,9 @@ static void grow_by_stroke(double box[4], const Vector* points, int n, double ha
     for (int k = 0; k < n; ++k) {
         double reach = half_width;
         int a = distinct(k, -1), c = distinct(k, 1);
-        const Vector& b = points[k];
-        double ux = points[a].x - b.x, uy = points[a].y - b.y;
-        double vx = points[c].x - b.x, vy = points[c].y - b.y;
+        double bx = xy[2 * k], by = xy[2 * k + 1];
+        double ux = xy[2 * a] - bx, uy = xy[2 * a + 1] - by;
+        double vx = xy[2 * c] - bx, vy = xy[2 * c + 1] - by;
         double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
         if (lu > 0 && lv > 0) {
             double cosine = std::clamp((ux * vx + uy * vy) / (lu * lv), -1.0, 1.0);
@@ -463,8 +463,19 @@ static void grow_by_stroke(double box[4], const Vector* points, int n, double ha
             if (s > 0.1)
                 reach = half_width / s;
         }
-        grow_box(box, map.scale * b.x + map.xoff, map.scale * b.y + map.yoff, reach);
+        grow_box(box, bx, by, reach);
     }
+}
+
+static void grow_by_world_stroke(double box[4], const Vector* points, int n, double half_width,
+                                 const PsPageMap& map)
+{
+    std::vector<double> xy(2 * (size_t)n);
+    for (int k = 0; k < n; ++k) {
+        xy[2 * k] = map.scale * points[k].x + map.xoff;
+        xy[2 * k + 1] = map.scale * points[k].y + map.yoff;
+    }
+    ps_grow_by_stroke(box, xy.data(), n, half_width);
 }
 
 void ps_decorations_extent(double box[4], const PsPageMap& map)
@@ -473,7 +484,7 @@ void ps_decorations_extent(double box[4], const PsPageMap& map)
     if (frame.kind != 0) {
         const Vector* points = frame.points;
         for (int p = 0; p < frame.path_count; ++p) {
-            grow_by_stroke(box, points, frame.lengths[p], std::fabs(frame.widths[p]) * map.scale / 2,
+            grow_by_world_stroke(box, points, frame.lengths[p], std::fabs(frame.widths[p]) * map.scale / 2,
                            map);
             points += frame.lengths[p];
         }

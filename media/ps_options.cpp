@@ -118,6 +118,13 @@ void add_page_size(const char* name, const char* width_text, const char* height_
     node->name = strdup(name);
     node->width_text = strdup(width_text);
     node->height_text = strdup(height_text);
+    if (!node->name || !node->width_text || !node->height_text) {
+        free(node->name);
+        free(node->width_text);
+        free(node->height_text);
+        free(node);
+        return;
+    }
     node->width = parse_dimension(width_text);
     node->height = parse_dimension(height_text);
     if (page_sizes_tail)
@@ -154,6 +161,19 @@ int read_page_sizes(FILE* file)
             add_page_size(name, width, height);
     }
     return 1;
+}
+
+void free_page_sizes()
+{
+    while (ps_page_sizes) {
+        PageSize* next = ps_page_sizes->next;
+        free(ps_page_sizes->name);
+        free(ps_page_sizes->width_text);
+        free(ps_page_sizes->height_text);
+        free(ps_page_sizes);
+        ps_page_sizes = next;
+    }
+    page_sizes_tail = nullptr;
 }
 
 void pagesize_option(const char* w2, const char* w3, int count)
@@ -373,8 +393,10 @@ static void run_psop_line(const char* option, const char* value)
 
 void init_postscript_options()
 {
-    int saved_echo = echo_commands;  // these lines are ours, not the user's
+    // These lines are ours, not the user's: neither echoed nor refused as insecure.
+    int saved_echo = echo_commands, saved_secure = secure_mode;
     echo_commands = 0;
+    secure_mode = 0;
     if (!options_initialised) {
         copy_text(ps_patch_name, sizeof ps_patch_name, "Patch");
         options_initialised = 1;
@@ -414,4 +436,14 @@ void init_postscript_options()
         empty_clip_list(k);
     }
     echo_commands = saved_echo;
+    secure_mode = saved_secure;
+}
+
+void write_ps_string(FILE* file, const char* name)
+{
+    for (const char* p = name; *p; ++p) {
+        if (*p == '\\' || *p == '(' || *p == ')')
+            fputc('\\', file);
+        fputc(*p, file);
+    }
 }

@@ -98,12 +98,13 @@ double parse_dimension(const char* text);
 void add_page_size(const char* name, const char* width_text, const char* height_text);
 // Reads a page-size file into the list; returns 0 when it cannot be opened.
 int read_page_sizes(FILE* file);
+void free_page_sizes();
 
 // The phantom extent as xmin ymin xmax ymax; 0 when off. When the text is not four
 // numbers prints "!phantom extent `%s' is not four numbers" and returns -1.
 int ps_phantom_extent(double extent[4]);
 
-// Writes `name' as the body of a PostScript string literal.
+// A text inside a PostScript string: "(", ")" and "\\" escaped.
 void write_ps_string(FILE* file, const char* name);
 
 void clip_option(CommandWords& w);
@@ -127,3 +128,7 @@ struct PsPageMap {
 // Grows box (llx lly urx ury, points) over every mark the decorations paint, so
 // that the header's box encloses them.
 void ps_decorations_extent(double box[4], const PsPageMap& map);
+
+// Grows box over a closed polygon of n page points (x y pairs) stroked with
+// the given half width, mitred joins included.
+void ps_grow_by_stroke(double box[4], const double* xy, int n, double half_width);

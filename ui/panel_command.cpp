@@ -11,6 +11,7 @@
 
 #include "knot/colour.h"
 #include "media/eps_header.h"
+#include "media/ps_options.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -243,15 +244,6 @@ void save_panel_state(const char* folder)
 }
 
 // ---- the EPS dump ----
-
-void write_ps_string(FILE* file, const char* text)
-{
-    for (const char* c = text; *c; ++c) {
-        if (*c == '(' || *c == ')' || *c == '\\')
-            fputc('\\', file);
-        fputc(*c, file);
-    }
-}
 
 static void write_ps_colour(FILE* file, PackedColour c)
 {

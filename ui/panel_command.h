@@ -34,5 +34,3 @@ void save_panel_state(const char* folder);
 // The visible objects whose boxes start between y0 and y1 (panel units),
 // as an EPS file (".eps" added) along the write path.
 void write_panel_eps(const char* name, double y0, double y1);
-// A text inside a PostScript string: "(", ")" and "\" escaped.
-void write_ps_string(FILE* file, const char* text);

@@ -384,6 +384,8 @@ TEST_F(PanelActions, LinesAndPromptByCode)
     };
     for (const Case& c : cases) {
         ActionRun r = run(panel_button_action, c.code);
+        // reset restores the PostScript options through "psop" lines of its own.
+        std::erase_if(r.lines, [](const std::string& l) { return l.rfind("psop ", 0) == 0; });
         EXPECT_EQ(r.lines, c.lines) << c.code;
         EXPECT_EQ(ends_with(r.printed, "QV> "), c.prompt) << c.code << ": " << r.printed;
         if (c.printed) {
