@@ -232,17 +232,22 @@ void sort_fragments()
         return a.key < b.key || (a.key == b.key && a.index < b.index);
     });
     comparison_count = count;
-    PsFragment* sorted = static_cast<PsFragment*>(malloc((n ? (size_t)n : 1) * sizeof(PsFragment)));
-    if (!sorted) {
-        // Out of memory for the copy: sort in place, still stable.
-        std::stable_sort(ps_fragments, ps_fragments + n, [](const PsFragment& a, const PsFragment& b) {
-            return a.sort_key < b.sort_key;
-        });
-    } else {
-        for (int64_t i = 0; i < n; ++i)
-            sorted[i] = ps_fragments[order[(size_t)i].index];
-        free(ps_fragments);
-        ps_fragments = sorted;
+    // The permutation in place, cycle by cycle: no second array to fault in.
+    for (int64_t i = 0; i < n; ++i) {
+        if (order[(size_t)i].index == i)
+            continue;
+        PsFragment held = ps_fragments[i];
+        int64_t j = i;
+        for (;;) {
+            const int64_t k = order[(size_t)j].index;
+            order[(size_t)j].index = j;
+            if (k == i) {
+                ps_fragments[j] = held;
+                break;
+            }
+            ps_fragments[j] = ps_fragments[k];
+            j = k;
+        }
     }
     if (params.Debug)
         printf("number of qsort comparisons is %lld.\n", comparison_count);
@@ -292,16 +297,16 @@ void postscript_end_quad()
     const Vector* c[4] = {&q.c0, &q.c1, &q.c2, &q.c3};
     const Vector* nm[4] = {&q.nm0, &q.nm1, &q.nm2, &q.nm3};
     double xy[8], z[4], s[4];
-    for (int k = 0; k < 4; ++k) {
-        s[k] = corner_shade(*nm[k]);
+    for (int k = 0; k < 4; ++k)
         ps_page_point(*c[k], xy[2 * k], xy[2 * k + 1], z[k]);
-    }
     ++ps_quads_seen;
     if (!ps_collecting) {
         for (int k = 0; k < 4; ++k)
             grow_ps_extent(xy[2 * k], xy[2 * k + 1]);
         return;
     }
+    for (int k = 0; k < 4; ++k)
+        s[k] = corner_shade(*nm[k]);
     const double key = 100 * (z[0] + z[1] + z[2] + z[3]) + 400;
     if (!ps_fragments) {
         write_scratch_quad(key, xy, s);

@@ -446,7 +446,8 @@ void write_ps_definitions(const char* file_name, const char* word2, const char* 
                 params.vcA);
     fprintf(f, "%% cyl-rad = %f\n\n", params.cyl_rad);
     double cx = 0, cy = 0, radius = 0;
-    cmd_information("", f, "%", &cx, &cy, &radius);
+    if (ncomps > 0)  // an empty link's summary is a console message only
+        cmd_information("", f, "%", &cx, &cy, &radius);
     fprintf(f, "\n%% number of components is %d\n", ncomps);
     if (params.itw == 0 || ncomps > 19)
         fprintf(f, "%% twisting angle is %f\n", params.twist);

@@ -35,35 +35,28 @@ inline char* ps_format_fixed(char* out, double x, int precision)
     if (precision >= 0 && precision <= 9) {
         const double y = std::fabs(x) * powers[precision];
         if (y < 1e15) {
-            const double whole = std::floor(y);
-            const double off_half = std::fabs(y - whole - 0.5);
-            if (off_half > 1e-12 * (y + 1)) {
-                unsigned long long r = (unsigned long long)whole + (y - whole > 0.5 ? 1 : 0);
-                char digits[24];
-                auto d = std::to_chars(digits, digits + sizeof digits, r);
-                int n = (int)(d.ptr - digits);
+            const unsigned long long whole = (unsigned long long)y;
+            const double frac = y - (double)whole;
+            if (std::fabs(frac - 0.5) > 1e-12 * (y + 1)) {
+                unsigned long long r = whole + (frac > 0.5 ? 1 : 0);
+                // digits from the right, the point after `precision` of them
+                char digits[40];
+                char* d = digits + sizeof digits;
+                int n = 0;
+                do {
+                    *--d = (char)('0' + r % 10);
+                    r /= 10;
+                    if (++n == precision)
+                        *--d = '.';
+                } while (r || n <= precision);
+                if (precision && *d == '.')
+                    *--d = '0';
                 char* o = out;
                 if (std::signbit(x))
                     *o++ = '-';
-                if (n <= precision) {  // leading zeros: 0.00n
-                    *o++ = '0';
-                    if (precision) {
-                        *o++ = '.';
-                        for (int k = n; k < precision; ++k)
-                            *o++ = '0';
-                        memcpy(o, digits, (size_t)n);
-                        o += n;
-                    }
-                    return o;
-                }
-                memcpy(o, digits, (size_t)(n - precision));
-                o += n - precision;
-                if (precision) {
-                    *o++ = '.';
-                    memcpy(o, digits + n - precision, (size_t)precision);
-                    o += precision;
-                }
-                return o;
+                const size_t len = (size_t)(digits + sizeof digits - d);
+                memcpy(o, d, len);
+                return o + len;
             }
         }
     }

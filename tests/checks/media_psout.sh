@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The psout pictures rendered by ghostscript: every file renders with status
+# 0 and nothing on standard error, its painted box lies inside the declared
+# %%BoundingBox, and pixels at page positions taken from the link and the
+# file's conversion block show what a reader sees: a ring's tube painted on
+# the tube and not in its hole or just outside, the same ring edge-on a
+# band, the shaded triangles brighter on the ridge than near the outline, a
+# uniform texture in its grey, the nearer string breaking the farther one
+# (but not unsorted). Also the crossing marks of torus knots, both passes
+# counting alike and a title with parentheses. The pictures stay in the
+# build tree (tests/psout_pictures) to be looked at.
+. "$(dirname "$0")/media_common.sh"
+need gs ghostscript
+pictures="$build/tests/psout_pictures"
+mkdir -p "$pictures"
+
+# Two rings of radius 4 crossing at (0, +-3.46): the first (component 0) at
+# z = 1 is nearer the viewer than the second at z = -1.
+awk 'BEGIN { for (c = 0; c < 2; c++) { if (c) print ""; for (i = 0; i < 48; i++) {
+  a = i * 3.14159265358979 / 24; printf "%f %f %d\n", (c ? 2 : -2) + 4 * cos(a), 4 * sin(a), c ? -1 : 1 } } }' \
+  >"$top/work/rings.txt"
+# Torus knots winding p times about the z axis, q times through the hole.
+torus() {  # p q file
+  awk -v p="$1" -v q="$2" 'BEGIN { n = 239; for (i = 0; i < n; i++) { s = 2 * 3.14159265358979 * i / n
+    r = 6 + 3 * cos(q * s); printf "%f %f %f\n", r * cos(p * s), r * sin(p * s), 3 * sin(q * s) } }' >"$top/work/$3"
+}
+torus 2 3 t23.txt
+torus 2 5 t25.txt
+torus 3 4 t34.txt
+# An 8 x 8 raw PGM of one grey, 128.
+{ printf 'P5\n# one grey\n8 8\n255\n'; head -c 64 /dev/zero | tr '\0' '\200'; } >"$top/work/grey.pgm"
+
+# Renders one EPS as the reader would and into a pixel map; checks status,
+# standard error and the painted box.
+render() {  # name (without .eps)
+  local eps="$top/work/$1.eps" declared painted
+  [ -s "$eps" ] || { complain "$1.eps not written"; return 1; }
+  cp "$eps" "$pictures/"
+  if ! gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
+      -sOutputFile="$pictures/$1.png" "$eps" >"$top/gs.out" 2>"$top/gs.err" || [ -s "$top/gs.err" ]; then
+    complain "gs fails on $1.eps: $(cat "$top/gs.out" "$top/gs.err")"
+    return 1
+  fi
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=ppmraw -r72 -sOutputFile="$top/$1.ppm" "$eps"
+  declared=$(grep -m1 '^%%BoundingBox:' "$eps" | cut -d' ' -f2-)
+  painted=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox "$eps" 2>&1 | grep -m1 '^%%BoundingBox:' | cut -d' ' -f2-)
+  read -r a b c d <<<"$declared"
+  read -r e f g h <<<"$painted"
+  if [ -n "$painted" ] && { [ "$e" -lt "$a" ] || [ "$f" -lt "$b" ] || [ "$g" -gt "$c" ] || [ "$h" -gt "$d" ]; }; then
+    complain "$1.eps paints $painted outside its box $declared"
+  fi
+}
+
+# Grey level (mean of red, green, blue) at the page position of view point
+# (u, w) of a rendered file: its conversion block and declared box place it.
+grey_at() {  # name u w
+  local eps="$top/work/$1.eps" ppm="$top/$1.ppm" s xo yo llx ury hl wd ht x y
+  s=$(awk '/^\/psScale/ { print $2 }' "$eps")
+  xo=$(awk '/^\/psXoff/ { print $2 }' "$eps")
+  yo=$(awk '/^\/psYoff/ { print $2 }' "$eps")
+  read -r llx _ _ ury <<<"$(grep -m1 '^%%BoundingBox:' "$eps" | cut -d' ' -f2-)"
+  x=$(awk -v s="$s" -v o="$xo" -v u="$2" -v l="$llx" 'BEGIN { printf "%d", s * u + o - l }')
+  y=$(awk -v s="$s" -v o="$yo" -v w="$3" -v t="$ury" 'BEGIN { printf "%d", t - (s * w + o) }')
+  hl=$(head -n 4 "$ppm" | wc -c)
+  read -r wd ht <<<"$(head -n 3 "$ppm" | tail -1)"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$x" -lt "$wd" ] && [ "$y" -lt "$ht" ] || return 0
+  od -An -tu1 -j $((hl + (y * wd + x) * 3)) -N3 "$ppm" | awk '{ printf "%d", ($1 + $2 + $3) / 3 }'
+}
+
+expect_grey() {  # name u w low high what
+  local g
+  g=$(grey_at "$1" "$2" "$3")
+  if [ -z "$g" ] || [ "$g" -lt "$4" ] || [ "$g" -gt "$5" ]; then
+    complain "$1: $6: grey ${g:-none} at ($2, $3), not in $4..$5"
+  fi
+}
+
+output=$(run_quorvane "load ring.txt" "psmode = 2" "pslinewidth = -1" "psout ring2" \
+  "viewmatrix 0 0 1 0 1 0" "psout edge" "viewmatrix 1 0 0 0 1 0" \
+  "psmode = 0" "psout ring0" "psmode = 30" "psoption texture grey.pgm" "psout texture" \
+  "load rings.txt" "psmode = 40" "psout sorted" "pssort = 0" "psout unsorted" "pssort = 1" \
+  "psxing = 1" "load t23.txt" "psout t23" "load t25.txt" "psout t25" "load t34.txt" "psout t34" \
+  "psxing = 2" "psxpos = 20" "psout conway" "psxing = 0" "psxpos = 0" \
+  "load ring.txt" "name \"ring (one)\"" "psoption name" "psout title")
+if grep -q 'number of fragments different' <<<"$output"; then
+  complain "the passes count differently: $output"
+fi
+for name in ring2 edge ring0 texture sorted unsorted t23 t25 t34 conway title; do
+  render "$name" || continue
+done
+
+# A ring of radius 5 and tube radius 0.9 in black patches on white.
+expect_grey ring2 5 0 0 60 "on the tube"
+expect_grey ring2 0 -5 0 60 "on the tube below"
+expect_grey ring2 0 0 200 255 "in the hole"
+expect_grey ring2 4.4 4.4 200 255 "just outside"
+# Edge-on the ring is a band of the tube's width: its middle is painted.
+expect_grey edge 0 0 0 60 "in the band's middle"
+expect_grey edge 0 4 0 60 "in the band"
+expect_grey edge 1.5 0 200 255 "beside the band"
+# Shaded triangles: the ridge faces the viewer, the outline turns away.
+ridge=$(grey_at ring0 5 0)
+rim=$(grey_at ring0 5.85 0)
+if [ -z "$ridge" ] || [ -z "$rim" ] || [ "$ridge" -lt 200 ] || [ "$rim" -ge $((ridge - 60)) ]; then
+  complain "ring0: ridge ${ridge:-none} not brighter than near the outline ${rim:-none}"
+fi
+expect_grey texture 5 0 125 131 "the texture's grey"
+# Three quarters of a core width beside the nearer ring's centre line, on
+# the farther ring's core: the nearer border breaks it when sorted.
+expect_grey sorted -0.338 3.269 200 255 "the farther string broken by the nearer border"
+expect_grey unsorted -0.338 3.269 0 60 "the farther string drawn last, unbroken"
+expect_grey sorted 2 -4 0 60 "a core away from the crossings"
+
+# Crossing marks: q (p - 1) for T(p, q) seen down its axis, all of one sign.
+for c in "t23 3" "t25 5" "t34 8"; do
+  read -r name marks <<<"$c"
+  n=$(grep -c ' crossing  % crossing ' "$top/work/$name.eps")
+  signs=$(grep ' crossing  % crossing ' "$top/work/$name.eps" | awk '{ print $7 }' | sort -u | wc -l)
+  [ "$n" -eq "$marks" ] || complain "$name: $n crossing marks, not $marks"
+  [ "$signs" -eq 1 ] || complain "$name: crossing marks of both signs"
+done
+grep -q '^/crossing {$' "$top/work/conway.eps" || complain "conway.eps: no crossing prologue"
+grep -qF '(ring \(one\)) dup' "$top/work/title.eps" || complain "title.eps: the title string is not escaped"
+
+exit $fail
