@@ -420,7 +420,7 @@ constexpr CommandRow rows[] = {
     safe("viewmatrix", cmd_viewmatrix),
     row("vport", cmd_vport),
     row("velocity", cmd_velocity),
-    row("video", not_built),
+    row("video", cmd_video),
     // w
     safe("while", cmd_do_while),
     row("writhe", cmd_writhe),

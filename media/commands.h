@@ -13,3 +13,4 @@ void cmd_psdl(CommandWords& w);
 void cmd_sound(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);
+void cmd_video(CommandWords& w);
