@@ -272,6 +272,11 @@ void cmd_mf(int code, const char* word1, int kind1, const char* word2, const cha
 {
     if (nbeads < 7)
         return;
+    // A graph's beads have no rings to follow.
+    if (graph_mode || !next_bead || !prev_bead) {
+        print_error("!Not available in graph mode.");
+        return;
+    }
     if (count >= 1)
         code = (kind1 & (WORD_REAL | WORD_INTEGER)) ? code : (unsigned char)word1[0];
     else

@@ -21,7 +21,8 @@ output=$(run_quorvane "load ring.txt" "qmapout bns ring_bns" "load trefoil.txt" 
   "qmapout bns trefoil_bns" "qmapout slabs trefoil_slabs" "load chain.txt" "qmapout slabs chain" \
   "load vertical.txt" "qmapout slabs vertical" "qmapout bns vertical_bns" "load annulus.txt" \
   "qmapout span annulus" "load strips.txt" "qmapout span strips" "qmoption scale 25" \
-  "load trefoil.txt" "qmapout slabs trefoil_scaled")
+  "load trefoil.txt" "qmapout slabs trefoil_scaled" "qmoption scale 10" "load ring.txt" \
+  "qmapout bns ring_again")
 
 check() {  # map, knot, style, scale
   [ -s "$w/$1.map" ] || { complain "no $1.map written"; return; }
@@ -36,6 +37,20 @@ check vertical_bns vertical.txt bns 10
 check annulus annulus.txt span 10
 check strips strips.txt span 10
 check trefoil_scaled trefoil.txt slabs 25
+# Two bns runs differ only in the bead brushes' planes (each turned at random).
+if [ -s "$w/ring_bns.map" ] && [ -s "$w/ring_again.map" ]; then
+  differing=$(diff <(sed 1,3d "$w/ring_bns.map") <(sed 1,3d "$w/ring_again.map") | grep '^[<>]' |
+    awk '{ print $1 }' | sort -u | wc -l)
+  first_bead=$(grep -n func_wall "$w/ring_bns.map" | head -1 | cut -d: -f1)
+  first_change=$(diff <(sed 1,3d "$w/ring_bns.map") <(sed 1,3d "$w/ring_again.map") |
+    sed -n 's/^\([0-9]*\).*/\1/p' | head -1)
+  [ "$differing" -gt 0 ] || complain "two bns runs are the same: beads not turned"
+  [ -n "$first_change" ] && [ $((first_change + 3)) -gt "$first_bead" ] ||
+    complain "two bns runs differ before the bead brushes (line $first_change + 3, beads from $first_bead)"
+  bad=$(diff <(sed 1,3d "$w/ring_bns.map") <(sed 1,3d "$w/ring_again.map") | grep '^[<>]' |
+    grep -v '^[<>]   (' | head -3)
+  [ -z "$bad" ] || complain "two bns runs differ in more than plane lines: $bad"
+fi
 grep -q "QMAP output (48 brushes, 3 entities)" <<<"$output" || complain "ring bns: not 48 brushes"
 if [ "$fail" -ne 0 ]; then
   echo "---- program ----"

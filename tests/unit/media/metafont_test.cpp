@@ -120,6 +120,12 @@ TEST(MetafontCommand, CharacterFormsAndFiles)
     // A mode other than w or a; fewer than 7 beads: nothing written.
     std::string refused = printed_by([&] { cmd_mf(0, "B", WORD_TEXT, font.c_str(), "r", 3); });
     EXPECT_NE(refused.find("file mode must be w or a"), std::string::npos) << refused;
+    // A graph's beads have no rings: refused, nothing written.
+    graph_mode = 1;
+    std::string graph = printed_by([&] { cmd_mf(0, "G", WORD_TEXT, (font + "g").c_str(), "w", 3); });
+    graph_mode = 0;
+    EXPECT_NE(graph.find("Not available in graph mode."), std::string::npos) << graph;
+    EXPECT_EQ(read_file(font + "g.mf"), "");
     make_closed_link({circle_beads(6, 5)});
     std::string none = printed_by([&] { cmd_mf(0, "C", WORD_TEXT, (font + "6").c_str(), "w", 3); });
     EXPECT_EQ(none, "");
