@@ -13,5 +13,6 @@ void cmd_objout(CommandWords& w);
 void cmd_psdl(CommandWords& w);
 void cmd_qmapout(CommandWords& w);
 void cmd_qmoption(CommandWords& w);
+void cmd_sound(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);
