@@ -9,6 +9,7 @@
 
 #include "knot/arena.h"
 #include "knot/view_matrix.h"
+#include "media/brush_map.h"
 #include "render/display.h"
 #include "render/draw.h"
 #include "render/gl_state.h"
@@ -16,6 +17,7 @@
 #include "render/slab_preview.h"
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
+#include "tests/support/test_folder.h"
 #include "view_context.h"
 
 namespace {
@@ -84,6 +86,17 @@ TEST(SlabPreview, ModeQDrawsTheEdgesSlabsAndNothingElse)
     std::cout << "slab pixels " << drawn << " of " << frame.size() << "\n";
     EXPECT_GT(drawn, 0);
     write_picture("slab_preview.png");
+
+    // Preview mode stays on through other exports; a slabs export clears it
+    // and writes its brushes instead of drawing them.
+    TestFolder folder;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qmap_export("414", folder.path("walls").c_str()), 4);
+    EXPECT_EQ(qmap_slab_preview_mode, 1);
+    EXPECT_EQ(qmap_export("slabs", folder.path("slabs").c_str()), 4);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qmap_slab_preview_mode, 0);
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
     twosided_lighting = VIEW_HOME_TWOSIDED;
     reset_lights();
 }
@@ -106,6 +119,7 @@ TEST(SlabPreview, TheAspectSetsTheWidth)
         EXPECT_EQ(!(seen == unpacked(BACKGROUND)), c.on_slab) << seen;
     }
     qmap_slab_aspect = 0.125;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
     twosided_lighting = VIEW_HOME_TWOSIDED;
     reset_lights();
 }
