@@ -5,7 +5,8 @@
 # repeats the first rings and sides; a square's pfdxf holds 144 3DFACEs and
 # its pgdxf 144 closed five-vertex polylines; pdxf's path vertices are
 # qvpath's points; the spun surface's spface, spdxf and spsdl have the
-# counts of its quads and spin steps.
+# counts of its quads and spin steps, and assimp reads spface.dxf and
+# spun-knot.dxf.
 . "$(dirname "$0")/media_common.sh"
 python=$(debian_python)
 "$python" -c 'import ezdxf' 2>/dev/null || { echo "missing ezdxf (Debian package python3-ezdxf)"; exit 1; }
@@ -135,6 +136,16 @@ for b in bad:
     print(b)
 sys.exit(1 if bad else 0)
 PY
+# assimp reads the spun surface's files too (its DXF reader keeps the faces
+# of spface.dxf; a polygon mesh it takes as points and lines).
+if command -v assimp >/dev/null 2>&1; then
+  for file in spface.dxf spun-knot.dxf; do
+    report=$(assimp info "$file" 2>&1) || { complain "assimp fails on $file"; echo "$report"; continue; }
+    grep -qE '^Faces: +[1-9]' <<<"$report" || complain "$file: assimp sees no faces"
+  done
+else
+  complain "missing assimp (Debian package assimp-utils)"
+fi
 if [ "$fail" -ne 0 ]; then
   echo "---- the program printed ----"
   echo "$output"
