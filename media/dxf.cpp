@@ -63,19 +63,25 @@ static bool path_point_due()
     return due;
 }
 
+void put_dxf_vertex(RecordText& r, const Vector& p, int flags)
+{
+    r.put("VERTEX\n  8\n0\n 10\n");
+    r.put_fixed(p.x);
+    r.put("\n 20\n", 5);
+    r.put_fixed(p.y);
+    r.put("\n 30\n", 5);
+    r.put_fixed(p.z);
+    r.put("\n 70\n", 5);
+    r.put_int(flags);
+    r.put("\n  0\n", 5);
+}
+
 void path_end_quad()
 {
     if (!path_point_due())
         return;
-    const Vector& p = surface_quad.c0;
     record.clear();
-    record.put("VERTEX\n  8\n0\n 10\n");
-    record.put_fixed(p.x);
-    record.put("\n 20\n", 5);
-    record.put_fixed(p.y);
-    record.put("\n 30\n", 5);
-    record.put_fixed(p.z);
-    record.put("\n 70\n48\n  0\n");
+    put_dxf_vertex(record, surface_quad.c0, 48);  // a 3D polyline's spline control point
     write_record();
 }
 
@@ -170,13 +176,10 @@ void dxf_polygon_end_quad()
 {
     count_dxf_entity();
     const SurfaceQuad& q = surface_quad;
-    static const char* codes[3] = {"VERTEX\n  8\n0\n 10\n", "\n 20\n", "\n 30\n"};
     record.clear();
     record.put("POLYLINE\n  8\n0\n 66\n1\n 70\n8\n  0\n");
-    for (const Vector* c : {&q.c0, &q.c1, &q.c2, &q.c3, &q.c0}) {
-        put_dxf_coordinates(codes, *c);
-        record.put("\n 70\n32\n  0\n");
-    }
+    for (const Vector* c : {&q.c0, &q.c1, &q.c2, &q.c3, &q.c0})
+        put_dxf_vertex(record, *c, 32);  // a 3D polyline's vertex
     record.put("SEQEND\n  8\n0\n  0\n");
     write_record();
 }

@@ -3,10 +3,16 @@
 #pragma once
 #include "render/export_callbacks.h"
 
+struct RecordText;
+struct Vector;
+
 // Opens name for writing as export_file, starts it with the resource file
 // head (when there is one; a missing head is reported and the file goes on)
 // and gives it the permission bits 644. False when it cannot be opened.
 bool open_dxf_with_head(const char* name, const char* head);
+
+// Appends one VERTEX entity on layer 0 with its flags (group code 70).
+void put_dxf_vertex(RecordText& record, const Vector& p, int flags);
 
 // One DXF record pair list of the tail every mesh and path file ends with.
 constexpr const char* DXF_SEQEND_TAIL = "SEQEND\n  8\n0\n  0\nENDSEC\n  0\nEOF\n";

@@ -132,13 +132,7 @@ static void put_dxf_counts(int m, int n)
 static void put_dxf_mesh_vertex(const Vector& p)
 {
     record.clear();
-    record.put("VERTEX\n  8\n0\n 10\n");
-    record.put_fixed(p.x);
-    record.put("\n 20\n", 5);
-    record.put_fixed(p.y);
-    record.put("\n 30\n", 5);
-    record.put_fixed(p.z);
-    record.put("\n 70\n80\n  0\n");
+    put_dxf_vertex(record, p, 80);  // a polygon mesh's spline control point
     write_record();
 }
 
