@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,9 @@
 
 #include "export_helpers.h"
 #include "knot/arena.h"
+#include "media/dxf.h"
 #include "render/surface.h"
+#include "runtime/paths.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
 
@@ -279,6 +284,48 @@ TEST_F(NurbsTest, NetBoundsAndRefusedAllocations)
     write_sdl_patch_cvs("P");
     write_povray_patches();
     EXPECT_EQ(held.finish(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A DXF head is copied from the resource folder and the file made 644; a
+// missing head is reported and the file still opens, empty.
+TEST_F(NurbsTest, DxfHeadCopiedOrReportedMissing)
+{
+    TestFolder resource, work;
+    ASSERT_FALSE(resource.path().empty());
+    {
+        FILE* head = fopen(resource.path("Head.dxf").c_str(), "w");
+        fputs("  0\nSECTION\n 71\n", head);
+        fclose(head);
+    }
+    char* saved = folders[RESOURCE_FOLDER];
+    std::string folder = resource.path();
+    folders[RESOURCE_FOLDER] = folder.data();
+    struct Case {
+        const char* head;
+        const char* printed;
+        const char* text;
+    } cases[] = {
+        {"Head.dxf", "", "  0\nSECTION\n 71\nmore\n"},
+        {"Missing.dxf", " *** can't find file ", "more\n"},
+    };
+    for (const Case& c : cases) {
+        std::string target = work.path("out.dxf");
+        std::string printed = printed_by([&] {
+            ASSERT_TRUE(open_dxf_with_head(target.c_str(), c.head));
+            fputs("more\n", export_file);
+            close_export_file();
+        });
+        EXPECT_EQ(printed.substr(0, strlen(c.printed)), c.printed) << c.head;
+        EXPECT_EQ(read_file(target), c.text) << c.head;
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << c.head;
+    }
+    folders[RESOURCE_FOLDER] = saved;
 }
 
 }  // namespace
