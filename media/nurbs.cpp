@@ -173,12 +173,9 @@ void write_dxf_bspline_vertices_wrapped(int ufudge, int vfudge)
     put_dxf_counts(rows, columns);
     // Mesh rows are rings: extra rows repeat the first rings, extra columns
     // the first sides, so the wrapped mesh keeps the plain one's order.
-    for (int r = 0; r < rows; ++r) {
-        if (r % 3 == 0)
-            print_percent((double)r * columns, (double)rows * columns);
+    for (int r = 0; r < rows; ++r)
         for (int s = 0; s < columns; ++s)
             put_dxf_mesh_vertex(net.points[(int64_t)wrapped(r, V) * U + wrapped(s, U)]);
-    }
     put_text(DXF_SEQEND_TAIL);
     release_control_vertices();
     print_message_text("-\n");
