@@ -16,5 +16,6 @@ void cmd_povray(CommandWords& w);
 void cmd_psdl(CommandWords& w);
 void cmd_qvpath(CommandWords& w);
 void cmd_sdl(CommandWords& w);
+void cmd_sound(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);
