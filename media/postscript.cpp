@@ -541,8 +541,8 @@ static double stroke_pad(int mode)
                                               std::max({1.0, params.pserase, params.psterase}));
         return widest / 2 + 0.5;
     }
-    if ((mode >= 1 && mode <= 4) || mode == 13 || mode >= 100)
-        return std::max(0.0, params.pslinewidth) / 2 + 0.5;
+    if ((mode >= 1 && mode <= 4) || mode == 13 || mode >= 100)  // mitred outlines: limit 10
+        return 10 * std::max(0.0, params.pslinewidth) / 2 + 0.5;
     return 0.5;
 }
 

@@ -122,4 +122,15 @@ done
 grep -q '^/crossing {$' "$top/work/conway.eps" || complain "conway.eps: no crossing prologue"
 grep -qF '(ring \(one\)) dup' "$top/work/title.eps" || complain "title.eps: the title string is not escaped"
 
+
+# Every other psmode family renders inside its box: triangles with a text,
+# the pattern, stripes, rounded and hollow patches, grey patches, the idea
+# prologue, three-point strings and coloured strings of two radii.
+output=$(run_quorvane "load pair.txt" "psmode = 0" "psout m0 - Q" "psmode = 5" "psout m5" \
+  "psmode = 11" "psout m11" "psmode = 13" "pshollow = 0.5" "psout m13" "pshollow = 0" \
+  "psmode = 3" "psout m3" "psmode = 4" "psout m4" "psmode = 100" "psout m100" \
+  "psmode = 43" "psout m43" "psmode = 45" "vcyl 1 0.4" "psout m45")
+for name in m0 m5 m11 m13 m3 m4 m100 m43 m45; do
+  render "$name"
+done
 exit $fail
