@@ -622,6 +622,8 @@ void write_quad_data(FILE* f)
 
 void write_string_data(FILE* f, int64_t* count, const PsFragment* array)
 {
+    // A mode the definitions refused has no P procedures to call.
+    const bool drawn = params.psmode >= 40 && params.psmode <= 45;
     int64_t piece = 0;
     for (int64_t i = 0; i < *count; ++i) {
         const PsFragment& frag = array[i];
@@ -630,6 +632,8 @@ void write_string_data(FILE* f, int64_t* count, const PsFragment* array)
         if (piece % 10 == 0)
             print_percent((double)(piece + 1), (double)nbeads);
         ++piece;
+        if (!drawn)
+            continue;
         double pts[8];
         string_piece_points(frag.values, frag.values + 2, frag.values + 4, pts);
         write_ps_pair(f, pts[0], pts[1]);
