@@ -13,5 +13,6 @@ void cmd_psdl(CommandWords& w);
 void cmd_psoption(CommandWords& w);
 void cmd_psout(CommandWords& w);
 void cmd_pspattern(CommandWords& w);
+void cmd_sound(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);
