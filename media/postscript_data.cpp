@@ -115,9 +115,14 @@ void write_grey_image(FILE* f, int m, int n, double a, double b, double c)
     grey_samples(f, m, n, a, b, c, nullptr);
 }
 
+static int pattern_m = -1, pattern_n = -1;
+static void pspattern(const char* word);
+
 void write_pattern_image(FILE* f, int m, int n, double a, double b, double c)
 {
-    grey_samples(f, m, n, a, b, c, input_pattern);
+    if (m != pattern_m || n != pattern_n || !input_pattern)  // never read past the pattern
+        pspattern("pass");
+    grey_samples(f, m, n, a, b, c, m == pattern_m && n == pattern_n ? input_pattern : nullptr);
 }
 
 void write_colour_image(FILE* f, int m, int n, double a, double b, double c, double hue)
@@ -214,7 +219,6 @@ int read_texture_image()
 // ---- the input pattern ----
 
 static std::vector<int> pattern;
-static int pattern_m = -1, pattern_n = -1;
 
 static void pspattern(const char* word)
 {
