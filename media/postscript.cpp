@@ -624,8 +624,9 @@ static void write_title(FILE* f)
     fprintf(f, "grestore\n\n");
 }
 
-static void knot_name_messages()
+void knot_name_messages()
 {
+    // The label belonged to a removed option: its numbers are shown, nothing is written.
     if (!knot_name_label)
         return;
     print_message("\n");
