@@ -29,3 +29,13 @@ void broken_postscript_begin_quad();
 void postscript_persp_begin_quad();
 void broken_postscript_persp_begin_quad();
 void postscript_end_quad();
+
+// "NURBS" fills the control-vertex net (media/nurbs.cpp); the path, polyline
+// and face writers write each quad (media/dxf.cpp).
+void nurbs_end_quad();
+void path_end_quad();
+void rawpath_end_quad();
+void dxf_polygon_end_quad();
+void broken_dxf_polygon_end_quad();
+void write_dxf_3dface();
+void broken_dxf_3dface_end_quad();
