@@ -202,7 +202,6 @@ void expect_slot(F slot, F kept, F plain, const Want& want, F wanted, const char
 
 TEST_F(SurfaceTest, EachRowInstallsWhatItNamesAndKeepsTheRest)
 {
-    const Want W = S(unavailable_export_writer);
     const RowCase cases[] = {
         {"normal", G, G, G, G, G, G, G},
         {"nothing", E, E, D, D, E, E, E},
@@ -357,20 +356,17 @@ TEST_F(SurfaceTest, DrawCommandBarsExportNames)
     params.pspersp = 0;
 }
 
-TEST_F(SurfaceTest, ExportWithoutWriterSaysSoOncePerSelection)
+TEST_F(SurfaceTest, ThePostScriptRowsCollectQuadsSilentlyAndDrawNothing)
 {
-    select_quietly("postscript");
-    testing::internal::CaptureStdout();
-    emit_quad();
-    emit_quad();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `postscript' is not available in this build\n");
-    EXPECT_EQ(count_recorded(Primitive::vertex), 0) << "nothing is drawn";
-    select_quietly("broken-postscript");
-    testing::internal::CaptureStdout();
-    emit_quad();
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `broken-postscript' is not available in this build\n");
+    for (const char* name : {"postscript", "broken-postscript"}) {
+        select_quietly(name);
+        testing::internal::CaptureStdout();
+        emit_quad();
+        emit_quad();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "") << name;
+        EXPECT_EQ(count_recorded(Primitive::vertex), 0) << name << ": nothing is drawn";
+    }
 }
 
 TEST_F(SurfaceTest, BrokenFlagFollowsTheRowInForce)
