@@ -74,6 +74,20 @@ inline std::vector<std::string> text_lines(const std::string& text)
     return lines;
 }
 
+// What write(file) writes into a stream, as text.
+template <class F>
+std::string written_by(F write)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&text, &size);
+    write(file);
+    fclose(file);
+    std::string out(text, size);
+    free(text);
+    return out;
+}
+
 inline bool file_exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;

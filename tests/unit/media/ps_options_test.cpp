@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "export_helpers.h"
 #include "knot/arena.h"
 #include "media/ps_options.h"
 #include "render/extras_draw.h"
@@ -19,19 +20,6 @@
 #include "tests/support/test_links.h"
 
 namespace {
-
-template <class F>
-std::string written_by(F f)
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&text, &size);
-    f(file);
-    fclose(file);
-    std::string out(text, size);
-    free(text);
-    return out;
-}
 
 class PsOptions : public testing::Test {
 protected:
