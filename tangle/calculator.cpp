@@ -430,6 +430,35 @@ void tangle_stack_print()
 
 // ---- the evaluator ----
 
+// Beads the tangle p/q takes: its terms' integer tangles and two more per
+// product.
+static long long fraction_beads(int p, int q)
+{
+    int terms[FRACTION_TERMS];
+    int n = q == 0 ? 0 : FractionExpand(p, q, terms);
+    if (n == 0)
+        return 8;
+    long long beads = 2LL * (n - 1);
+    for (int k = 0; k < n; ++k)
+        beads += terms[k] == 0 ? 8 : 8 + 6 * (std::llabs((long long)terms[k]) - 1);
+    return beads;
+}
+
+// The fraction's string is run silenced, so it is measured before it runs:
+// a term refused half-way would leave a wrong tangle without a word.
+static void apply_fraction(int p, int q)
+{
+    char* text = rational_to_tcalc_string(p, q);
+    if (!text)
+        return;
+    if (tangle_room(fraction_beads(p, q))) {
+        tangle_calc_run_quiet(text);
+        if (params.verbose >= 2)
+            print_message("(%d/%d) --> %s\n", p, q, text);
+    }
+    delete[] text;
+}
+
 void tangle_make_fraction(int p, int q)
 {
     if (p == INT_MIN || q == INT_MIN) {
@@ -440,13 +469,7 @@ void tangle_make_fraction(int p, int q)
         p = -p;
         q = -q;
     }
-    char* text = rational_to_tcalc_string(p, q);
-    if (!text)
-        return;
-    tangle_calc_run_quiet(text);
-    if (params.verbose >= 2)
-        print_message("(%d/%d) --> %s\n", p, q, text);
-    delete[] text;
+    apply_fraction(p, q);
 }
 
 static void number_mode_character(int c)
@@ -465,13 +488,7 @@ static void number_mode_character(int c)
         }
         int q = std::abs(d);
         int p = d < 0 ? -m.numerator : m.numerator;
-        char* text = rational_to_tcalc_string(p, q);
-        if (!text)
-            return;
-        tangle_calc_run_quiet(text);
-        if (params.verbose >= 2)
-            print_message("(%d/%d) --> %s\n", p, q, text);
-        delete[] text;
+        apply_fraction(p, q);
     } else if (c == '-') {
         m.sign = -1;
     } else if (c == '/') {
@@ -626,16 +643,20 @@ static void apply_operator(int c)
         tangle_stack_rotate(c);
         break;
     case 'o':
-        tangle_combine_stack();
+        if (tangle_room(2LL * ntangles))
+            tangle_combine_stack();
         break;
     case '`':
         duplicate_missing = 1;
         break;
+    // Composite operators run silenced: their room is measured first.
     case '$':
-        tangle_calc_run_quiet("3@!z#@");
+        if (tangle_room(40))
+            tangle_calc_run_quiet("3@!z#@");
         break;
     case '|':
-        tangle_calc_run_quiet("2@!z#@");
+        if (tangle_room(28))
+            tangle_calc_run_quiet("2@!z#@");
         break;
     case 'N':
         tangle_close_numerator(top);
