@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,38 @@ TEST(TangleStack, SavedLinkKeepsItsDeterminant)
     LinkInvariants v = link_invariants(saved_link(file));
     EXPECT_EQ(v.determinant, 13);
     EXPECT_EQ(v.components, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Each row of the shipped fraction tables names a catalogue knot whose
+// determinant is |p|, and with as many components as N(p/q) has.
+TEST(ConwayFractionTables, RowsMatchTheirCatalogueKnots)
+{
+    start_calculator();
+    for (const char* table : {"ConwayFractions.txt", "ConwayFractionsLinks.txt"}) {
+        std::ifstream in(std::string(QV_SOURCE_TREE) + "/resources/resource/" + table);
+        ASSERT_TRUE(in) << table;
+        int count = 0;
+        in >> count;
+        int rows = 0;
+        std::string name;
+        int p, q;
+        while (in >> name >> p >> q) {
+            SCOPED_TRACE(name);
+            rows++;
+            std::string file = name.substr(0, name.find_first_of("^*"));
+            std::vector<Polygon> link = saved_link(std::string(QV_BUILD_HOME) + "/basic/" + file);
+            ASSERT_FALSE(link.empty());
+            LinkInvariants v = link_invariants(link);
+            EXPECT_EQ(v.determinant, std::abs(p));
+            EXPECT_EQ(v.components, p % 2 ? 1 : 2);
+            EXPECT_EQ(run(fraction(p, q)).determinant, std::abs(p));
+        }
+        EXPECT_EQ(rows, count) << table;
+    }
 }
 
 }  // namespace
