@@ -60,6 +60,14 @@ static int install(int n)
 
 // ---- elementary tangles ----
 
+// Links the strand from, a, b, to.
+static void link_strand(TangleBead* from, TangleBead* a, TangleBead* b, TangleBead* to)
+{
+    tangle_link_beads(from, a);
+    tangle_link_beads(a, b);
+    tangle_link_beads(b, to);
+}
+
 Tangle* tangle_make_basic(int kind)
 {
     if (!tangle_room(8))
@@ -112,12 +120,8 @@ void tangle_twist_right(Tangle* t)
     TangleBead* u = tangle_bead_at(t, x + 2 * s, 2 * s, 0);
     TangleBead* ne = tangle_bead_at(t, x + 3 * s, 3 * s, 0);
     p->lowered = q->lowered = 1;
-    tangle_link_beads(t->end_ne, p);
-    tangle_link_beads(p, q);
-    tangle_link_beads(q, se);
-    tangle_link_beads(t->end_se, r);
-    tangle_link_beads(r, u);
-    tangle_link_beads(u, ne);
+    link_strand(t->end_ne, p, q, se);
+    link_strand(t->end_se, r, u, ne);
     t->end_ne = ne;
     t->end_se = se;
 }
@@ -248,12 +252,8 @@ void tangle_twist_bottom(int c, Tangle* t)
         b->position.z = zlow;
         b->lowered = 1;
     }
-    tangle_link_beads(t->end_sw, p1);
-    tangle_link_beads(p1, p4);
-    tangle_link_beads(p4, new_se);
-    tangle_link_beads(t->end_se, p2);
-    tangle_link_beads(p2, p3);
-    tangle_link_beads(p3, new_sw);
+    link_strand(t->end_sw, p1, p4, new_se);
+    link_strand(t->end_se, p2, p3, new_sw);
     t->end_sw = new_sw;
     t->end_se = new_se;
     t->bbox_valid = 0;
@@ -278,12 +278,8 @@ void tangle_close_numerator(Tangle* t)
     TangleBead* a_ne = tangle_bead_at(t, ne.x, ne.y + rise, zhigh);
     TangleBead* b_se = tangle_bead_at(t, se.x, se.y - rise, zhigh);
     TangleBead* b_sw = tangle_bead_at(t, sw.x, sw.y - rise, zhigh);
-    tangle_link_beads(t->end_nw, a_nw);
-    tangle_link_beads(a_nw, a_ne);
-    tangle_link_beads(a_ne, t->end_ne);
-    tangle_link_beads(t->end_sw, b_sw);
-    tangle_link_beads(b_sw, b_se);
-    tangle_link_beads(b_se, t->end_se);
+    link_strand(t->end_nw, a_nw, a_ne, t->end_ne);
+    link_strand(t->end_sw, b_sw, b_se, t->end_se);
 }
 
 // ---- two-tangle operations ----

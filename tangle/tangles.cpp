@@ -178,16 +178,14 @@ static bool is_end(const Tangle* t, const TangleBead* b)
     return b == t->end_nw || b == t->end_ne || b == t->end_se || b == t->end_sw;
 }
 
-// Copies the strand from the end `from` (of t) until another end of t,
-// linking the copies after `start` (a copy in d); returns the end reached.
-static TangleBead* copy_strand(TanglePtr t, TanglePtr d, TangleBead* from, TangleBead* start,
-                               int budget)
+// Copies the beads from `bead` on (stepping away from `previous`) while
+// they wait to be copied and are no end of t, each linked to the copy
+// before; gives the bead the walk stopped at and leaves `copy` at the last.
+static TangleBead* copy_walk(TanglePtr t, TanglePtr d, TangleBead*& copy, TangleBead* previous,
+                             TangleBead* bead, int budget)
 {
-    TangleBead* previous = from;
-    TangleBead* bead = from->neighbour1 ? from->neighbour1 : from->neighbour2;
-    TangleBead* copy = start;
-    // The budget guards against strands that never reach an end.
-    while (bead && !is_end(t, bead) && budget-- > 0) {
+    // The budget guards against walks that never end.
+    while (bead && bead->mark && !is_end(t, bead) && budget-- > 0) {
         TangleBead* c = template_bead_copy(d, bead);
         tangle_link_beads(copy, c);
         copy = c;
@@ -195,6 +193,17 @@ static TangleBead* copy_strand(TanglePtr t, TanglePtr d, TangleBead* from, Tangl
         previous = bead;
         bead = next;
     }
+    return bead;
+}
+
+// Copies the strand from the end `from` of t to another end, linked from
+// the copy `start` of `from`; gives the end of t reached.
+static TangleBead* copy_strand(TanglePtr t, TanglePtr d, TangleBead* from, TangleBead* start,
+                               int budget)
+{
+    TangleBead* copy = start;
+    TangleBead* first = from->neighbour1 ? from->neighbour1 : from->neighbour2;
+    TangleBead* bead = copy_walk(t, d, copy, from, first, budget);
     if (bead && is_end(t, bead)) {
         TangleBead* end = bead == t->end_nw   ? d->end_nw
                           : bead == t->end_ne ? d->end_ne
@@ -236,17 +245,7 @@ void tangle_duplicate()
             continue;
         TangleBead* ring = template_bead_copy(d, first);
         TangleBead* copy = ring;
-        TangleBead* previous = first;
-        TangleBead* bead = first->neighbour1;
-        int budget = size;
-        while (bead && bead != first && bead->mark && budget-- > 0) {
-            TangleBead* c = template_bead_copy(d, bead);
-            tangle_link_beads(copy, c);
-            copy = c;
-            TangleBead* next = other_neighbour(bead, previous);
-            previous = bead;
-            bead = next;
-        }
+        TangleBead* bead = copy_walk(t, d, copy, first, first->neighbour1, size);
         if (bead == first && copy != ring)
             tangle_link_beads(copy, ring);
     }

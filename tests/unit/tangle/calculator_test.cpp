@@ -11,6 +11,7 @@
 
 #include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
+#include "tests/unit/tangle/said.h"
 #include "tests/unit/tangle/link_invariants.h"
 
 #include "knot/arena.h"
@@ -21,21 +22,6 @@
 #include "tangle/tangles.h"
 
 namespace {
-
-// Messages and complaints together: complaints go to standard error.
-template <class F>
-std::string said_by(F f)
-{
-    testing::internal::CaptureStderr();
-    std::string out = printed_by(f);
-    return out + testing::internal::GetCapturedStderr();
-}
-
-// A complaint as it is shown.
-std::string shown(const std::string& error)
-{
-    return " *** " + error.substr(error[0] == '!' ? 1 : 0);
-}
 
 void start_calculator()
 {

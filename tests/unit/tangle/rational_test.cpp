@@ -10,26 +10,12 @@
 
 #include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
+#include "tests/unit/tangle/said.h"
 
 #include "runtime/parameters.h"
 #include "tangle/rational.h"
 
 namespace {
-
-// Messages and complaints together: complaints go to standard error.
-template <class F>
-std::string said_by(F f)
-{
-    testing::internal::CaptureStderr();
-    std::string out = printed_by(f);
-    return out + testing::internal::GetCapturedStderr();
-}
-
-// A complaint as it is shown.
-std::string shown(const std::string& error)
-{
-    return " *** " + error.substr(error[0] == '!' ? 1 : 0);
-}
 
 std::vector<int> expand(int a, int b)
 {
