@@ -296,3 +296,113 @@ TEST(ConwayFractionTables, RowsMatchTheirCatalogueKnots)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TangleStack, InstallationRefusals)
+{
+    start_calculator();
+    struct Case {
+        const char* setup;
+        int n;
+        const char* complaint;
+    } cases[] = {
+        {"", 1, "!no tangles on tangle stack\n"},
+        {"0,", 2, "!too few tangles to perform operation"},
+    };
+    for (const Case& c : cases) {
+        said_by([&] { tangle_calc_run(c.setup, 1); });
+        int before = ntangles;
+        std::string out = said_by([&] { EXPECT_EQ(tangle_install(c.n), 0); });
+        EXPECT_NE(out.find(shown(c.complaint)), std::string::npos) << out;
+        EXPECT_EQ(ntangles, before);
+    }
+    std::string out = said_by([] { EXPECT_EQ(mark_beads_in_tangles(tangle_stack_top, 3), 0); });
+    EXPECT_NE(out.find(shown("!mark_beads_in_tangles (): null TanglePtr")), std::string::npos);
+    for (TangleBead* b = tangle_stack_top->head; b; b = b->next)
+        b->mark = 0;
+    out = said_by([] { EXPECT_EQ(find_first_marked_bead_in_tangles(tangle_stack_top, 3), nullptr); });
+    EXPECT_NE(out.find(shown("!find_first_marked_bead_in_tangles (): null TanglePtr")), std::string::npos);
+    // More strands than the component table holds.
+    int saved = maxcomps;
+    maxcomps = 2;
+    out = said_by([] { EXPECT_EQ(tangle_install(1), 0); });
+    maxcomps = saved;
+    EXPECT_NE(out.find(shown("!too many strands (2) in tangle")), std::string::npos) << out;
+    EXPECT_EQ(ntangles, 1);
+    tangle_pop();
+}
+
+// A bead linked to nothing is reported and left out; the rest installs.
+TEST(TangleStack, LoneBeadsAreSkipped)
+{
+    start_calculator();
+    said_by([] { tangle_calc_run("1,", 1); });
+    TangleBead* lone = tangle_bead_at(tangle_stack_top, 5, 5, 0);
+    EXPECT_EQ(said_by([&] { EXPECT_EQ(find_strand_end(lone), nullptr); }),
+              shown("!Bead has no neighbours!") + "\n");
+    std::string out = said_by([] { EXPECT_EQ(tangle_install(1), 1); });
+    EXPECT_NE(out.find(shown("!Bead has no neighbours!")), std::string::npos);
+    EXPECT_EQ(nbeads, 8);
+    EXPECT_EQ(ncomps, 2);
+    EXPECT_EQ(ntangles, 0);
+}
+
+TEST(TangleStack, StrandEnds)
+{
+    start_calculator();
+    said_by([] { tangle_calc_run("ii#,", 1); });
+    Tangle* t = tangle_stack_top;
+    // From an end, from inside a strand, and on the ring.
+    EXPECT_EQ(find_strand_end(t->end_nw), t->end_nw);
+    TangleBead* inner = t->end_ne->neighbour1;
+    TangleBead* end = find_strand_end(inner);
+    EXPECT_TRUE(end == t->end_ne || end == t->end_se);
+    for (TangleBead* b = t->head; b; b = b->next)
+        if (b->neighbour1 && b->neighbour2 && find_strand_end(b) == b) {
+            EXPECT_NE(b, t->end_nw);
+            tangle_pop();
+            return;
+        }
+    ADD_FAILURE() << "no ring found";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TangleCalculator, PaddingAndFractionsOfOtherModules)
+{
+    start_calculator();
+    auto beads_of = [](const char* s) {
+        said_by([&] { tangle_calc_run(s, 1); });
+        int n = tangle_bead_count(tangle_stack_top);
+        tangle_pop();
+        return n;
+    };
+    int plain = beads_of("22*1#,");
+    tangle_padding = 1;
+    EXPECT_EQ(beads_of("22*1#,"), plain + 4);  // both sums pad their lower right side
+    EXPECT_EQ(beads_of("11#,"), 16);  // equal heights: nothing to pad
+    tangle_padding = 0;
+
+    params.verbose = 2;
+    std::string out = said_by([] {
+        tangle_calc_load_parameters();
+        tangle_make_fraction(5, -2);
+    });
+    params.verbose = 0;
+    EXPECT_EQ(out, "(-5/2) --> 11*2*z\n");
+    ASSERT_EQ(ntangles, 1);
+    said_by([] { tangle_calc_run("N", 1); });
+    EXPECT_EQ(link_invariants(arena_link()).determinant, 5);
+    out = said_by([] { tangle_make_fraction(0, 0); });
+    EXPECT_EQ(ntangles, 0);
+    tangle_make_integer(-4);
+    said_by([] { tangle_calc_run("N", 1); });
+    LinkInvariants v = link_invariants(arena_link());
+    EXPECT_EQ(v.determinant, 4);
+    EXPECT_EQ(v.components, 2);
+}
+
+}  // namespace
