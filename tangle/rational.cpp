@@ -132,6 +132,7 @@ int Nxings(int p, int q)
 // ---- binary fraction lists ----
 
 static FractionList lists[3];
+FractionList* dozo_target = nullptr;
 
 FractionList* fraction_list(int which)
 {
@@ -263,6 +264,12 @@ int conway_table_load()
         char name[102];
         int p, q;
         if (!read_table_line(file, line, sizeof line) || sscanf(line, "%101s%d%d", name, &p, &q) != 3) {
+            print_error("!line #%d contains anomolous information of a disturbing sort!", read + 2);
+            break;
+        }
+        // The names are loaded as catalogue files: plain characters only.
+        if (strspn(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.^*+-") !=
+            strlen(name)) {
             print_error("!line #%d contains anomolous information of a disturbing sort!", read + 2);
             break;
         }

@@ -22,6 +22,8 @@ struct FractionList {
 };
 // The lists of Welkarn: distance 1, f1/g1 and f2/g2; made empty on first use.
 FractionList* fraction_list(int which);
+// The list the last dozo run was asked to fill; none before.
+extern FractionList* dozo_target;
 void fraction_list_clear(FractionList* list);
 void tsolver_read_fractions(const char* name, int n, FractionList* list);
 

@@ -174,6 +174,10 @@ TEST(ConwayTables, EntriesMarksAndRefusals)
     EXPECT_NE(out.find(shown("!line #3 contains anomolous information of a disturbing sort!")), std::string::npos)
         << out;
     EXPECT_EQ(conway_tables[0].count, 0);
+    out = load("2\n3_1 3 1\n../4_1 5 2\n");  // a name that would leave the catalogue
+    EXPECT_NE(out.find(shown("!line #3 contains anomolous information of a disturbing sort!")), std::string::npos)
+        << out;
+    EXPECT_EQ(conway_tables[0].count, 0);
     EXPECT_EQ(conway_table_find(3, 1), nullptr);
     std::string big = "10220\n";
     for (int k = 0; k < 10220; ++k)
