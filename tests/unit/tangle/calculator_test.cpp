@@ -290,6 +290,22 @@ TEST(ConwayFractionTables, RowsMatchTheirCatalogueKnots)
             EXPECT_EQ(v.determinant, std::abs(p));
             EXPECT_EQ(v.components, p % 2 ? 1 : 2);
             EXPECT_EQ(run(fraction(p, q)).determinant, std::abs(p));
+            // The mark "^" says the catalogue holds the mirror of N(p/q).
+            // Links are compared in both relative orientations.
+            Laurent calc = normalised_bracket(arena_link());
+            std::vector<Laurent> catalogue = {normalised_bracket(link)};
+            if (link.size() == 2) {
+                std::reverse(link[1].begin(), link[1].end());
+                catalogue.push_back(normalised_bracket(link));
+            }
+            bool same = false, mirror = false;
+            for (const Laurent& f : catalogue) {
+                same = same || f == calc;
+                mirror = mirror || f == mirrored(calc);
+            }
+            bool marked = name.find_first_of("^*") != std::string::npos;
+            EXPECT_TRUE(same || mirror);
+            EXPECT_EQ(marked, mirror && !same) << (mirror && !same ? "mirror" : "same");
         }
         EXPECT_EQ(rows, count) << table;
     }
@@ -403,6 +419,31 @@ TEST(TangleCalculator, PaddingAndFractionsOfOtherModules)
     LinkInvariants v = link_invariants(arena_link());
     EXPECT_EQ(v.determinant, 4);
     EXPECT_EQ(v.components, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The bracket's normalisation holds across diagrams: the unknot with one
+// crossing gives 1, the trefoil's two pictures agree, and the mirror flips.
+TEST(TestSideInvariants, NormalisedBracket)
+{
+    start_calculator();
+    auto f = [](const char* s) {
+        said_by([&] { tangle_calc_run(s, 1); });
+        return normalised_bracket(arena_link());
+    };
+    EXPECT_EQ(f("1"), (Laurent{{0, 1}}));
+    EXPECT_EQ(f("(-1)"), (Laurent{{0, 1}}));
+    EXPECT_EQ(f("i"), (Laurent{{0, 1}}));
+    Laurent trefoil = f("3");
+    EXPECT_EQ(f("21#"), trefoil);
+    EXPECT_EQ(f("(3/1)"), trefoil);
+    EXPECT_EQ(f("3Z"), mirrored(trefoil));
+    EXPECT_NE(trefoil, mirrored(trefoil));
+    Laurent figure_eight = f("22*");
+    EXPECT_EQ(figure_eight, mirrored(figure_eight));
 }
 
 }  // namespace

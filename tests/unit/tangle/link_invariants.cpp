@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "knot/arena.h"
 #include "knot/load_save.h"
@@ -121,10 +122,10 @@ std::vector<bool> arena_open()
     return open;
 }
 
-LinkInvariants link_invariants(const std::vector<Polygon>& link, const std::vector<bool>& open)
+namespace {
+
+std::vector<Crossing> find_crossings(const std::vector<Polygon>& link, const std::vector<bool>& open)
 {
-    LinkInvariants result;
-    result.components = (int)link.size();
     std::vector<std::vector<Point2>> p(link.size());
     for (size_t c = 0; c < link.size(); ++c)
         for (const Vector& v : link[c])
@@ -165,6 +166,16 @@ LinkInvariants link_invariants(const std::vector<Polygon>& link, const std::vect
                     x.sign = ox * uy - oy * ux > 0 ? 1 : -1;
                     crossings.push_back(x);
                 }
+    return crossings;
+}
+
+}  // namespace
+
+LinkInvariants link_invariants(const std::vector<Polygon>& link, const std::vector<bool>& open)
+{
+    LinkInvariants result;
+    result.components = (int)link.size();
+    std::vector<Crossing> crossings = find_crossings(link, open);
     int n = (int)crossings.size();
     result.crossings = n;
     if (link.size() >= 2) {
@@ -178,7 +189,7 @@ LinkInvariants link_invariants(const std::vector<Polygon>& link, const std::vect
     std::vector<int> arc_before(n), arc_after(n);
     int arcs = 0;
     bool free_component = false;
-    for (int c = 0; c < (int)p.size(); ++c) {
+    for (int c = 0; c < (int)link.size(); ++c) {
         std::vector<Event> unders;
         for (int k = 0; k < n; ++k)
             if (crossings[k].under_comp == c)
@@ -237,4 +248,110 @@ LinkInvariants link_invariants(const std::vector<Polygon>& link, const std::vect
             minor[r][c] = m[r][c];
     result.determinant = small_abs_determinant(minor);
     return result;
+}
+
+Laurent mirrored(const Laurent& f)
+{
+    Laurent m;
+    for (const auto& [power, c] : f)
+        m[-power] = c;
+    return m;
+}
+
+namespace {
+
+int find_root(std::vector<int>& parent, int x)
+{
+    while (parent[x] != x)
+        x = parent[x] = parent[parent[x]];
+    return x;
+}
+
+void add_term(Laurent& f, int power, long long c)
+{
+    if ((f[power] += c) == 0)
+        f.erase(power);
+}
+
+Laurent multiply(const Laurent& a, const Laurent& b)
+{
+    Laurent r;
+    for (const auto& [p, c] : a)
+        for (const auto& [q, d] : b)
+            add_term(r, p + q, c * d);
+    return r;
+}
+
+}  // namespace
+
+Laurent normalised_bracket(const std::vector<Polygon>& link)
+{
+    std::vector<Crossing> x = find_crossings(link, {});
+    int n = (int)x.size();
+    // Half-edges 4k + 0..3: over in, over out, under in, under out.
+    std::vector<std::pair<int, int>> diagram;
+    int free_loops = 0, writhe = 0;
+    for (int c = 0; c < (int)link.size(); ++c) {
+        std::vector<std::pair<double, int>> passes;  // where, and the half-edge coming in
+        for (int k = 0; k < n; ++k) {
+            if (x[k].over_comp == c)
+                passes.push_back({x[k].over_edge + x[k].over_t, 4 * k});
+            if (x[k].under_comp == c)
+                passes.push_back({x[k].under_edge + x[k].under_t, 4 * k + 2});
+        }
+        if (passes.empty()) {
+            free_loops++;
+            continue;
+        }
+        std::sort(passes.begin(), passes.end());
+        for (size_t i = 0; i < passes.size(); ++i)
+            diagram.push_back({passes[i].second + 1, passes[(i + 1) % passes.size()].second});
+    }
+    for (const Crossing& k : x)
+        writhe += k.sign;
+    Laurent bracket;
+    for (long state = 0; state < (1L << n); ++state) {
+        std::vector<int> parent(4 * n);
+        for (int i = 0; i < 4 * n; ++i)
+            parent[i] = i;
+        auto join = [&](int a, int b) { parent[find_root(parent, a)] = find_root(parent, b); };
+        for (const auto& [a, b] : diagram)
+            join(a, b);
+        int a_count = 0;
+        for (int k = 0; k < n; ++k) {
+            int oi = 4 * k, oo = oi + 1, ui = oi + 2, uo = oi + 3;
+            bool smooth_a = !(state >> k & 1);
+            a_count += smooth_a;
+            // Counter-clockwise about the crossing: oo, uo, oi, ui when the
+            // under strand turns left of the over strand, else oo, ui, oi, uo.
+            if (x[k].sign > 0) {
+                if (smooth_a) {
+                    join(uo, oi);
+                    join(ui, oo);
+                } else {
+                    join(oo, uo);
+                    join(oi, ui);
+                }
+            } else {
+                if (smooth_a) {
+                    join(ui, oi);
+                    join(uo, oo);
+                } else {
+                    join(oo, ui);
+                    join(oi, uo);
+                }
+            }
+        }
+        int loops = free_loops;
+        for (int i = 0; i < 4 * n; ++i)
+            loops += find_root(parent, i) == i;
+        // A^(a - b) d^(loops - 1), d = -A^2 - A^-2.
+        Laurent term{{a_count - (n - a_count), 1}};
+        for (int l = 1; l < loops; ++l)
+            term = multiply(term, Laurent{{2, -1}, {-2, -1}});
+        for (const auto& [p, c] : term)
+            add_term(bracket, p, c);
+    }
+    Laurent factor{{-3 * writhe, (writhe % 2) ? -1 : 1}};
+    return multiply(bracket, factor);
 }

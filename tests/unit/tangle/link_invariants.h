@@ -3,6 +3,7 @@
 // determinant (from the colouring matrix), the components and the linking
 // numbers.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,11 @@ std::vector<Polygon> saved_link(const std::string& file);
 // Open components (open[c] set) have no closing edge; their determinant
 // means nothing, their crossings do.
 LinkInvariants link_invariants(const std::vector<Polygon>& link, const std::vector<bool>& open = {});
+// The bracket normalised by the writhe, (-A^3)^-w <K>, as powers of A and
+// their coefficients: an invariant of oriented links that tells a knot
+// from its mirror (A to 1/A).
+using Laurent = std::map<int, long long>;
+Laurent normalised_bracket(const std::vector<Polygon>& link);
+Laurent mirrored(const Laurent& f);
 // Whether each component of the arena is open.
 std::vector<bool> arena_open();
