@@ -394,22 +394,17 @@ void tangle_cube()
             t[i]->bbox_valid = 0;
         }
     print_message("Done.\n");
-    auto nw = [&](int i) { return t[i]->end_nw; };
-    auto ne = [&](int i) { return t[i]->end_ne; };
-    auto se = [&](int i) { return t[i]->end_se; };
-    auto sw = [&](int i) { return t[i]->end_sw; };
-    tangle_link_beads(nw(0), sw(5));
-    tangle_link_beads(ne(0), se(2));
-    tangle_link_beads(se(0), ne(4));
-    tangle_link_beads(sw(0), nw(3));
-    tangle_link_beads(nw(1), sw(4));
-    tangle_link_beads(ne(1), se(3));
-    tangle_link_beads(se(1), ne(5));
-    tangle_link_beads(sw(1), nw(2));
-    tangle_link_beads(ne(2), se(4));
-    tangle_link_beads(sw(2), nw(5));
-    tangle_link_beads(ne(3), se(5));
-    tangle_link_beads(sw(3), nw(4));
+    // The twelve cube edges: tangle and corner at each end (corners NW, NE,
+    // SE, SW as 0..3).
+    static const int edges[12][4] = {{0, 0, 5, 3}, {0, 1, 2, 2}, {0, 2, 4, 1}, {0, 3, 3, 0},
+                                     {1, 0, 4, 3}, {1, 1, 3, 2}, {1, 2, 5, 1}, {1, 3, 2, 0},
+                                     {2, 1, 4, 2}, {2, 3, 5, 0}, {3, 1, 5, 2}, {3, 3, 4, 0}};
+    auto corner = [&](int i, int k) {
+        TangleBead* ends[4] = {t[i]->end_nw, t[i]->end_ne, t[i]->end_se, t[i]->end_sw};
+        return ends[k];
+    };
+    for (const auto& e : edges)
+        tangle_link_beads(corner(e[0], e[1]), corner(e[2], e[3]));
 }
 
 // ---- the listing ----

@@ -263,9 +263,6 @@ TEST(TangleStack, SavedLinkKeepsItsDeterminant)
     EXPECT_EQ(v.components, 1);
 }
 
-}  // namespace
-
-namespace {
 
 // Each row of the shipped fraction tables names a catalogue knot whose
 // determinant is |p|, and with as many components as N(p/q) has.
@@ -311,9 +308,6 @@ TEST(ConwayFractionTables, RowsMatchTheirCatalogueKnots)
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TangleStack, InstallationRefusals)
 {
@@ -383,9 +377,6 @@ TEST(TangleStack, StrandEnds)
     ADD_FAILURE() << "no ring found";
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TangleCalculator, PaddingAndFractionsOfOtherModules)
 {
@@ -421,9 +412,6 @@ TEST(TangleCalculator, PaddingAndFractionsOfOtherModules)
     EXPECT_EQ(v.components, 2);
 }
 
-}  // namespace
-
-namespace {
 
 // The bracket's normalisation holds across diagrams: the unknot with one
 // crossing gives 1, the trefoil's two pictures agree, and the mirror flips.

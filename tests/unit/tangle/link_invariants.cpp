@@ -323,23 +323,16 @@ Laurent normalised_bracket(const std::vector<Polygon>& link)
             bool smooth_a = !(state >> k & 1);
             a_count += smooth_a;
             // Counter-clockwise about the crossing: oo, uo, oi, ui when the
-            // under strand turns left of the over strand, else oo, ui, oi, uo.
-            if (x[k].sign > 0) {
-                if (smooth_a) {
-                    join(uo, oi);
-                    join(ui, oo);
-                } else {
-                    join(oo, uo);
-                    join(oi, ui);
-                }
+            // under strand turns left of the over strand, else oo, ui, oi, uo;
+            // A joins the ends around the B corners, B those around the A.
+            int turn_left[4] = {oo, uo, oi, ui}, turn_right[4] = {oo, ui, oi, uo};
+            const int* h = x[k].sign > 0 ? turn_left : turn_right;
+            if (smooth_a) {
+                join(h[1], h[2]);
+                join(h[3], h[0]);
             } else {
-                if (smooth_a) {
-                    join(ui, oi);
-                    join(uo, oo);
-                } else {
-                    join(oo, ui);
-                    join(oi, uo);
-                }
+                join(h[0], h[1]);
+                join(h[2], h[3]);
             }
         }
         int loops = free_loops;
