@@ -541,8 +541,8 @@ static double stroke_pad(int mode)
                                               std::max({1.0, params.pserase, params.psterase}));
         return widest / 2 + 0.5;
     }
-    if ((mode >= 1 && mode <= 4) || mode == 13 || mode >= 100)
-        return std::max(0.0, params.pslinewidth) / 2 + 0.5;
+    if ((mode >= 1 && mode <= 4) || mode == 13 || mode >= 100)  // mitred outlines: limit 10
+        return 10 * std::max(0.0, params.pslinewidth) / 2 + 0.5;
     return 0.5;
 }
 
@@ -624,8 +624,9 @@ static void write_title(FILE* f)
     fprintf(f, "grestore\n\n");
 }
 
-static void knot_name_messages()
+void knot_name_messages()
 {
+    // The label belonged to a removed option: its numbers are shown, nothing is written.
     if (!knot_name_label)
         return;
     print_message("\n");

@@ -115,6 +115,8 @@ bool write_mark_line(FILE* f, const PsFragment& frag);
 void write_quad_line(FILE* f, const PsFragment& frag);
 void write_quad_data(FILE* f);
 void write_string_data(FILE* f, int64_t* count, const PsFragment* array);
+// The knot-name label's numbers as messages, when nload's label is on.
+void knot_name_messages();
 // " %% Zpos %f\n" with `pszinfo`, else a line end.
 void write_ps_line_end(FILE* f, double key);
 void write_grey_image(FILE* f, int m, int n, double a, double b, double c);

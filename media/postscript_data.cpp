@@ -115,9 +115,14 @@ void write_grey_image(FILE* f, int m, int n, double a, double b, double c)
     grey_samples(f, m, n, a, b, c, nullptr);
 }
 
+static int pattern_m = -1, pattern_n = -1;
+static void pspattern(const char* word);
+
 void write_pattern_image(FILE* f, int m, int n, double a, double b, double c)
 {
-    grey_samples(f, m, n, a, b, c, input_pattern);
+    if (m != pattern_m || n != pattern_n || !input_pattern)  // never read past the pattern
+        pspattern("pass");
+    grey_samples(f, m, n, a, b, c, m == pattern_m && n == pattern_n ? input_pattern : nullptr);
 }
 
 void write_colour_image(FILE* f, int m, int n, double a, double b, double c, double hue)
@@ -214,7 +219,6 @@ int read_texture_image()
 // ---- the input pattern ----
 
 static std::vector<int> pattern;
-static int pattern_m = -1, pattern_n = -1;
 
 static void pspattern(const char* word)
 {
@@ -622,6 +626,8 @@ void write_quad_data(FILE* f)
 
 void write_string_data(FILE* f, int64_t* count, const PsFragment* array)
 {
+    // A mode the definitions refused has no P procedures to call.
+    const bool drawn = params.psmode >= 40 && params.psmode <= 45;
     int64_t piece = 0;
     for (int64_t i = 0; i < *count; ++i) {
         const PsFragment& frag = array[i];
@@ -630,6 +636,8 @@ void write_string_data(FILE* f, int64_t* count, const PsFragment* array)
         if (piece % 10 == 0)
             print_percent((double)(piece + 1), (double)nbeads);
         ++piece;
+        if (!drawn)
+            continue;
         double pts[8];
         string_piece_points(frag.values, frag.values + 2, frag.values + 4, pts);
         write_ps_pair(f, pts[0], pts[1]);

@@ -403,15 +403,7 @@ void psout_scratch_method(const char* file, const char* word2, const char* text,
                 "%% Change the following definition if you want to draw the       clusters.\n\n"
                 "      /ClusterMark {pop pop} def\n/ClusterRadius %f def\n\n",
                 params.cluster_radius);
-    if (knot_name_label) {
-        // The label belonged to a removed option: its numbers are shown, nothing is written.
-        print_message("\n");
-        if (params.nmsp)
-            print_message("                %d\n", params.nmsp);
-        print_message("Writing knot %3d\n", params.nmnum);
-        print_message("                %d\n\n", params.nmsb);
-        print_error("!option has been removed");
-    }
+    knot_name_messages();
     fputs("% End definitions\n\n", o);
     if (params.pszinfo)
         fputs("\n% End mergeinclude\n\n", o);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 
 #include "knot/arena.h"
@@ -47,21 +48,7 @@ std::string ps_folder()
 
 void make_ps_knot()
 {
-    set_parameter_defaults();
-    params.verbose = 0;
-    graphics_enabled = 0;
-    program_running = 1;
-    params.silent = 1;  // the progress and export messages
-    params.smart = 0;
-    init_knot_arena();
-    allocate_beads(PS_KNOT_BEADS + 10, 1);
-    if (!tube_rings.cos_table)
-        set_max_nseg(40);
-    make_trefoil_link(PS_KNOT_BEADS);
-    knot_drawing_mode = DRAW_SMOOTH_TUBES;
-    first_drawn_component = 0;
-    last_drawn_component = 1000000000;
-    set_draw_function("nothing");
+    start_batch_export_tube(PS_KNOT_BEADS);
     // The letter page with its square box, the default pair format, the knot drawn.
     set_page_size(612, 792);
     snprintf(ps_coord_format, sizeof ps_coord_format, "%s", "%.2f %.2f ");

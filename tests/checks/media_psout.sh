@@ -7,7 +7,8 @@
 # band, the shaded triangles brighter on the ridge than near the outline, a
 # uniform texture in its grey, the nearer string breaking the farther one
 # (but not unsorted). Also the crossing marks of torus knots, both passes
-# counting alike and a title with parentheses. The pictures stay in the
+# counting alike, a title with parentheses, and a psout of the spun
+# surface. The pictures stay in the
 # build tree (tests/psout_pictures) to be looked at.
 . "$(dirname "$0")/media_common.sh"
 need gs ghostscript
@@ -122,4 +123,22 @@ done
 grep -q '^/crossing {$' "$top/work/conway.eps" || complain "conway.eps: no crossing prologue"
 grep -qF '(ring \(one\)) dup' "$top/work/title.eps" || complain "title.eps: the title string is not escaped"
 
+
+# Every other psmode family renders inside its box: triangles with a text,
+# the pattern, stripes, rounded and hollow patches, grey patches, the idea
+# prologue, three-point strings and coloured strings of two radii.
+output=$(run_quorvane "load pair.txt" "psmode = 0" "psout m0 - Q" "psmode = 5" "psout m5" \
+  "psmode = 11" "psout m11" "psmode = 13" "pshollow = 0.5" "psout m13" "pshollow = 0" \
+  "psmode = 3" "psout m3" "psmode = 4" "psout m4" "psmode = 100" "psout m100" \
+  "psmode = 43" "psout m43" "psmode = 45" "vcyl 1 0.4" "psout m45")
+for name in m0 m5 m11 m13 m3 m4 m100 m43 m45; do
+  render "$name"
+done
+
+# The spun trefoil in grey patches: its quads through the collector, the
+# half that faces the viewer painted (41 beads spun into 2400 quads).
+output=$(run_quorvane "torus 2 3 41" "splane 0 1" "spin" "mode h" "psmode = 4" "psout spun")
+render spun
+patches=$(grep -c ' Patch0$' "$top/work/spun.eps")
+[ "$patches" -gt 1000 ] && [ "$patches" -lt 1400 ] || complain "spun.eps: $patches patches of 2400 quads"
 exit $fail

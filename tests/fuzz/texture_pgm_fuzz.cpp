@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "fuzz_input.h"
+
 #include "fuzz_batch.h"
 #include "media/postscript.h"
 #include "media/ps_options.h"
@@ -43,14 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = fopen(input_path.c_str(), "wb");
-    if (!file)
+    if (!write_fuzz_file(input_path.c_str(), data, size))
         return 0;
-    if (size && fwrite(data, 1, size, file) != size) {
-        fclose(file);
-        return 0;
-    }
-    fclose(file);
     if (!read_texture_image())
         return 0;
     params.nsegments = 1 + (size ? data[0] % 16 : 0);

@@ -2,6 +2,8 @@
 
 #include "knot/arena.h"
 #include "knot/drawing_styles.h"
+#include "render/surface.h"
+#include "tests/support/test_links.h"
 #include "render/draw.h"
 #include "render/tubes.h"
 #include "runtime/parameter_table.h"
@@ -25,4 +27,15 @@ void start_batch_drawing()
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     first_drawn_component = 0;
     last_drawn_component = 1000000000;
+}
+
+void start_batch_export_tube(int beads)
+{
+    start_batch_drawing();
+    program_running = 1;
+    params.silent = 1;  // the progress and export messages
+    params.smart = 0;
+    allocate_beads(beads + 10, 1);
+    make_trefoil_link(beads);
+    set_draw_function("nothing");
 }

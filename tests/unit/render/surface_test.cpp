@@ -356,21 +356,17 @@ TEST_F(SurfaceTest, DrawCommandBarsExportNames)
     params.pspersp = 0;
 }
 
-TEST_F(SurfaceTest, ExportWithoutWriterSaysSoOncePerSelection)
+TEST_F(SurfaceTest, ThePostScriptRowsCollectQuadsSilentlyAndDrawNothing)
 {
-    // Every export name has its writer now; the refusal a row without one
-    // would install still names the export selected last, once.
-    select_quietly("postscript");
-    testing::internal::CaptureStdout();
-    unavailable_export_writer();
-    unavailable_export_writer();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `postscript' is not available in this build\n");
-    select_quietly("broken-postscript");
-    testing::internal::CaptureStdout();
-    unavailable_export_writer();
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `broken-postscript' is not available in this build\n");
+    for (const char* name : {"postscript", "broken-postscript"}) {
+        select_quietly(name);
+        testing::internal::CaptureStdout();
+        emit_quad();
+        emit_quad();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "") << name;
+        EXPECT_EQ(count_recorded(Primitive::vertex), 0) << name << ": nothing is drawn";
+    }
 }
 
 TEST_F(SurfaceTest, BrokenFlagFollowsTheRowInForce)
