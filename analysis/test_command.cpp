@@ -1262,7 +1262,7 @@ static const TestRow test_rows[] = {
     {"yikes",     test_yikes},
     {"9.48",      test_948},
     {"par3",      [] { params.par3 *= real_arg(2); }},
-    {"openal",    nullptr},
+    {"openal",    [] { print_message_text("not used (24 Oct 2011)\n"); }},
     {"local",     test_local},
     {"midpoint",  test_midpoint},
     {"icos",      [] {}},  // its work waits on a switch that nothing sets

@@ -277,7 +277,7 @@ constexpr CommandRow rows[] = {
     row("osave", cmd_osave),
     row("ovoxel", not_built),
     row("objout", cmd_objout),
-    row("oal", not_built),
+    row("oal", cmd_oal),
     row("osc", cmd_shm),
     safe("orb", cmd_orb),
     row("orbit", cmd_orbit),

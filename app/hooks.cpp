@@ -56,6 +56,7 @@
 #include "media/image_out.h"
 #include "media/image_writers.h"
 #include "media/nurbs.h"
+#include "media/positional_sound.h"
 #include "media/stl_obj_jvx.h"
 #include "media/surface_writers.h"
 #include "media/video.h"
@@ -258,6 +259,7 @@ static const ResetFill reset_fills[] = {
     {"texture factor",          reset_texture_factor},
     {"text objects",            txt_reset},
     {"video",                   video_reset},
+    {"openal",                  [] { if (oal_active) oal_close(); }},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -686,9 +688,15 @@ void install_hooks()
 
     // runtime and ui: the panel's memo at exit, and the page `help panel` names
     save_panel_state_hook = save_panel_state;
-    close_recordings_hook = video_close_at_exit;
+    close_recordings_hook = [] {
+        video_close_at_exit();
+        oal_close_at_exit();
+    };
     video_capture_tick_hook = video_capture_tick;
     video_capturing_hook = [] { return video_capturing; };
+    openal_on_hook = [] { return oal_active; };
+    audio_started_hook = [] { return oal_active; };
+    oal_update_hook = oal_update;
     get_panel_number_hook = [](const char* name, int* number) {
         return panel_number_from_word(name, *number, number) ? 1 : 0;
     };

@@ -10,6 +10,7 @@ void cmd_imgout(CommandWords& w);
 void cmd_imtile(CommandWords& w);
 void cmd_jvxout(CommandWords& w);
 void cmd_mf(CommandWords& w);
+void cmd_oal(CommandWords& w);
 void cmd_objout(CommandWords& w);
 void cmd_pfdxf(CommandWords& w);
 void cmd_pgdxf(CommandWords& w);
