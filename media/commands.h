@@ -3,12 +3,18 @@
 
 struct CommandWords;
 
+void cmd_anout(CommandWords& w);
 void cmd_ascii(CommandWords& w);
+void cmd_bssdl(CommandWords& w);
 void cmd_gentrace(CommandWords& w);
 void cmd_imgout(CommandWords& w);
 void cmd_imtile(CommandWords& w);
 void cmd_jvxout(CommandWords& w);
+void cmd_movie(CommandWords& w);
+void cmd_mrcout(CommandWords& w);
 void cmd_objout(CommandWords& w);
+void cmd_ovoxel(CommandWords& w);
 void cmd_psdl(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);
+void cmd_voxel(CommandWords& w);
