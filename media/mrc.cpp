@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "media/commands.h"
 #include "media/voxels.h"
@@ -94,109 +95,93 @@ static void print_field_text(const char* bytes, size_t n)
     print_message("%s", text);
 }
 
+// Each field changes only when the whole group was read.
+template <class T, T (MrcInput::*read)()>
+static bool read_group(MrcInput& in, std::initializer_list<T*> fields)
+{
+    T values[6];
+    for (size_t k = 0; k < fields.size(); ++k)
+        values[k] = (in.*read)();
+    if (!in.ok)
+        return false;
+    size_t k = 0;
+    for (T* field : fields)
+        *field = values[k++];
+    return true;
+}
+
+static bool ints(MrcInput& in, std::initializer_list<int32_t*> fields)
+{
+    return read_group<int32_t, &MrcInput::i32>(in, fields);
+}
+static bool shorts(MrcInput& in, std::initializer_list<int16_t*> fields)
+{
+    return read_group<int16_t, &MrcInput::i16>(in, fields);
+}
+static bool floats(MrcInput& in, std::initializer_list<float*> fields)
+{
+    return read_group<float, &MrcInput::f32>(in, fields);
+}
+
 // Reads and prints the header in file order; false at a short file, with the
 // fields read so far kept.
 static bool read_mrc_header(MrcInput& in, MrcHeader& h)
 {
     unsigned char skipped[30];
-#define MRC_READ(field, reader)     \
-    do {                            \
-        auto value_ = in.reader();  \
-        if (in.ok)                  \
-            field = value_;         \
-    } while (0)
-    MRC_READ(h.nx, i32);
-    MRC_READ(h.ny, i32);
-    MRC_READ(h.nz, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.nx, &h.ny, &h.nz}))
         return false;
     print_message("nx = %d, ny = %d, nz = %d\n", h.nx, h.ny, h.nz);
-    MRC_READ(h.mode, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.mode}))
         return false;
     print_message("mode = %d\n", h.mode);
-    MRC_READ(h.nxstart, i32);
-    MRC_READ(h.nystart, i32);
-    MRC_READ(h.nzstart, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.nxstart, &h.nystart, &h.nzstart}))
         return false;
     print_message("nxstart = %d, nystart = %d, nzstart = %d\n", h.nxstart, h.nystart, h.nzstart);
-    MRC_READ(h.mx, i32);
-    MRC_READ(h.my, i32);
-    MRC_READ(h.mz, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.mx, &h.my, &h.mz}))
         return false;
     print_message("mx = %d, my = %d, mz = %d\n", h.mx, h.my, h.mz);
-    MRC_READ(h.xlen, f32);
-    MRC_READ(h.ylen, f32);
-    MRC_READ(h.zlen, f32);
-    if (!in.ok)
+    if (!floats(in, {&h.xlen, &h.ylen, &h.zlen}))
         return false;
     print_message("xlen = %f, ylen = %f, zlen = %f\n", h.xlen, h.ylen, h.zlen);
-    MRC_READ(h.alpha, f32);
-    MRC_READ(h.beta, f32);
-    MRC_READ(h.gamma, f32);
-    if (!in.ok)
+    if (!floats(in, {&h.alpha, &h.beta, &h.gamma}))
         return false;
     print_message("alpha = %f, beta = %f, gamma = %f\n", h.alpha, h.beta, h.gamma);
-    MRC_READ(h.mapc, i32);
-    MRC_READ(h.mapr, i32);
-    MRC_READ(h.maps, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.mapc, &h.mapr, &h.maps}))
         return false;
     print_message("mapc = %d, mapr = %d, maps = %d\n", h.mapc, h.mapr, h.maps);
-    MRC_READ(h.amin, f32);
-    MRC_READ(h.amax, f32);
-    MRC_READ(h.amean, f32);
-    if (!in.ok)
+    if (!floats(in, {&h.amin, &h.amax, &h.amean}))
         return false;
     print_message("amin = %f, amax = %f, amean = %f\n", h.amin, h.amax, h.amean);
-    MRC_READ(h.ispg, i16);
-    MRC_READ(h.nsymbt, i16);
-    if (!in.ok)
+    if (!shorts(in, {&h.ispg, &h.nsymbt}))
         return false;
     print_message("ispg = %d, nsymbt = %d\n", h.ispg, h.nsymbt);
-    MRC_READ(h.next, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.next}))
         return false;
     print_message("next = %d\n", h.next);
-    MRC_READ(h.creatid, i16);
-    if (!in.ok)
+    if (!shorts(in, {&h.creatid}))
         return false;
     print_message("creatid = %d\n", h.creatid);
     if (!in.bytes(skipped, 30))
         return false;
     print_message_text("30 bytes of extra data ignored\n");
-    MRC_READ(h.nint, i16);
-    MRC_READ(h.nreal, i16);
-    if (!in.ok)
+    if (!shorts(in, {&h.nint, &h.nreal}))
         return false;
     print_message("nint = %d, nreal = %d\n", h.nint, h.nreal);
     if (!in.bytes(skipped, 28))
         return false;
     print_message_text("28 bytes of extra data ignored\n");
-    MRC_READ(h.idtype, i16);
-    MRC_READ(h.lens, i16);
-    MRC_READ(h.nd1, i16);
-    MRC_READ(h.nd2, i16);
-    MRC_READ(h.vd1, i16);
-    MRC_READ(h.vd2, i16);
-    if (!in.ok)
+    if (!shorts(in, {&h.idtype, &h.lens, &h.nd1, &h.nd2, &h.vd1, &h.vd2}))
         return false;
     print_message("idtype = %d, lens = %d\nnd1 = %d, nd2 = %d, vd1 = %d, vd2 = %d\n", h.idtype,
                   h.lens, h.nd1, h.nd2, h.vd1, h.vd2);
-    for (float& angle : h.tiltangles)
-        MRC_READ(angle, f32);
-    if (!in.ok)
+    float* t = h.tiltangles;
+    if (!floats(in, {t, t + 1, t + 2, t + 3, t + 4, t + 5}))
         return false;
     print_message_text("tiltangles:");
     for (float angle : h.tiltangles)
         print_message(" %f", angle);
     print_message_text("\n");
-    MRC_READ(h.xorg, f32);
-    MRC_READ(h.yorg, f32);
-    MRC_READ(h.zorg, f32);
-    if (!in.ok)
+    if (!floats(in, {&h.xorg, &h.yorg, &h.zorg}))
         return false;
     print_message("xorg = %f, yorg = %f, zorg = %f\n", h.xorg, h.yorg, h.zorg);
     if (!in.bytes(h.cmap, 4))
@@ -207,12 +192,10 @@ static bool read_mrc_header(MrcInput& in, MrcHeader& h)
     if (!in.bytes(h.stamp, 4))
         return false;
     print_message("stamp, first byte = %d\n", h.stamp[0]);
-    MRC_READ(h.rms, f32);
-    if (!in.ok)
+    if (!floats(in, {&h.rms}))
         return false;
     print_message("rms = %f\n", h.rms);
-    MRC_READ(h.nlabl, i32);
-    if (!in.ok)
+    if (!ints(in, {&h.nlabl}))
         return false;
     print_message("nlabl = %d\n", h.nlabl);
     for (int i = 0; i < 10; ++i) {
@@ -222,7 +205,6 @@ static bool read_mrc_header(MrcInput& in, MrcHeader& h)
         print_field_text(h.labels[i], 80);
         print_message_text("'\n");
     }
-#undef MRC_READ
     return true;
 }
 
@@ -271,8 +253,12 @@ bool mrc_read_map(const char* name, int* nx_out, int* ny_out, int* nz_out)
     *nx_out = h.nx;
     *ny_out = h.ny;
     *nz_out = h.nz;
-    long long count = (long long)h.nx * h.ny * h.nz;
-    if (h.nx < 1 || h.ny < 1 || h.nz < 1 || count > MRC_VOXEL_LIMIT) {
+    bool positive = h.nx >= 1 && h.ny >= 1 && h.nz >= 1;
+    // In two steps, so that no product of three large sizes overflows.
+    long long count = positive ? (long long)h.nx * h.ny : 0;
+    if (count <= MRC_VOXEL_LIMIT)
+        count *= h.nz;
+    if (!positive || count > MRC_VOXEL_LIMIT) {
         print_error("!bad MRC map size %dx%dx%d", h.nx, h.ny, h.nz);
         fclose(file);
         return false;

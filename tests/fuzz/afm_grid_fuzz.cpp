@@ -1,6 +1,6 @@
 // Fuzzes the height-grid reader: the first two bytes choose a small grid,
 // the rest is the file. The link it leaves is one open component of at most
-// the grid's beads, each on the grid, or nothing at all.
+// the grid's beads, each on its own grid point in reading order, or nothing.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "media/height_grid.h"
 #include "runtime/parameters.h"
 #include "tests/fuzz/fuzz_batch.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -45,14 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     int n = data[0] % 40 + 1, m = data[1] % 40 + 1;
-    FILE* file = fopen(input_path.c_str(), "wb");
-    if (!file)
+    if (!write_fuzz_input_file(input_path.c_str(), data + 2, size - 2))
         return 0;
-    if (size > 2 && fwrite(data + 2, 1, size - 2, file) != size - 2) {
-        fclose(file);
-        return 0;
-    }
-    fclose(file);
     int read = read_afm_data(input_path.c_str(), n, m, 3);
     if (read < 0)
         return 0;
@@ -60,11 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (read > 0 && (comps[0].first != 0 || comps[0].last != read - 1 || comps[0].closed))
         abort();
+    // A row cut short moves the later beads on to the next rows.
+    int previous = -1;
     for (int b = 0; b < read; ++b) {
-        int r = b / n, c = b % n;
-        if (std::fabs(beads[b].x - (-0.05 * n + 0.1 * c)) > 1e-9 ||
-            std::fabs(beads[b].y - (-0.05 * m + 0.1 * r)) > 1e-9)
+        double c = (beads[b].x + 0.05 * n) / 0.1, r = (beads[b].y + 0.05 * m) / 0.1;
+        int ci = (int)std::lround(c), ri = (int)std::lround(r);
+        if (std::fabs(c - ci) > 1e-6 || std::fabs(r - ri) > 1e-6 || ci < 0 || ci >= n || ri < 0 ||
+            ri >= m || ri * n + ci <= previous)
             abort();
+        previous = ri * n + ci;
     }
     return 0;
 }

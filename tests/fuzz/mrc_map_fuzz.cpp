@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "media/mrc.h"
 #include "runtime/parameters.h"
 #include "tests/fuzz/fuzz_batch.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     start_batch_fuzzing();
     params.silent = 1;
     char folder[] = "/tmp/qv-mrc-fuzz-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
+    if (!mkdtemp(folder))
         abort();
     folder_path = folder;
     input_path = folder_path + "/input.mrc";
@@ -40,19 +42,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = fopen(input_path.c_str(), "wb");
-    if (!file)
+    if (!write_fuzz_input_file(input_path.c_str(), data, size))
         return 0;
-    if (size && fwrite(data, 1, size, file) != size) {
-        fclose(file);
-        return 0;
-    }
-    fclose(file);
+    // The section picture goes to the working folder: the private one while reading.
+    int here = open(".", O_RDONLY | O_DIRECTORY);
+    if (here < 0 || chdir(folder_path.c_str()) != 0)
+        abort();
     int nx = 0, ny = 0, nz = 0;
-    if (mrc_read_map(input_path.c_str(), &nx, &ny, &nz)) {
-        long long count = (long long)nx * ny * nz;
-        if (nx < 1 || ny < 1 || nz < 1 || count > MRC_VOXEL_LIMIT)
+    bool read = mrc_read_map(input_path.c_str(), &nx, &ny, &nz);
+    if (fchdir(here) != 0)
+        abort();
+    close(here);
+    if (read) {
+        if (nx < 1 || ny < 1 || nz < 1)
             abort();
+        long long count = (long long)nx * ny;
+        if (count > MRC_VOXEL_LIMIT || count * nz > MRC_VOXEL_LIMIT)
+            abort();
+        count *= nz;
         if (size < (size_t)MRC_HEADER_SIZE + (size_t)count)
             abort();  // every voxel was read from the file
     }
