@@ -15,6 +15,7 @@ void cmd_mrcout(CommandWords& w);
 void cmd_objout(CommandWords& w);
 void cmd_ovoxel(CommandWords& w);
 void cmd_psdl(CommandWords& w);
+void cmd_sound(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);
 void cmd_voxel(CommandWords& w);
