@@ -60,6 +60,15 @@ void write_stick(int j, int i)
     fputs("1 1 1\n", stick_file);
 }
 
+static bool close_stick_file(const char* name)
+{
+    bool ok = fclose(stick_file) == 0;
+    stick_file = nullptr;
+    if (!ok)
+        print_error("!error writing file `%s'", name);
+    return ok;
+}
+
 bool write_stick_file(const char* typed)
 {
     char name[COMMAND_WORD_SIZE + 8];
@@ -89,11 +98,7 @@ bool write_stick_file(const char* typed)
     if (grouped)
         fputs("end\n", stick_file);
     print_message("Data written to file `%s'.\n", name);
-    bool ok = fclose(stick_file) == 0;
-    stick_file = nullptr;
-    if (!ok)
-        print_error("!error writing file `%s'", name);
-    return ok;
+    return close_stick_file(name);
 }
 
 // anout [NAME]
@@ -116,15 +121,6 @@ static bool open_instance_file(char* name, size_t size, const char* base, const 
     return true;
 }
 
-static bool close_instance_file(const char* name)
-{
-    bool ok = fclose(stick_file) == 0;
-    stick_file = nullptr;
-    if (!ok)
-        print_error("!error writing file `%s'", name);
-    return ok;
-}
-
 // bssdl [NAME [STICKNAME]]
 void cmd_bssdl(CommandWords& w)
 {
@@ -142,7 +138,7 @@ void cmd_bssdl(CommandWords& w)
         fprintf(stick_file,
                 "{\n   trn (%f, %f, %f);\n   scale (%f, %f, %f);\n   inst QVbead ();\n}\n",
                 beads[b].x, beads[b].y, beads[b].z, size, size, size);
-    if (!close_instance_file(name))
+    if (!close_stick_file(name))
         return;
     print_message("Bead data written to file `%s'.\n", name);
 
@@ -167,7 +163,7 @@ void cmd_bssdl(CommandWords& w)
                     width, width, r);
         }
     }
-    if (!close_instance_file(name))
+    if (!close_stick_file(name))
         return;
     print_message("\nStick data written to file `%s'.\n", name);
 }
