@@ -245,7 +245,7 @@ constexpr CommandRow rows[] = {
     safe("mathsv", cmd_mathsv),
     row("moebius", cmd_moebius),
     safe("moire", cmd_moire),
-    row("mf", not_built),
+    row("mf", cmd_mf),
     row("minterrupt", cmd_minterrupt),
     row("meta", cmd_meta),
     safe("mode", cmd_mode),
@@ -312,8 +312,8 @@ constexpr CommandRow rows[] = {
     row("play", not_built),
     // q
     ending("quit", cmd_exit),
-    row("qmapout", not_built),
-    row("qmoption", not_built),
+    row("qmapout", cmd_qmapout),
+    row("qmoption", cmd_qmoption),
     safe("qq", cmd_ignored),
     row("qvpath", not_built),
     // r
@@ -420,7 +420,7 @@ constexpr CommandRow rows[] = {
     safe("viewmatrix", cmd_viewmatrix),
     row("vport", cmd_vport),
     row("velocity", cmd_velocity),
-    row("video", not_built),
+    row("video", cmd_video),
     // w
     safe("while", cmd_do_while),
     row("writhe", cmd_writhe),

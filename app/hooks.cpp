@@ -57,6 +57,7 @@
 #include "media/image_writers.h"
 #include "media/mrc.h"
 #include "media/stl_obj_jvx.h"
+#include "media/video.h"
 #include "render/accumulation.h"
 #include "render/animation.h"
 #include "render/clip_plane.h"
@@ -255,6 +256,7 @@ static const ResetFill reset_fills[] = {
     {"shaders off",             glsl_off},
     {"texture factor",          reset_texture_factor},
     {"text objects",            txt_reset},
+    {"video",                   video_reset},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -664,6 +666,9 @@ void install_hooks()
 
     // runtime and ui: the panel's memo at exit, and the page `help panel` names
     save_panel_state_hook = save_panel_state;
+    close_recordings_hook = video_close_at_exit;
+    video_capture_tick_hook = video_capture_tick;
+    video_capturing_hook = [] { return video_capturing; };
     get_panel_number_hook = [](const char* name, int* number) {
         return panel_number_from_word(name, *number, number) ? 1 : 0;
     };
