@@ -19,6 +19,8 @@ extern void (*test_649_hook)();
 extern bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height);
 // Reads a PAM picture and lets it go; false when it was not read.
 extern bool (*test_load_pam_hook)(const char* name, int* width, int* height);
+// Reads an MRC map (printing its header); false when it was not read.
+extern bool (*test_read_mrc_hook)(const char* name, int* nx, int* ny, int* nz);
 
 // n rounded to an integer with commas every three digits ("-1,234,568").
 void format_with_commas(char* text, size_t size, double n);

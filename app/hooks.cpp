@@ -52,9 +52,11 @@
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
 #include "lattice/walk_strings.h"
+#include "media/height_grid.h"
 #include "media/image_in.h"
 #include "media/image_out.h"
 #include "media/image_writers.h"
+#include "media/mrc.h"
 #include "media/nurbs.h"
 #include "media/positional_sound.h"
 #include "media/stl_obj_jvx.h"
@@ -439,6 +441,8 @@ void install_hooks()
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;
     test_load_pam_hook = test_load_pam;
+    test_read_mrc_hook = mrc_read_map;
+    read_height_grid_hook = read_afm_grid;
     image_anaglyph_texture_hook = anaglyph_texture_option;
     bg_load_ppm_keyed_hook = load_ppm_keyed;
     bg_load_pix_keyed_hook = load_pix_matte_keyed;

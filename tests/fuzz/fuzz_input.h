@@ -13,3 +13,14 @@ inline FILE* open_fuzz_input(const uint8_t* data, size_t size)
         fgetc(file);
     return file;
 }
+
+// The bytes as the whole of the file at path, for readers that open theirs
+// by name; false when it could not be written.
+inline bool write_fuzz_input_file(const char* path, const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return false;
+    bool written = !size || fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && written;
+}

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "media/image_in.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -71,14 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = fopen(input_path.c_str(), "wb");
-    if (!file)
+    if (!write_fuzz_input_file(input_path.c_str(), data, size))
         return 0;
-    if (size && fwrite(data, 1, size, file) != size) {
-        fclose(file);
-        return 0;
-    }
-    fclose(file);
     const char* path = input_path.c_str();
     int w = 0, h = 0;
     unsigned char key = size ? data[size - 1] : 0;
