@@ -47,6 +47,7 @@ void (*test_view_rows_hook)(const Vector& a, const Vector& b) = nullptr;
 void (*test_unproject_hook)(Vector& world, const Vector& window) = nullptr;
 bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height) = nullptr;
 void (*test_cursor_hook)() = nullptr;
+void (*test_clk_embed_hook)() = nullptr;
 void (*test_649_hook)() = nullptr;
 bool (*test_load_pam_hook)(const char* name, int* width, int* height) = nullptr;
 
@@ -1266,7 +1267,7 @@ static const TestRow test_rows[] = {
     {"local",     test_local},
     {"midpoint",  test_midpoint},
     {"icos",      [] {}},  // its work waits on a switch that nothing sets
-    {"clkembed",  nullptr},
+    {"clkembed",  [] { run_test_hook(test_clk_embed_hook); }},
     {"unproject", test_unproject},
     {"project",   test_project},
     {"tetra",     test_tetra},
