@@ -51,6 +51,7 @@
 #include "knot/reshape.h"
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
+#include "lattice/bfacf_command.h"
 #include "lattice/walk_strings.h"
 #include "media/image_in.h"
 #include "media/image_out.h"
@@ -531,6 +532,8 @@ void install_hooks()
     cube_read_walk_hook = cube_read_walk;
     use_cylinders_for_lattice_hook = use_cylinders_for_lattice;
     sequence_at_end_hook = sequence_at_end;
+    // lattice: the bfacf command jitters its written-back beads
+    bfacf_jitter_hook = jitter_beads;
     summand_centring_hook = [] { centre_link("mass"); };
     // knot: the Celtic designer owns the CELT section and may save a grid alone
     handle_CELT_record_hook = celtic_handle_CELT_record;
