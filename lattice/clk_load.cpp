@@ -250,6 +250,19 @@ LatticeKnot* clk_load_link()
 
 // ---- writing back ----
 
+bool bfacf_knot_usable(const LatticeKnot* clk)
+{
+    if (!clk) {
+        print_error("!nuthin' loaded in BFACF engine");
+        return false;
+    }
+    if (bfacf_method == METHOD_PIVOT && clk->ncomps >= 2) {
+        print_error("!pivot method is forbidden for links!");
+        return false;
+    }
+    return true;
+}
+
 // Appends the ring or chain of comp as beads in knot coordinates; corner
 // mode puts a bead at each change of direction only.
 static int write_component(const LatticeKnot* clk, const LatticeComponent* comp, bool corners)
@@ -290,14 +303,8 @@ void clk_write_to_link(LatticeKnot* clk)
 {
     if (!clk)
         clk = clkp;
-    if (!clk) {
-        print_error("!nuthin' loaded in BFACF engine");
+    if (!bfacf_knot_usable(clk))
         return;
-    }
-    if (bfacf_method == METHOD_PIVOT && clk->ncomps >= 2) {
-        print_error("!pivot method is forbidden for links!");
-        return;
-    }
     int chains = 0;
     for (const LatticeComponent* comp = clk->first; comp; comp = comp->next)
         chains += (comp->flags & LATTICE_OPEN_CHAIN) != 0;
@@ -424,14 +431,8 @@ void bfacf_news(const char* word, const char* word2)
         news_string_load(word);
         return;
     }
-    if (!clkp) {
-        print_error("!nuthin' loaded in BFACF engine");
+    if (!bfacf_knot_usable(clkp))
         return;
-    }
-    if (bfacf_method == METHOD_PIVOT && clkp->ncomps >= 2) {
-        print_error("!pivot method is forbidden for links!");
-        return;
-    }
     const char* form = word ? word : "";
     int achiral = -1;
     if (!std::strcmp(form, "canonical") || !std::strcmp(form, "standard"))
