@@ -96,6 +96,7 @@ it4=$(iteration_now)
 
 # ---- the site points: the knot's item of the Show radio (4, 126.715, 6
 # items of 6.857) hides the knot, whose beads would cover its sites ----
+run 'bfacf load 3_1'  # back at the origin: a run wanders off the view
 click_at 7.4 164.43
 run 'imgout sites.ppm'
 points=$(colour_pixels sites.ppm "#FFCC99")
