@@ -225,13 +225,7 @@ static bool first_command = true;
 static void option_init(const Args& a)
 {
     if (a.count() == 2 && is_abbrev(a.word(1), "knotmode")) {
-        if (knot_drawing_mode == 0 || (knot_drawing_mode & DRAW_SMOOTH_TUBES))
-            knot_drawing_mode = DRAW_CYLINDERS | DRAW_LARGE_BEADS;
-        if (params.cyl_rad > 0.3) {
-            params.cyl_rad = 0.1;
-            params.bead_radius = 0.18;
-        }
-        params.dirty = 1;
+        use_lattice_knot_mode();
         return;
     }
     // Show bits, equilateral, auto-centre, plot kind, energy filtering, nap,

@@ -14,6 +14,7 @@
 #include "knot/beads.h"
 #include "knot/bounds.h"
 #include "knot/colour.h"
+#include "knot/drawing_styles.h"
 #include "knot/load_save.h"
 #include "knot/memory.h"
 #include "lattice/clk_lattice.h"
@@ -53,6 +54,17 @@ void reset_bfacf_load_settings()
     const double occupied[3] = {1, 0.8, 0.6}, empty[3] = {0.6, 0.8, 1};
     std::copy(occupied, occupied + 3, bfacf_occupied_colour);
     std::copy(empty, empty + 3, bfacf_empty_colour);
+}
+
+void use_lattice_knot_mode()
+{
+    if (knot_drawing_mode == 0 || (knot_drawing_mode & DRAW_SMOOTH_TUBES))
+        knot_drawing_mode = DRAW_CYLINDERS | DRAW_LARGE_BEADS;
+    if (params.cyl_rad > 0.3) {
+        params.cyl_rad = 0.1;
+        params.bead_radius = 0.18;
+    }
+    params.dirty = 1;
 }
 
 static void run_line(const char* line)

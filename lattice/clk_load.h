@@ -28,6 +28,9 @@ extern char clk_last_knot_name[256];
 
 // Values the bfacf command's init gives the settings above.
 void reset_bfacf_load_settings();
+// Cylinders and beads for a smooth or undrawn knot, thin enough to show the
+// lattice steps.
+void use_lattice_knot_mode();
 
 // ---- the link and the engine ----
 // Turns the current link into lattice walks in place; false with no

@@ -233,13 +233,7 @@ void apply_bfacf_show()
     run_line(bfacf_show_bits & 16 ? "special +rog" : "special -rog");
     run_line(bfacf_show_bits & 32 ? "special +swrithe" : "special -swrithe");
     if (bfacf_show_bits & 1) {
-        if (knot_drawing_mode == 0 || (knot_drawing_mode & DRAW_SMOOTH_TUBES))
-            knot_drawing_mode = DRAW_CYLINDERS | DRAW_LARGE_BEADS;
-        if (params.cyl_rad > 0.3) {
-            params.cyl_rad = 0.1;
-            params.bead_radius = 0.18;
-        }
-        params.dirty = 1;
+        use_lattice_knot_mode();
     } else {
         knot_drawing_mode = 0;
     }
