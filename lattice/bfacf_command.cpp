@@ -379,8 +379,11 @@ static void option_step(const Args& a)
     if (!ready())
         return;
     refill();
-    if (bfacf_search)
+    if (bfacf_search) {
         bfacf_search_check();
+        if (!ready())  // the search command may have emptied the engine
+            return;
+    }
     int n = batch_size(a);
     report_batch(n);
     bool at_target = run_batch(bfacf_step_routine, n);
