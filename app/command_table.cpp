@@ -372,7 +372,7 @@ constexpr CommandRow rows[] = {
     row("spface", not_built),
     row("stlout", cmd_stlout),
     row("scissor", cmd_scissor),
-    row("sound", not_built),
+    row("sound", cmd_sound),
     safe("surface", cmd_surface),
     row("stats", cmd_stats),
     safe("scenery", cmd_scenery),  // refuses its file, constructor and save forms itself

@@ -595,6 +595,14 @@ void install_hooks()
     draw_text_at_hook = [](int set_position, const char* text, double x, double y, double z) {
         draw_text_at(set_position, 0, text, x, y, z);
     };
+    draw_text_in_font_hook = [](int font_number, const char* text, double x, double y, double z) {
+        if (stroke_mode)
+            return;
+        if (font_number >= 0 && font_number < BITMAP_FONT_COUNT)
+            draw_text_font(static_cast<BitmapFont>(font_number), text, x, y, z);
+        else
+            draw_text_at(1, 0, text, x, y, z);
+    };
     draw_text_8x13_hook = draw_text_8x13;
     draw_markup_text_hook = draw_markup_text;
     draw_stroke_text_hook = draw_stroke_text;

@@ -10,5 +10,6 @@ void cmd_imtile(CommandWords& w);
 void cmd_jvxout(CommandWords& w);
 void cmd_objout(CommandWords& w);
 void cmd_psdl(CommandWords& w);
+void cmd_sound(CommandWords& w);
 void cmd_stlout(CommandWords& w);
 void cmd_vertex(CommandWords& w);

@@ -355,7 +355,8 @@ static void draw_axes()
         if (four_d_axis_labels[axis]) {
             set_colour(four_d_colour(90.0 * axis, 0.7, 1));  // each label in its axis' hue
             const Vector& end = four_d_axis_ends[axis];
-            hooked_text_at(1, four_d_axis_labels[axis], end.x, end.y, end.z);
+            hooked_text_in_font(four_d_label_font, four_d_axis_labels[axis], end.x, end.y,
+                                end.z);
         }
     set_gl_lighting(true);
 }

@@ -2,6 +2,7 @@
 #include "render/text_hooks.h"
 
 void (*draw_text_at_hook)(int, const char*, double, double, double) = nullptr;
+void (*draw_text_in_font_hook)(int, const char*, double, double, double) = nullptr;
 void (*draw_text_8x13_hook)(const char*, double, double, double) = nullptr;
 void (*draw_markup_text_hook)(const char*, int, const Vector&) = nullptr;
 void (*draw_stroke_text_hook)(const char*, const Vector&, double) = nullptr;
@@ -11,6 +12,12 @@ void hooked_text_at(int set_position, const char* text, double x, double y, doub
 {
     if (draw_text_at_hook)
         draw_text_at_hook(set_position, text, x, y, z);
+}
+
+void hooked_text_in_font(int font_number, const char* text, double x, double y, double z)
+{
+    if (draw_text_in_font_hook)
+        draw_text_in_font_hook(font_number, text, x, y, z);
 }
 
 void hooked_text_8x13(const char* text, double x, double y, double z)

@@ -127,6 +127,33 @@ TEST(FourDScene, TheAxesShowInTheirHues)
     four_d_flags = FOUR_D_SURFACE;
 }
 
+// The labels follow `4doptions font`: Times Roman 24 paints far more of the
+// x axis' hue than Times Roman 10 for the same long label.
+TEST(FourDScene, AxisLabelsDrawInTheirChosenFont)
+{
+    REQUIRE_VIEW();
+    spun_unknot("orthographic");
+    run_quietly("spin 30 0 60");
+    rotation_matrix4(view_matrix, 45, Vector{1, 0, 0});
+    run_quietly("4doptions display a");
+    run_quietly("4doptions axes WWWWWWWW y z w");
+    const Rgb hue = rgb_of(four_d_colour(0, 0.7, 1));
+    int counts[2];
+    const char* fonts[2] = {"4doptions font 0", "4doptions font 1"};
+    for (int k = 0; k < 2; ++k) {
+        run_quietly(fonts[k]);
+        Frame f = drawn_frame();
+        if (k == 1)
+            write_pixels_picture("fourd_label_font.png", f.pixels, f.width, f.height);
+        counts[k] = colour_count(f.pixels, hue);
+    }
+    EXPECT_GT(counts[1], counts[0] + 150) << counts[0] << " against " << counts[1];
+    run_quietly("4doptions axes x y z w");
+    run_quietly("4doptions font 4");
+    set_view_rotation_identity();
+    four_d_flags = FOUR_D_SURFACE;
+}
+
 TEST(FourDScene, ASurfaceHiddenBySpactivateLeavesTheBackground)
 {
     REQUIRE_VIEW();
