@@ -406,6 +406,8 @@ static void install_bfacf_load_hooks()
     bfacf_update_z_widgets_hook = update_bfacf_z_widgets;
     bfacf_apply_show_hook = apply_bfacf_show;
     bfacf_plot_report_hook = bfacf_page_plot_report;
+    // A page opened before any bfacf command is not left empty.
+    page_hooks.bfacf_page_enter = build_bfacf_page;
 }
 
 void install_hooks()

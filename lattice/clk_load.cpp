@@ -67,7 +67,43 @@ static IntVector rounded(const Vector& v)
     return IntVector{round_to_int(v.x), round_to_int(v.y), round_to_int(v.z)};
 }
 
-// Appends the axis-parallel staircase from `from` towards `to` (x, then y,
+static bool same_point(const Vector& a, const Vector& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Appends a walk point; a step straight back to the point before the last
+// takes the last one away instead, so staircases that reverse along an axis
+// leave no spike that meets itself.
+static void append_walk_point(const IntVector& p)
+{
+    Vector v{(double)p.x, (double)p.y, (double)p.z};
+    if (nbeads >= 2 && same_point(beads[nbeads - 2], v))
+        --nbeads;
+    else
+        beads[nbeads++] = v;
+}
+
+// The same at the closure: spikes at the ring's first bead.
+static void remove_closing_spikes()
+{
+    for (bool changed = true; changed && nbeads >= 3;) {
+        changed = false;
+        if (same_point(beads[nbeads - 1], beads[0])) {
+            nbeads -= 1;
+            changed = true;
+        } else if (same_point(beads[nbeads - 2], beads[0])) {
+            nbeads -= 2;
+            changed = true;
+        } else if (same_point(beads[1], beads[nbeads - 1])) {
+            std::copy(beads + 1, beads + nbeads, beads);
+            nbeads -= 1;
+            changed = true;
+        }
+    }
+}
+
+// Appends the axis-parallel staircase from `at` towards `to` (x, then y,
 // then z), the end point left for the next one. False when the bead list
 // is full.
 static bool append_staircase(IntVector& at, const IntVector& to)
@@ -77,7 +113,7 @@ static bool append_staircase(IntVector& at, const IntVector& to)
         while (at.*axis != to.*axis) {
             if (nbeads >= maxbeads)
                 return false;
-            beads[nbeads++] = Vector{(double)at.x, (double)at.y, (double)at.z};
+            append_walk_point(at);
             at.*axis += at.*axis < to.*axis ? 1 : -1;
         }
     }
@@ -98,6 +134,8 @@ static bool embed_single_component()
         fits = append_staircase(at, rounded(scratch_beads[b]));
     if (fits)
         fits = append_staircase(at, first);
+    if (fits)
+        remove_closing_spikes();
     if (!fits || nbeads == 0) {
         nbeads = 0;
         run_line("del all");
@@ -243,12 +281,28 @@ LatticeKnot* clk_load_link()
         return refuse(clk);
     }
     IntVector lo = rounded(low), hi = rounded(high);
-    if (!clk_build(clk, true, DEFAULT_POOL_SIZE, lo, hi))
+    if (!clk_build(clk, true, DEFAULT_POOL_SIZE, lo, hi)) {
+        // The builder says why on standard error only.
+        print_error("!can't do it for one reason or another");
         return refuse(clk);
+    }
     return clk;
 }
 
 // ---- writing back ----
+
+bool bfacf_knot_usable(const LatticeKnot* clk)
+{
+    if (!clk) {
+        print_error("!nuthin' loaded in BFACF engine");
+        return false;
+    }
+    if (bfacf_method == METHOD_PIVOT && clk->ncomps >= 2) {
+        print_error("!pivot method is forbidden for links!");
+        return false;
+    }
+    return true;
+}
 
 // Appends the ring or chain of comp as beads in knot coordinates; corner
 // mode puts a bead at each change of direction only.
@@ -290,14 +344,8 @@ void clk_write_to_link(LatticeKnot* clk)
 {
     if (!clk)
         clk = clkp;
-    if (!clk) {
-        print_error("!nuthin' loaded in BFACF engine");
+    if (!bfacf_knot_usable(clk))
         return;
-    }
-    if (bfacf_method == METHOD_PIVOT && clk->ncomps >= 2) {
-        print_error("!pivot method is forbidden for links!");
-        return;
-    }
     int chains = 0;
     for (const LatticeComponent* comp = clk->first; comp; comp = comp->next)
         chains += (comp->flags & LATTICE_OPEN_CHAIN) != 0;
@@ -424,14 +472,8 @@ void bfacf_news(const char* word, const char* word2)
         news_string_load(word);
         return;
     }
-    if (!clkp) {
-        print_error("!nuthin' loaded in BFACF engine");
+    if (!bfacf_knot_usable(clkp))
         return;
-    }
-    if (bfacf_method == METHOD_PIVOT && clkp->ncomps >= 2) {
-        print_error("!pivot method is forbidden for links!");
-        return;
-    }
     const char* form = word ? word : "";
     int achiral = -1;
     if (!std::strcmp(form, "canonical") || !std::strcmp(form, "standard"))

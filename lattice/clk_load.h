@@ -36,6 +36,9 @@ bool clk_embed_knot();
 // A new lattice knot from a link whose consecutive beads are lattice
 // neighbours; null after a message. The caller makes it clkp.
 LatticeKnot* clk_load_link();
+// A knot is loaded and, under the pivot method, has one component; false
+// after the message saying which is not so.
+bool bfacf_knot_usable(const LatticeKnot* clk);
 // Replaces the link by the lattice knot (clkp when clk is null).
 void clk_write_to_link(LatticeKnot* clk);
 

@@ -192,14 +192,8 @@ usage:
 
 void bfacf_info(const LatticeKnot* clk)
 {
-    if (!clk) {
-        print_error("!nuthin' loaded in BFACF engine");
+    if (!bfacf_knot_usable(clk))
         return;
-    }
-    if (bfacf_method == METHOD_PIVOT && clk->ncomps >= 2) {
-        print_error("!pivot method is forbidden for links!");
-        return;
-    }
     char size[32];
     size_text(size, sizeof size, (double)clk->iterations);
     print_message("number of filled lattice sites is %lld, lattice offset is (%d, %d, %d), %s iterations (%" PRId64 ")\n",

@@ -198,15 +198,10 @@ void bfacf_page_button(int code)
 
 void bfacf_run_toggled(int)
 {
-    if (!clkp) {
-        print_error("!nuthin' loaded in BFACF engine");
+    if (!bfacf_knot_usable(clkp))
         bfacf_running = 0;
-    } else if (bfacf_method == METHOD_PIVOT && clkp->ncomps >= 2) {
-        print_error("!pivot method is forbidden for links!");
-        bfacf_running = 0;
-    } else {
+    else
         run_line(bfacf_running ? "bfacf run" : "bfacf stop");
-    }
     refresh_sliders();
 }
 

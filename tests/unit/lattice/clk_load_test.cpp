@@ -323,3 +323,51 @@ TEST(ShippedLatticeKnots, ClosedSelfAvoidingAndOfTheirType)
 }
 
 }  // namespace
+
+namespace {
+
+// rows.ppm is 2 by 3: red on top, then lime, then blue. Only red fills.
+TEST_F(Engine, AnImageFillsAndClearsColumns)
+{
+    clkp = knot_from_walk("NESW");
+    ASSERT_TRUE(clkp);
+    const std::string picture = std::string(QV_SOURCE_TREE) + "/tests/fixtures/images/rows";
+    struct Case {
+        int a, b, count;
+        int zlow, zhigh;
+    };
+    const Case cases[] = {{0, 0, 1, -30, 30}, {3, 0, 2, -3, 3}, {2, -1, 3, -1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        lattice_fill_box(IntVector{-40, -40, -40}, IntVector{40, 40, 40}, 0);
+        lattice_fill_box(IntVector{-1, 0, -40}, IntVector{0, 0, 40}, 1);  // the lime row's columns set
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(lattice_fill_image(picture.c_str(), c.a, c.b, c.count));
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "filled / cleared lattice with image `" + picture + ".ppm' from z = " + std::to_string(c.zlow) +
+                           " to z = " + std::to_string(c.zhigh) + "\n");
+        // The red row (y = 1, x = -1 and 0) filled over the z range; the lime
+        // row (y = 0) cleared there and left outside it.
+        for (int x : {31, 32})
+            for (int z = 0; z < 64; ++z) {
+                bool inside = z - 32 >= c.zlow && z - 32 <= c.zhigh;
+                ASSERT_EQ(clkp->sites[site_index(IntVector{x, 33, z})], inside ? 1 : 0) << x << " " << z;
+                ASSERT_EQ(clkp->sites[site_index(IntVector{x, 32, z})], inside ? 0 : 1) << x << " " << z;
+                ASSERT_EQ(clkp->sites[site_index(IntVector{x, 31, z})], 0) << x << " " << z;
+            }
+        int span = c.zhigh - c.zlow + 1;
+        EXPECT_EQ(lattice_count_occupied(clkp), 2 * span + 2 * (64 - span));  // nothing else touched
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(lattice_fill_image("", 0, 0, 0));
+    EXPECT_FALSE(lattice_fill_image("nosuch", 0, 0, 1));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("needs a file name"), std::string::npos);
+    set_lattice_size(64, 64, 32);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(lattice_fill_image(picture.c_str(), 0, 0, 1));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not implemented for variable size lattices yet"),
+              std::string::npos);
+}
+
+}  // namespace
