@@ -13,7 +13,7 @@ qv_packages=(
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev libgif-dev libopenjp2-7-dev
   imagemagick netpbm pngcheck libtiff-tools jpeginfo giflib-tools libopenjp2-tools
   povray python3-ezdxf python3-mrcfile texlive-binaries texlive-base qhull-bin
-  sox
+  sox ffmpeg
 )
 
 # Installs only what is missing; apt-get update runs once, and only then.

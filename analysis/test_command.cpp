@@ -1272,7 +1272,7 @@ static const TestRow test_rows[] = {
     {"project",   test_project},
     {"tetra",     test_tetra},
     {"freeglut",  [] { print_message_text("oldglut\n"); }},
-    {"video",     nullptr},
+    {"video",     [] {}},  // the movie writer has nothing to try
     {"pitch",     test_pitch},
     {"rays",      test_rays},
     {"raw",       test_raw},

@@ -27,6 +27,7 @@
 #include "construct/dla.h"
 #include "construct/fourd/fourd.h"
 #include "construct/fourd/spin_panel.h"
+#include "construct/fourd/spun_exports.h"
 #include "construct/graph.h"
 #include "construct/lines.h"
 #include "construct/lsystem.h"
@@ -56,7 +57,10 @@
 #include "media/image_in.h"
 #include "media/image_out.h"
 #include "media/image_writers.h"
+#include "media/nurbs.h"
 #include "media/stl_obj_jvx.h"
+#include "media/surface_writers.h"
+#include "media/video.h"
 #include "render/accumulation.h"
 #include "render/animation.h"
 #include "render/clip_plane.h"
@@ -257,6 +261,7 @@ static const ResetFill reset_fills[] = {
     {"shaders off",             glsl_off},
     {"texture factor",          reset_texture_factor},
     {"text objects",            txt_reset},
+    {"video",                   video_reset},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -337,6 +342,27 @@ static void install_four_d_hooks()
         post_window_redisplay(VIEW_WINDOW);
     };
     four_d_idle_command_hook = [](const char* line) { set_idle_command(line, line ? 1 : 0); };
+    spun_export_writers = SpunExportWriters{
+        .alloc_control_vertices = alloc_control_vertices,
+        .write_dxf_bspline_vertices = write_dxf_bspline_vertices,
+        .write_sdl_patch_header = write_sdl_patch_header,
+        .write_sdl_patch_cvs = write_sdl_patch_cvs,
+        .begin_dxf_faces =
+            [](FILE* file, int total) {
+                export_file = file;
+                export_quad_total = total;
+                params.npoly = 0;
+            },
+        .write_dxf_3dface =
+            [](const Vector& a, const Vector& b, const Vector& c, const Vector& d) {
+                surface_quad.c0 = a;
+                surface_quad.c1 = b;
+                surface_quad.c2 = c;
+                surface_quad.c3 = d;
+                write_dxf_3dface();
+            },
+        .display_scene = display_scene,
+    };
     apply_spin_angles_hook = apply_spin_angles;
     respin_and_redraw_hook = respin_and_redraw;
     spin_latitude_changed_hook = spin_latitude_changed;
@@ -685,6 +711,9 @@ void install_hooks()
 
     // runtime and ui: the panel's memo at exit, and the page `help panel` names
     save_panel_state_hook = save_panel_state;
+    close_recordings_hook = video_close_at_exit;
+    video_capture_tick_hook = video_capture_tick;
+    video_capturing_hook = [] { return video_capturing; };
     get_panel_number_hook = [](const char* name, int* number) {
         return panel_number_from_word(name, *number, number) ? 1 : 0;
     };

@@ -66,5 +66,12 @@ void cmd_alternate(CommandWords& w);
 // The 4D scene's options and slices.
 void cmd_4doptions(CommandWords& w);
 void cmd_4dcurve(CommandWords& w);
+// The spun surface's exports and movie; fourd/spun_exports.cpp.
+void cmd_spdxf(CommandWords& w);
+void cmd_spsdl(CommandWords& w);
+void cmd_spface(CommandWords& w);
+void cmd_asmsetup(CommandWords& w);
+void cmd_asmovie(CommandWords& w);
+void cmd_smovie(CommandWords& w);
 void cmd_spslice(CommandWords& w);
 void cmd_spactivate(CommandWords& w);

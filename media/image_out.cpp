@@ -154,7 +154,7 @@ unsigned char* read_frame_buffer(int& width, int& height, unsigned buffer, unsig
 // The buffer the window's frames go to. Mesa keeps a swapped frame in the
 // back buffer and its front buffer reads back empty, so what the window
 // shows is read from there; a single-buffered view draws into the front.
-static unsigned shown_buffer()
+unsigned shown_buffer()
 {
     GLint buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &buffer);

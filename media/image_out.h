@@ -35,6 +35,10 @@ extern int imtile_maxdimen;     // largest width and height of a tiled image
 // memory runs out, or without graphics.
 unsigned char* read_frame_buffer(int& width, int& height, unsigned buffer, unsigned format);
 
+// The buffer that holds what the current window shows (Mesa keeps a
+// swapped frame in the back buffer).
+unsigned shown_buffer();
+
 // The selected window's picture into name (given its format's extension),
 // shrunk by squish.
 void write_view_image(const char* name, int format, int squish);

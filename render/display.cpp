@@ -53,6 +53,7 @@ void (*celtic_display_hook)() = nullptr;
 void (*vextrin_update_hook)() = nullptr;
 void (*edit_overlay_hook)() = nullptr;
 void (*text_overlay_hook)() = nullptr;
+void (*video_capture_tick_hook)() = nullptr;
 int display_function_mode = DISPLAY_NORMAL;
 int glow_layers = 22;
 int symmetry_order = 0;
@@ -138,7 +139,8 @@ void end_view_frame()
         glutSwapBuffers();
     else
         glFlush();
-    // Video capture takes the frame here; the video module is not in this build.
+    if (video_capture_tick_hook)
+        video_capture_tick_hook();
 }
 
 void draw_view_scene(bool transform)

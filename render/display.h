@@ -27,6 +27,8 @@ extern void (*edit_overlay_hook)();
 // The text overlay pass in window pixels, after the scene: the text objects
 // and the control panel inside the view.
 extern void (*text_overlay_hook)();
+// After each finished frame of the view: the movie recorder takes it.
+extern void (*video_capture_tick_hook)();
 extern int display_function_mode;
 
 constexpr int GLOW_LAYERS_MIN = 2, GLOW_LAYERS_MAX = 222;

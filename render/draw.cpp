@@ -2,6 +2,7 @@
 // styles of knot_drawing_mode, their primitives, the commands that set the
 // styles and the per-component tube settings, and the redraw check.
 #include "render/draw.h"
+#include "render/slab_preview.h"
 #include "render/wavefront.h"
 
 #include <GL/freeglut.h>
@@ -826,9 +827,8 @@ static void draw_force_arrows()
         draw_arrow(beads[b], accelerations[b], params.nsegments, params.fscale, 7, 22, 42, 12);
 }
 
-// The overlays in their drawing order. The styles whose drawing belongs to
-// modules not in this build (the map-export previews, triads) draw nothing
-// yet.
+// The overlays in their drawing order. The triads' module is not in this
+// build yet: their style only selects their material.
 static void draw_overlays()
 {
     int m = knot_drawing_mode;
@@ -853,6 +853,12 @@ static void draw_overlays()
         draw_wavefronts();
     if (m & DRAW_END_SPHERES)
         draw_end_spheres();
+    if (m & DRAW_EMPTY_STYLE)
+        draw_empty_style();
+    if (m & DRAW_SLAB_PREVIEW)
+        qmap_draw_slab_preview();
+    if (m & DRAW_EDGE_ANGLES)
+        qmap_edge_angle_overlay();
     if (m & DRAW_TRIADS)
         use_material(2);
     if (m & (DRAW_VELOCITIES | DRAW_VELOCITIES_2))

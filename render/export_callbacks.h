@@ -21,3 +21,13 @@ void optik_end_quad();
 // The end-quad callback of "StL": the quad's two facets, (P0, P1, P2) and
 // (P2, P3, P0), taken counter-clockwise as seen from the side its normals face.
 void stl_end_quad();
+
+// "NURBS" fills the control-vertex net (media/nurbs.cpp); the path, polyline
+// and face writers write each quad (media/dxf.cpp).
+void nurbs_end_quad();
+void path_end_quad();
+void rawpath_end_quad();
+void dxf_polygon_end_quad();
+void broken_dxf_polygon_end_quad();
+void write_dxf_3dface();
+void broken_dxf_3dface_end_quad();

@@ -310,7 +310,7 @@ constexpr DrawFunctionRow draw_function_rows[] = {
     writer_row("companion", collect_companion_ring),
     writer_row("optik", optik_end_quad).quads(own(optik_begin_quad), own(optik_end_quad))
         .corners(own_corner(optik_vertex), own_corner(optik_normal)),
-    export_row("NURBS"),
+    writer_row("NURBS", nurbs_end_quad),
     writer_row("wavefront-1", wavefront1_end_quad),
     writer_row("bwavefront-1", bwavefront1_end_quad).breaks(),
     writer_row("alias", alias_end_quad),
@@ -318,13 +318,13 @@ constexpr DrawFunctionRow draw_function_rows[] = {
     writer_row("StL", stl_end_quad),
     writer_row("bwavefront-2", bwavefront2_end_quad).breaks(),
     writer_row("raw", raw_end_quad),
-    export_row("path"),
-    export_row("rawpath"),
+    writer_row("path", path_end_quad),
+    writer_row("rawpath", rawpath_end_quad),
     writer_row("vertex", vertex_end_quad),
-    export_row("polygon-dxf"),
-    export_row("broken-polygon-dxf"),
-    export_row("3dface-dxf"),
-    export_row("broken-3dface-dxf"),
+    writer_row("polygon-dxf", dxf_polygon_end_quad),
+    writer_row("broken-polygon-dxf", broken_dxf_polygon_end_quad).breaks(),
+    writer_row("3dface-dxf", write_dxf_3dface),
+    writer_row("broken-3dface-dxf", broken_dxf_3dface_end_quad).breaks(),
     named("skipping").quads(own(skipping_begin_quad), EMPTY).first(check_skipping_period),
 };
 // clang-format on

@@ -28,6 +28,7 @@ int program_running = 0;
 int main_loop_started = 0;
 double program_start_time = 0;
 void (*save_panel_state_hook)(const char* folder) = nullptr;
+void (*close_recordings_hook)() = nullptr;
 
 static const char* const program_name = PROGRAM_NAME;
 static bool glut_initialised = false;
@@ -79,6 +80,8 @@ void exit_program()
         shm_notify_quit(true);
     if (params.verbose)
         print_message("\n\nExiting %s\n\n", program_name);
+    if (close_recordings_hook)
+        close_recordings_hook();
     remove_scratch_folder();
     if (log_file) {
         fclose(log_file);

@@ -34,6 +34,8 @@ void start_glut(int* argc, char** argv);
 
 // Writes the control panel's memo into a folder at exit; the interface sets it.
 extern void (*save_panel_state_hook)(const char* folder);
+// At exit, before the scratch folder goes: recordings still open are closed.
+extern void (*close_recordings_hook)();
 [[noreturn]] void exit_program();
 // True once exit_program has begun (windows closing during exit are not a request).
 bool program_exiting();

@@ -11,30 +11,9 @@
 #include <unistd.h>
 
 #include "runtime/messages.h"
+#include "runtime/programs.h"
 
 static const char* const speech_program = "espeak-ng";
-
-// The first executable regular file of that name on PATH; empty when none.
-static std::string find_on_system_path(const char* name)
-{
-    const char* path = getenv("PATH");
-    if (!path)
-        return {};
-    std::string folders = path;
-    size_t start = 0;
-    for (;;) {
-        size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-        struct stat found;
-        if (stat(candidate.c_str(), &found) == 0 && S_ISREG(found.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (end == std::string::npos)
-            return {};
-        start = end + 1;
-    }
-}
 
 // Runs the program with standard input and output on /dev/null (standard
 // error too when quiet) and waits for it: its exit status, -1 when it did not

@@ -100,6 +100,8 @@ extern unsigned char suspension_current;
 // ---- the builders ----
 
 int spin_knot();  // 1 done, 0 failed
+// The bead count the spin segments were last allocated for (-1 before any).
+int spin_built_bead_count();
 void suspend_knot();
 void reproject_spin_segments();
 // The special pass calls this each frame while "spin" is shown (it draws the

@@ -434,6 +434,11 @@ static bool same_vector(const Vector& a, const Vector& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+int spin_built_bead_count()
+{
+    return allocated_beads;
+}
+
 int spin_knot()
 {
     if (!spin_loaded) {

@@ -20,6 +20,12 @@ need() {  # program, package
   exit 1
 }
 
+# The system's Python, where Debian's modules (python3-ezdxf, ...) are, even
+# when another python3 comes first on PATH.
+debian_python() {
+  if [ -x /usr/bin/python3 ]; then echo /usr/bin/python3; else echo python3; fi
+}
+
 # Runs the program in the private folder on the lines given as arguments.
 run_quorvane() {
   local lines

@@ -231,7 +231,7 @@ TEST_F(SurfaceTest, EachRowInstallsWhatItNamesAndKeepsTheRest)
         {"broken-postscript", E, W, D, D, K, K, K},
         {"companion", E, S(collect_companion_ring), D, D, K, K, K},
         {"optik", S(optik_begin_quad), S(optik_end_quad), C(optik_vertex), C(optik_normal), K, K, K},
-        {"NURBS", E, W, D, D, K, K, K},
+        {"NURBS", E, S(nurbs_end_quad), D, D, K, K, K},
         {"wavefront-1", E, S(wavefront1_end_quad), D, D, K, K, K},
         {"bwavefront-1", E, S(bwavefront1_end_quad), D, D, K, K, K},
         {"alias", E, S(alias_end_quad), D, D, K, K, K},
@@ -239,13 +239,13 @@ TEST_F(SurfaceTest, EachRowInstallsWhatItNamesAndKeepsTheRest)
         {"StL", E, S(stl_end_quad), D, D, K, K, K},
         {"bwavefront-2", E, S(bwavefront2_end_quad), D, D, K, K, K},
         {"raw", E, S(raw_end_quad), D, D, K, K, K},
-        {"path", E, W, D, D, K, K, K},
-        {"rawpath", E, W, D, D, K, K, K},
+        {"path", E, S(path_end_quad), D, D, K, K, K},
+        {"rawpath", E, S(rawpath_end_quad), D, D, K, K, K},
         {"vertex", E, S(vertex_end_quad), D, D, K, K, K},
-        {"polygon-dxf", E, W, D, D, K, K, K},
-        {"broken-polygon-dxf", E, W, D, D, K, K, K},
-        {"3dface-dxf", E, W, D, D, K, K, K},
-        {"broken-3dface-dxf", E, W, D, D, K, K, K},
+        {"polygon-dxf", E, S(dxf_polygon_end_quad), D, D, K, K, K},
+        {"broken-polygon-dxf", E, S(broken_dxf_polygon_end_quad), D, D, K, K, K},
+        {"3dface-dxf", E, S(write_dxf_3dface), D, D, K, K, K},
+        {"broken-3dface-dxf", E, S(broken_dxf_3dface_end_quad), D, D, K, K, K},
         {"skipping", S(skipping_begin_quad), E, K, K, K, K, K},
     };
     ASSERT_EQ(std::size(cases), std::size(all_names));
@@ -351,18 +351,18 @@ TEST_F(SurfaceTest, DrawCommandBarsExportNames)
 
 TEST_F(SurfaceTest, ExportWithoutWriterSaysSoOncePerSelection)
 {
-    select_quietly("NURBS");
+    select_quietly("postscript");
     testing::internal::CaptureStdout();
     emit_quad();
     emit_quad();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `NURBS' is not available in this build\n");
+    EXPECT_EQ(out, " *** export writer `postscript' is not available in this build\n");
     EXPECT_EQ(count_recorded(Primitive::vertex), 0) << "nothing is drawn";
-    select_quietly("path");
+    select_quietly("broken-postscript");
     testing::internal::CaptureStdout();
     emit_quad();
     out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, " *** export writer `path' is not available in this build\n");
+    EXPECT_EQ(out, " *** export writer `broken-postscript' is not available in this build\n");
 }
 
 TEST_F(SurfaceTest, BrokenFlagFollowsTheRowInForce)
@@ -370,7 +370,8 @@ TEST_F(SurfaceTest, BrokenFlagFollowsTheRowInForce)
     for (const char* name : all_names) {
         std::string n = name;
         bool broken = n == "broken" || n == "sbroken" || n == "newbroken" || n == "tbroken" ||
-                      n == "t2broken" || n == "bwavefront-1" || n == "bwavefront-2";
+                      n == "t2broken" || n == "bwavefront-1" || n == "bwavefront-2" ||
+                      n == "broken-polygon-dxf" || n == "broken-3dface-dxf";
         select_quietly("broken");
         ASSERT_EQ(broken_drawing, 1);
         select_quietly(name);
