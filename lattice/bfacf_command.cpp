@@ -373,8 +373,11 @@ static void option_step(const Args& a)
     if (!ready())
         return;
     refill();
-    if (bfacf_search)
+    if (bfacf_search) {
         bfacf_search_check();
+        if (!ready())  // the search command may have emptied the engine
+            return;
+    }
     int n = batch_size(a);
     report_batch(n);
     bool at_target = run_batch(bfacf_step_routine, n);
@@ -573,14 +576,25 @@ static void option_prob(const Args& a)
 }
 
 namespace {
-struct MethodName {
+struct NamedNumber {
     const char* name;
     int number;
 };
 }  // namespace
 
+// The first row of the table the typed word abbreviates (any case); null
+// when none does.
+template <size_t N>
+static const NamedNumber* find_named_number(const NamedNumber (&table)[N], const char* typed)
+{
+    for (const NamedNumber& row : table)
+        if (is_abbrev_nocase(typed, row.name))
+            return &row;
+    return nullptr;
+}
+
 // Order picks abbreviations: "b" is BFACF, "move" is move0.
-static constexpr MethodName method_names[] = {
+static constexpr NamedNumber method_names[] = {
     {"BFACF", METHOD_BFACF}, {"BFACFq", METHOD_BFACFQ},     {"kjc", METHOD_KJC},      {"pivot", METHOD_PIVOT},
     {"move0", METHOD_MOVE0}, {"move 0 only", METHOD_MOVE0}, {"BFACFx", METHOD_BFACFX},
 };
@@ -589,12 +603,7 @@ static constexpr MethodName method_names[] = {
 static void option_method(const Args& a)
 {
     if (a.count() >= 2) {
-        const MethodName* found = nullptr;
-        for (const MethodName& m : method_names)
-            if (is_abbrev_nocase(a.word(1), m.name)) {
-                found = &m;
-                break;
-            }
+        const NamedNumber* found = find_named_number(method_names, a.word(1));
         if (!found) {
             print_error("!unknown option `%s', choose from: BFACF  BFACFq  xBFACF  KJC  move0", a.word(1));
             return;
@@ -761,22 +770,15 @@ static void option_equilateral(const Args& a)
     set_record_flag_option(&bfacf_equilateral, a.word(1), a.num(1), a.count(), "equilateral");
 }
 
-namespace {
-struct ShowWord {
-    const char* word;
-    int bits;
-};
-}  // namespace
-
-static constexpr ShowWord show_words[] = {{"occupied", 2}, {"empty", 4}, {"both", 6}};
+static constexpr NamedNumber show_words[] = {{"occupied", 2}, {"empty", 4}, {"both", 6}};
 
 // latshow | show  [occupied | empty | both | REGION]
 static void option_latshow(const Args& a)
 {
     if (a.count() >= 2)
-        for (const ShowWord& s : show_words)
-            if (is_abbrev(a.word(1), s.word)) {
-                bfacf_show_bits = s.bits;
+        for (const NamedNumber& s : show_words)
+            if (is_abbrev(a.word(1), s.name)) {
+                bfacf_show_bits = s.number;
                 params.dirty = 1;
                 return;
             }
@@ -822,15 +824,8 @@ static void option_recentre(const Args&)
     params.dirty = 1;
 }
 
-namespace {
-struct PlotKind {
-    const char* word;
-    int kind;
-};
-}  // namespace
-
 // Order picks abbreviations.
-static constexpr PlotKind plot_kinds[] = {{"length", 2},  {"swrithe", 16}, {"acn", 8},
+static constexpr NamedNumber plot_kinds[] = {{"length", 2},  {"swrithe", 16}, {"acn", 8},
                                           {"rog", 4},     {"nothing", 1},  {"entropy", 32}};
 
 // plot [KIND]
@@ -839,19 +834,14 @@ static void option_plot(const Args& a)
     if (!graphics_enabled)
         return;
     if (a.count() >= 2) {
-        const PlotKind* found = nullptr;
-        for (const PlotKind& p : plot_kinds)
-            if (is_abbrev_nocase(a.word(1), p.word)) {
-                found = &p;
-                break;
-            }
+        const NamedNumber* found = find_named_number(plot_kinds, a.word(1));
         if (!found) {
             print_error("!unknown option `%s', choose from:  nothing  length  rog  swrithe  acn  entropy\n"
                         "     or use the radio button on the control panel",
                         a.word(1));
             return;
         }
-        bfacf_plot_kind = found->kind;
+        bfacf_plot_kind = found->number;
     }
     bfacf_plot_report();
 }

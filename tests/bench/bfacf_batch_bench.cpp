@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "knot/arena.h"
 #include "lattice/clk_lattice.h"
 #include "lattice/clk_methods.h"
 #include "runtime/executor.h"
@@ -18,6 +19,7 @@ void trefoil_in_engine()
     if (!started) {
         started = true;
         start_quiet_batch();
+        init_knot_arena();
     }
     execute_command_text("bfacf news EDDWWUSUEEENDNWWSSSUUNND");
     execute_command_text("bfacf z 0.2134");
@@ -27,6 +29,10 @@ void trefoil_in_engine()
 void BM_bfacf_step_batch(benchmark::State& state)
 {
     trefoil_in_engine();
+    if (!clkp) {
+        state.SkipWithError("the trefoil did not load");
+        return;
+    }
     char line[64];
     snprintf(line, sizeof line, "bfacf step %lld", (long long)state.range(0));
     int64_t attempts = 0;
