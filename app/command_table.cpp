@@ -15,6 +15,7 @@
 #include "render/commands.h"
 #include "runtime/letter_groups.h"
 #include "runtime/strings.h"
+#include "tangle/commands.h"
 #include "ui/commands.h"
 
 namespace {
@@ -391,7 +392,7 @@ constexpr CommandRow rows[] = {
     safe("thickness", cmd_thickness),
     row("tree", cmd_tree),
     safe("ttt", cmd_ignored),
-    row("tangle", not_built),
+    row("tangle", cmd_tangle),
     row("tholder", not_built),
     row("torus", cmd_torus),
     row("translate", cmd_translate),

@@ -203,14 +203,17 @@ TEST_F(RandomTest, TangleExpressionsKeepTheCalculatorsAlphabet)
         }
         EXPECT_EQ(operands, 6 + joins) << e;
     }
-    // Without the calculator the link stays as it was.
+    // The calculator closes the cube of the six tangles: closed components
+    // only, in place of the old link.
     run_lines({"torus 2 3 30"});
     testing::internal::CaptureStdout();
     execute_command_text("random tangle");
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("Constructing `tangle "), std::string::npos) << said;
-    EXPECT_NE(said.find("command `tangle' is not available in this build"), std::string::npos);
-    EXPECT_EQ(nbeads, 30);
+    EXPECT_EQ(said.find("not available in this build"), std::string::npos) << said;
+    EXPECT_GT(nbeads, 48);
+    for (int c = 0; c < ncomps; ++c)
+        EXPECT_EQ(comps[c].closed, 1);
 }
 
 TEST_F(RandomTest, DirectionsSpreadEvenlyOverTheDodecahedron)

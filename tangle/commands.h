@@ -1,0 +1,6 @@
+// The command words of the tangle folder.
+#pragma once
+
+struct CommandWords;
+
+void cmd_tangle(CommandWords& w);
