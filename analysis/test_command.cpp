@@ -47,6 +47,7 @@ void (*test_view_rows_hook)(const Vector& a, const Vector& b) = nullptr;
 void (*test_unproject_hook)(Vector& world, const Vector& window) = nullptr;
 bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height) = nullptr;
 void (*test_cursor_hook)() = nullptr;
+void (*test_clk_embed_hook)() = nullptr;
 void (*test_649_hook)() = nullptr;
 bool (*test_load_pam_hook)(const char* name, int* width, int* height) = nullptr;
 bool (*test_read_mrc_hook)(const char* name, int* nx, int* ny, int* nz) = nullptr;
@@ -1282,7 +1283,7 @@ static const TestRow test_rows[] = {
     {"local",     test_local},
     {"midpoint",  test_midpoint},
     {"icos",      [] {}},  // its work waits on a switch that nothing sets
-    {"clkembed",  nullptr},
+    {"clkembed",  [] { run_test_hook(test_clk_embed_hook); }},
     {"unproject", test_unproject},
     {"project",   test_project},
     {"tetra",     test_tetra},

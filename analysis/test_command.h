@@ -14,6 +14,8 @@ extern void (*test_unproject_hook)(Vector& world, const Vector& window);
 // One 8-bit RGB picture, top row first, as PNG into a stream open for writing.
 // Prints the tracking device's cursor position.
 extern void (*test_cursor_hook)();
+// Embeds the link in the cubic lattice (the lattice floor sets it).
+extern void (*test_clk_embed_hook)();
 // One draw of the oracle's lottery.
 extern void (*test_649_hook)();
 extern bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height);

@@ -10,6 +10,7 @@
 #include "analysis/commands.h"
 #include "construct/commands.h"
 #include "knot/commands.h"
+#include "lattice/commands.h"
 #include "media/commands.h"
 #include "render/commands.h"
 #include "runtime/letter_groups.h"
@@ -112,7 +113,7 @@ constexpr CommandRow rows[] = {
     row("bswap", cmd_bswap),
     row("bindkey", cmd_bindkey),
     deprecated("backface", cmd_backface, "glop backface", secure_ok),
-    row("bfacf", not_built),
+    row("bfacf", cmd_bfacf),
     safe("blink", cmd_blink),
     deprecated("bptriad", not_built, "dna"),
     // c

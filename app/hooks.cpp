@@ -39,6 +39,7 @@
 #include "construct/satellite.h"
 #include "construct/torus.h"
 #include "knot/arena.h"
+#include "lattice/clk_load.h"
 #include "knot/bounds.h"
 #include "knot/clearance.h"
 #include "knot/colour.h"
@@ -51,6 +52,7 @@
 #include "knot/reshape.h"
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
+#include "lattice/bfacf_command.h"
 #include "lattice/walk_strings.h"
 #include "media/height_grid.h"
 #include "media/image_in.h"
@@ -76,6 +78,7 @@
 #include "render/gl_state.h"
 #include "render/screen_strings.h"
 #include "render/extras_draw.h"
+#include "render/lattice_sites_draw.h"
 #include "render/labels_grid.h"
 #include "render/text_hooks.h"
 #include "render/extras_switches.h"
@@ -132,6 +135,7 @@
 #include "ui/picking.h"
 #include "ui/proximity_map_window.h"
 #include "ui/panel_map_page.h"
+#include "ui/panel_bfacf_page.h"
 #include "ui/select.h"
 #include "ui/sketch.h"
 #include "ui/text_objects.h"
@@ -417,6 +421,25 @@ static void fill_reset_steps()
     reset_background_black_hook = reset_background_black;
 }
 
+// The lattice engine's loaders, its site display, its markers and its page.
+static void install_bfacf_load_hooks()
+{
+    test_clk_embed_hook = [] { clk_embed_knot(); };
+    bfacf_draw_marked_sites_hook = bfacf_draw_marked_sites;
+    clk_draw_site_points_hook = draw_lattice_site_points;
+    lattice_image_reader_hook = [](const char* path, int* width, int* height) {
+        return load_pnm(path, width, height);
+    };
+    clk_scenery_add_eobj_at_hook = scenery_add_eobj_at;
+    clk_txt_save_state_hook = txt_save_state;
+    bfacf_build_panel_hook = build_bfacf_page;
+    bfacf_update_z_widgets_hook = update_bfacf_z_widgets;
+    bfacf_apply_show_hook = apply_bfacf_show;
+    bfacf_plot_report_hook = bfacf_page_plot_report;
+    // A page opened before any bfacf command is not left empty.
+    page_hooks.bfacf_page_enter = build_bfacf_page;
+}
+
 void install_hooks()
 {
     // runtime: the dispatcher, the link's counts, colour words, the console,
@@ -541,6 +564,8 @@ void install_hooks()
     cube_read_walk_hook = cube_read_walk;
     use_cylinders_for_lattice_hook = use_cylinders_for_lattice;
     sequence_at_end_hook = sequence_at_end;
+    // lattice: the bfacf command jitters its written-back beads
+    bfacf_jitter_hook = jitter_beads;
     summand_centring_hook = [] { centre_link("mass"); };
     // knot: the Celtic designer owns the CELT section and may save a grid alone
     handle_CELT_record_hook = celtic_handle_CELT_record;
@@ -713,6 +738,7 @@ void install_hooks()
     install_celtic_hooks();
     install_sketch_page_hooks();
     install_proximity_map_hooks();
+    install_bfacf_load_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
 
