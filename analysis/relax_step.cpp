@@ -246,8 +246,8 @@ static void redraw_after_step()
     } else if (post_view_redisplay_hook) {
         post_view_redisplay_hook();
     }
-    // Sound follows the cadence only when there is one.
-    if (params.dstep > 0 && on(openal_on_hook) && oal_update_hook)
+    // Sound follows every redrawn step.
+    if (on(openal_on_hook) && oal_update_hook)
         oal_update_hook();
 }
 

@@ -47,8 +47,10 @@ void (*test_view_rows_hook)(const Vector& a, const Vector& b) = nullptr;
 void (*test_unproject_hook)(Vector& world, const Vector& window) = nullptr;
 bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height) = nullptr;
 void (*test_cursor_hook)() = nullptr;
+void (*test_clk_embed_hook)() = nullptr;
 void (*test_649_hook)() = nullptr;
 bool (*test_load_pam_hook)(const char* name, int* width, int* height) = nullptr;
+bool (*test_read_mrc_hook)(const char* name, int* nx, int* ny, int* nz) = nullptr;
 
 constexpr double DEGREE = std::numbers::pi / 180.0;
 
@@ -335,6 +337,21 @@ static void test_pam()
     int width = 0, height = 0;
     if (arg_count() >= 2 && test_load_pam_hook(word(2), &width, &height))
         print_message("good load of PAM of size %dx%d\n", width, height);
+    else
+        print_error("!test failed");
+}
+
+// The sample map does not ship; any map of that name found on the read path is used.
+static void test_mrc()
+{
+    if (!test_read_mrc_hook) {
+        not_available();
+        return;
+    }
+    int nx = 0, ny = 0, nz = 0;
+    const char* name = arg_count() >= 2 ? word(2) : "sample.mrc";
+    if (test_read_mrc_hook(name, &nx, &ny, &nz))
+        print_message("good load of MRC of size %dx%dx%d\n", nx, ny, nz);
     else
         print_error("!test failed");
 }
@@ -1262,11 +1279,11 @@ static const TestRow test_rows[] = {
     {"yikes",     test_yikes},
     {"9.48",      test_948},
     {"par3",      [] { params.par3 *= real_arg(2); }},
-    {"openal",    nullptr},
+    {"openal",    [] { print_message_text("not used (24 Oct 2011)\n"); }},
     {"local",     test_local},
     {"midpoint",  test_midpoint},
     {"icos",      [] {}},  // its work waits on a switch that nothing sets
-    {"clkembed",  nullptr},
+    {"clkembed",  [] { run_test_hook(test_clk_embed_hook); }},
     {"unproject", test_unproject},
     {"project",   test_project},
     {"tetra",     test_tetra},
@@ -1282,7 +1299,7 @@ static const TestRow test_rows[] = {
     {"pam",       test_pam},
     {"vor",       test_vor},
     {"bracket",   test_bracket},
-    {"mrc",       nullptr},
+    {"mrc",       test_mrc},
     {"gpos",      test_gpos},
     {"rrr",       test_rrr},
     {"649",       [] { run_test_hook(test_649_hook); }},

@@ -14,11 +14,15 @@ extern void (*test_unproject_hook)(Vector& world, const Vector& window);
 // One 8-bit RGB picture, top row first, as PNG into a stream open for writing.
 // Prints the tracking device's cursor position.
 extern void (*test_cursor_hook)();
+// Embeds the link in the cubic lattice (the lattice floor sets it).
+extern void (*test_clk_embed_hook)();
 // One draw of the oracle's lottery.
 extern void (*test_649_hook)();
 extern bool (*test_write_png_hook)(FILE* file, const unsigned char* rgb, int width, int height);
 // Reads a PAM picture and lets it go; false when it was not read.
 extern bool (*test_load_pam_hook)(const char* name, int* width, int* height);
+// Reads an MRC map (printing its header); false when it was not read.
+extern bool (*test_read_mrc_hook)(const char* name, int* nx, int* ny, int* nz);
 
 // n rounded to an integer with commas every three digits ("-1,234,568").
 void format_with_commas(char* text, size_t size, double n);

@@ -10,6 +10,7 @@
 #include "analysis/commands.h"
 #include "construct/commands.h"
 #include "knot/commands.h"
+#include "lattice/commands.h"
 #include "media/commands.h"
 #include "render/commands.h"
 #include "runtime/letter_groups.h"
@@ -92,7 +93,7 @@ constexpr CommandRow rows[] = {
     row("acn", cmd_acn),
     row("align", cmd_align),
     safe("arrows", cmd_arrows),
-    row("anout", not_built),
+    row("anout", cmd_anout),
     safe("anaglyph", cmd_anaglyph),
     row("abcd", cmd_abcd),
     safe("accbuffer", cmd_accbuffer),
@@ -108,11 +109,11 @@ constexpr CommandRow rows[] = {
     safe("blendfunction", cmd_blendfunction),
     safe("breakup", cmd_breakup),
     row("braid", cmd_braid),
-    row("bssdl", not_built),
+    row("bssdl", cmd_bssdl),
     row("bswap", cmd_bswap),
     row("bindkey", cmd_bindkey),
     deprecated("backface", cmd_backface, "glop backface", secure_ok),
-    row("bfacf", not_built),
+    row("bfacf", cmd_bfacf),
     safe("blink", cmd_blink),
     deprecated("bptriad", not_built, "dna"),
     // c
@@ -253,8 +254,8 @@ constexpr CommandRow rows[] = {
     row("macro", cmd_macro),
     deprecated("mcyl", cmd_mcyl, "vcyl", secure_ok),
     row("map", cmd_map),
-    row("mrcout", not_built),
-    row("movie", not_built),
+    row("mrcout", cmd_mrcout),
+    row("movie", cmd_movie),
     // n
     row("name", cmd_name),
     row("nbeads", cmd_nbeads),
@@ -275,9 +276,9 @@ constexpr CommandRow rows[] = {
     safe("othickness", cmd_othickness),
     row("oload", cmd_oload),
     row("osave", cmd_osave),
-    row("ovoxel", not_built),
+    row("ovoxel", cmd_ovoxel),
     row("objout", cmd_objout),
-    row("oal", not_built),
+    row("oal", cmd_oal),
     row("osc", cmd_shm),
     safe("orb", cmd_orb),
     row("orbit", cmd_orbit),
@@ -415,7 +416,7 @@ constexpr CommandRow rows[] = {
     safe("until", cmd_until),
     row("undo", cmd_undo),
     // v
-    row("voxel", not_built),
+    row("voxel", cmd_voxel),
     safe("version", cmd_version),
     row("vertex", cmd_vertex),
     safe("viewmatrix", cmd_viewmatrix),

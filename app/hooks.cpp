@@ -39,6 +39,7 @@
 #include "construct/satellite.h"
 #include "construct/torus.h"
 #include "knot/arena.h"
+#include "lattice/clk_load.h"
 #include "knot/bounds.h"
 #include "knot/clearance.h"
 #include "knot/colour.h"
@@ -51,11 +52,15 @@
 #include "knot/reshape.h"
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
+#include "lattice/bfacf_command.h"
 #include "lattice/walk_strings.h"
+#include "media/height_grid.h"
 #include "media/image_in.h"
 #include "media/image_out.h"
 #include "media/image_writers.h"
+#include "media/mrc.h"
 #include "media/nurbs.h"
+#include "media/positional_sound.h"
 #include "media/postscript.h"
 #include "media/postscript_spun.h"
 #include "media/ps_options.h"
@@ -77,6 +82,7 @@
 #include "render/screen_strings.h"
 #include "render/extras_draw.h"
 #include "render/fourd_draw.h"
+#include "render/lattice_sites_draw.h"
 #include "render/labels_grid.h"
 #include "render/text_hooks.h"
 #include "render/extras_switches.h"
@@ -133,6 +139,7 @@
 #include "ui/picking.h"
 #include "ui/proximity_map_window.h"
 #include "ui/panel_map_page.h"
+#include "ui/panel_bfacf_page.h"
 #include "ui/select.h"
 #include "ui/sketch.h"
 #include "ui/text_objects.h"
@@ -263,6 +270,7 @@ static const ResetFill reset_fills[] = {
     {"texture factor",          reset_texture_factor},
     {"text objects",            txt_reset},
     {"video",                   video_reset},
+    {"openal",                  [] { if (oal_active) oal_close(); }},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -418,6 +426,25 @@ static void fill_reset_steps()
     reset_background_black_hook = reset_background_black;
 }
 
+// The lattice engine's loaders, its site display, its markers and its page.
+static void install_bfacf_load_hooks()
+{
+    test_clk_embed_hook = [] { clk_embed_knot(); };
+    bfacf_draw_marked_sites_hook = bfacf_draw_marked_sites;
+    clk_draw_site_points_hook = draw_lattice_site_points;
+    lattice_image_reader_hook = [](const char* path, int* width, int* height) {
+        return load_pnm(path, width, height);
+    };
+    clk_scenery_add_eobj_at_hook = scenery_add_eobj_at;
+    clk_txt_save_state_hook = txt_save_state;
+    bfacf_build_panel_hook = build_bfacf_page;
+    bfacf_update_z_widgets_hook = update_bfacf_z_widgets;
+    bfacf_apply_show_hook = apply_bfacf_show;
+    bfacf_plot_report_hook = bfacf_page_plot_report;
+    // A page opened before any bfacf command is not left empty.
+    page_hooks.bfacf_page_enter = build_bfacf_page;
+}
+
 void install_hooks()
 {
     // runtime: the dispatcher, the link's counts, colour words, the console,
@@ -442,6 +469,8 @@ void install_hooks()
     test_cursor_hook = print_device_cursor;
     test_649_hook = test_649;
     test_load_pam_hook = test_load_pam;
+    test_read_mrc_hook = mrc_read_map;
+    read_height_grid_hook = read_afm_grid;
     image_anaglyph_texture_hook = anaglyph_texture_option;
     bg_load_ppm_keyed_hook = load_ppm_keyed;
     bg_load_pix_keyed_hook = load_pix_matte_keyed;
@@ -540,6 +569,8 @@ void install_hooks()
     cube_read_walk_hook = cube_read_walk;
     use_cylinders_for_lattice_hook = use_cylinders_for_lattice;
     sequence_at_end_hook = sequence_at_end;
+    // lattice: the bfacf command jitters its written-back beads
+    bfacf_jitter_hook = jitter_beads;
     summand_centring_hook = [] { centre_link("mass"); };
     // knot: the Celtic designer owns the CELT section and may save a grid alone
     handle_CELT_record_hook = celtic_handle_CELT_record;
@@ -691,9 +722,15 @@ void install_hooks()
 
     // runtime and ui: the panel's memo at exit, and the page `help panel` names
     save_panel_state_hook = save_panel_state;
-    close_recordings_hook = video_close_at_exit;
+    close_recordings_hook = [] {
+        video_close_at_exit();
+        oal_close_at_exit();
+    };
     video_capture_tick_hook = video_capture_tick;
     video_capturing_hook = [] { return video_capturing; };
+    openal_on_hook = [] { return oal_active; };
+    audio_started_hook = [] { return oal_active; };
+    oal_update_hook = oal_update;
     get_panel_number_hook = [](const char* name, int* number) {
         return panel_number_from_word(name, *number, number) ? 1 : 0;
     };
@@ -706,6 +743,7 @@ void install_hooks()
     install_celtic_hooks();
     install_sketch_page_hooks();
     install_proximity_map_hooks();
+    install_bfacf_load_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
 

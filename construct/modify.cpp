@@ -23,6 +23,7 @@
 #include "knot/kernels.h"
 #include "knot/memory.h"
 #include "knot/vector.h"
+#include "lattice/clk_load.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -72,7 +73,7 @@ void cmd_embed(CommandWords& w)
     if (is_abbrev(word, "circle"))
         embed_circle(w.count >= 2 ? w.doubles[1] : 10);
     else if (is_abbrev_nocase(word, "clk"))
-        print_error("!command `embed clk' is not available in this build");
+        clk_embed_knot();
     else
         print_error("!unknown option, choose from: circle [radius]    clk");
 }

@@ -1,6 +1,7 @@
 // The link's bead and component arena: the per-bead arrays, the component
 // table, and the operations that size, extend and relink them.
 #include "knot/arena.h"
+#include "knot/component_defaults.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,7 @@ static void install_bead_arrays(const BeadArrays& a)
     bead_clusters = a.clusters;
 }
 
-static void set_component_defaults(Component& c)
+void set_component_defaults(Component& c)
 {
     c = Component{};
     c.radius = 0.9;

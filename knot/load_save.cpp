@@ -26,6 +26,7 @@
 #include "runtime/aliases.h"
 #include "runtime/command_row.h"
 #include "runtime/command_words.h"
+#include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
@@ -53,6 +54,7 @@ static const CommandRow* no_command(const char*)
 void (*centre_link_default_hook)() = no_placing;
 int (*write_graph_hook)(FILE* file, const char* name, int format) = nullptr;
 int (*read_graph_hook)(const char* name) = nullptr;
+int (*read_height_grid_hook)(const char* name) = nullptr;
 void (*fit_link_to_size_hook)(int flag, double size) = no_fitting;
 void (*twfix_hook)(int given, double base) = no_twist_fix;
 const CommandRow* (*find_command_hook)(const char* typed) = no_command;
@@ -464,9 +466,14 @@ int load_link(const char* option, const char* name_given, int count)
         if (params.verbose)
             print_message_text("Loading ascii coord data.\n");
         if (has_suffix(".afm", name.c_str())) {
-            // Height grids come with the image readers of the media folder.
-            print_error("!height grids are not available in this build: %s", name.c_str());
-            ok = 0;
+            if (!read_height_grid_hook) {
+                print_error("!height grids are not available in this build: %s", name.c_str());
+                ok = 0;
+            } else {
+                ok = read_height_grid_hook(name.c_str()) > 0;
+                if (ok)
+                    execute_command_text("mode p");
+            }
         } else
             ok = read_text_coordinates(file);
     }

@@ -29,6 +29,9 @@ extern int (*celtic_grid_to_save_hook)();
 // replaces the graph only with a sound file. Start-up sets them.
 extern int (*write_graph_hook)(FILE* file, const char* name, int format);
 extern int (*read_graph_hook)(const char* name);
+// Reads an ".afm" height grid as the link; the beads read, or -1 when the
+// file could not be opened. None until start-up sets it.
+extern int (*read_height_grid_hook)(const char* name);
 
 // The names "*" and "*l" (last loaded) and "*s" (last saved) stand for.
 // The loaded name is "/dev/null" at start-up and is kept only while

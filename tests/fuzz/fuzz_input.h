@@ -14,9 +14,9 @@ inline FILE* open_fuzz_input(const uint8_t* data, size_t size)
     return file;
 }
 
-// For readers that open their input by name: the bytes as the file at
-// path; false when it cannot be written.
-inline bool write_fuzz_file(const char* path, const uint8_t* data, size_t size)
+// The bytes as the whole of the file at path, for readers that open theirs
+// by name; false when it could not be written.
+inline bool write_fuzz_input_file(const char* path, const uint8_t* data, size_t size)
 {
     FILE* file = fopen(path, "wb");
     if (!file)

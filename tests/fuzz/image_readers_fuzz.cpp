@@ -11,6 +11,7 @@
 #include "fuzz_input.h"
 
 #include "media/image_in.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!write_fuzz_file(input_path.c_str(), data, size))
+    if (!write_fuzz_input_file(input_path.c_str(), data, size))
         return 0;
     const char* path = input_path.c_str();
     int w = 0, h = 0;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!write_fuzz_file(input_path.c_str(), data, size))
+    if (!write_fuzz_input_file(input_path.c_str(), data, size))
         return 0;
     if (!read_texture_image())
         return 0;

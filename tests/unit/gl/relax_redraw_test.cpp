@@ -1,6 +1,6 @@
 // How often relaxation redraws the view with a display: the step posts a
 // redisplay (or, with fredisplay, draws at once) every dstep steps and then
-// updates the sound sources; the foreground loops draw the view themselves
+// updates the sound sources at every step that redraws; the foreground loops draw the view themselves
 // on the same cadence.
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ TEST_F(RelaxRedrawTest, StepRedrawsEveryDstepStepsCountedBeforeTheIncrement)
         {5, 0, 3, 0, 3},
         {5, 1, 0, 3, 3},
         {1, 0, 12, 0, 12},
-        {0, 0, 12, 0, 0},   // every step, but no sound update
-        {-3, 1, 0, 12, 0},
+        {0, 0, 12, 0, 12},  // every step redraws, and the sound follows it
+        {-3, 1, 0, 12, 12},
         {13, 0, 1, 0, 1},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,6 @@
+// Command handlers of the lattice engine.
+#pragma once
+
+struct CommandWords;
+
+void cmd_bfacf(CommandWords& w);
