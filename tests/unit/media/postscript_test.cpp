@@ -17,6 +17,7 @@
 #include "tests/support/test_drawing.h"
 #include "tests/support/test_links.h"
 
+#include "export_helpers.h"
 #include "construct/fourd/fourd.h"
 #include "knot/arena.h"
 #include "knot/view_matrix.h"
@@ -48,17 +49,6 @@ protected:
     }
 };
 
-std::string text_of(void (*write)(FILE*))
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    write(f);
-    fclose(f);
-    std::string s(text, size);
-    free(text);
-    return s;
-}
 
 TEST_F(PostScriptTest, TheSortIsAscendingAndKeepsEqualKeysInCollectionOrder)
 {
@@ -185,10 +175,10 @@ TEST_F(PostScriptTest, ASegmentPairAtEqualDepthHasTheSecondOver)
 TEST_F(PostScriptTest, OneSamplePerTriangleIsItsCentreOfMass)
 {
     params.psM = params.psN = 1;
-    std::string s = text_of([](FILE* f) { write_grey_image(f, 1, 1, 0.2, 0.6, 0.8); });
+    std::string s = written_by([](FILE* f) { write_grey_image(f, 1, 1, 0.2, 0.6, 0.8); });
     // 0.2 + 0.4 / 2 + 0.6 / 2 = 0.7; 0.7 x 253 = 177.1
     EXPECT_EQ(s, "{<b1>}\n");
-    s = text_of([](FILE* f) { write_grey_image(f, 2, 1, 0.99999, 0.99999, 0.99999); });
+    s = written_by([](FILE* f) { write_grey_image(f, 2, 1, 0.99999, 0.99999, 0.99999); });
     EXPECT_EQ(s, "{<fcfc>}\n");
 }
 
@@ -265,7 +255,7 @@ TEST_F(PostScriptTest, TheTextureReaderRefusesWhatIsNotARawPgmOfAFewMegapixels)
     }
     // The good image stays after the refusals: quad 4 is ring 1, side 1 of
     // three sides, so 2 x 2 samples at rows 2, 3 and columns 2, 3 wrap to it.
-    std::string s = text_of([](FILE* f) { write_texture_image(f, 4, 2, 2); });
+    std::string s = written_by([](FILE* f) { write_texture_image(f, 4, 2, 2); });
     EXPECT_EQ(s, "{<10203040>}\n");
     unlink(path.c_str());
     rmdir(folder);
