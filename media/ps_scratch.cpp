@@ -237,20 +237,11 @@ static bool sort_scratch_file(const char* a, const char* b)
 
 static bool copy_scratch_file(const char* a, const char* b)
 {
-    FILE* in = fopen(a, "r");
-    if (!in)
-        return false;
     FILE* out = fopen(b, "w");
-    if (!out) {
-        fclose(in);
+    if (!out)
         return false;
-    }
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0)
-        fwrite(buffer, 1, n, out);
-    fclose(in);
-    return fclose(out) == 0;
+    bool copied = append_file_bytes(out, a);
+    return fclose(out) == 0 && copied;
 }
 
 // ---- the export ----

@@ -516,6 +516,19 @@ void remove_scratch_folder()
     scratch_folder.clear();
 }
 
+bool append_file_bytes(FILE* out, const char* path)
+{
+    FILE* in = fopen(path, "rb");
+    if (!in)
+        return false;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0)
+        fwrite(buffer, 1, n, out);
+    fclose(in);
+    return true;
+}
+
 void copy_file_to_stream(const char* folder, const char* name, FILE* stream)
 {
     std::string path = folder ? std::string(folder) + "/" + name : std::string(name);

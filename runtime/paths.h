@@ -48,3 +48,5 @@ void temporary_file_name(char* buffer, size_t size);
 void remove_temporary_files(const char* base);
 void remove_scratch_folder();  // at exit
 void copy_file_to_stream(const char* folder, const char* name, FILE* stream);
+// The bytes of the file at path appended to out; false when it does not open.
+bool append_file_bytes(FILE* out, const char* path);

@@ -317,19 +317,6 @@ static bool split_movie_template(const std::string& begin_name, const std::strin
     return true;
 }
 
-static bool append_file(FILE* out, const std::string& name)
-{
-    FILE* in = fopen(name.c_str(), "rb");
-    if (!in)
-        return false;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0)
-        fwrite(buffer, 1, n, out);
-    fclose(in);
-    return true;
-}
-
 // The renderer gets its words as separate arguments, never a shell line.
 static void run_renderer(double frame, const std::string& frame_file)
 {
@@ -372,9 +359,9 @@ static bool render_movie_frame(const std::string& begin_name, const std::string&
         unlink(patch_file.c_str());
         return false;
     }
-    append_file(out, begin_name);
-    append_file(out, patch_file);
-    append_file(out, end_name);
+    append_file_bytes(out, begin_name.c_str());
+    append_file_bytes(out, patch_file.c_str());
+    append_file_bytes(out, end_name.c_str());
     fclose(out);
     unlink(patch_file.c_str());
     run_renderer(params.frame, frame_file);

@@ -6,24 +6,9 @@
 # lines in the pipe at once, a timed command fires among them and the view
 # window, grabbed while the lines still run, shows the link they loaded on
 # the background they set.
-set -u
-build=${1:?build folder}
-. "$(dirname "$0")/private_screen.sh"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display"
-  exit 77
-fi
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
+. "$(dirname "$0")/live_program.sh"
 {
-  # Counted from a started program: a slow start (a sanitizer build on a
-  # busy machine) must not eat the gap between the two lines.
-  for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Quorvane": (' && break
-    sleep 0.1
-  done
+  wait_for_view_window
   printf 'tfunc 0.3 "echo fired"\n'
   sleep 0.8
   xwininfo -root -tree >"$top/tree" 2>&1

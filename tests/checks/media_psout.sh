@@ -31,42 +31,7 @@ torus 3 4 t34.txt
 # An 8 x 8 raw PGM of one grey, 128.
 { printf 'P5\n# one grey\n8 8\n255\n'; head -c 64 /dev/zero | tr '\0' '\200'; } >"$top/work/grey.pgm"
 
-# Renders one EPS as the reader would and into a pixel map; checks status,
-# standard error and the painted box.
-render() {  # name (without .eps)
-  local eps="$top/work/$1.eps" declared painted
-  [ -s "$eps" ] || { complain "$1.eps not written"; return 1; }
-  cp "$eps" "$pictures/"
-  if ! gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
-      -sOutputFile="$pictures/$1.png" "$eps" >"$top/gs.out" 2>"$top/gs.err" || [ -s "$top/gs.err" ]; then
-    complain "gs fails on $1.eps: $(cat "$top/gs.out" "$top/gs.err")"
-    return 1
-  fi
-  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=ppmraw -r72 -sOutputFile="$top/$1.ppm" "$eps"
-  declared=$(grep -m1 '^%%BoundingBox:' "$eps" | cut -d' ' -f2-)
-  painted=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox "$eps" 2>&1 | grep -m1 '^%%BoundingBox:' | cut -d' ' -f2-)
-  read -r a b c d <<<"$declared"
-  read -r e f g h <<<"$painted"
-  if [ -n "$painted" ] && { [ "$e" -lt "$a" ] || [ "$f" -lt "$b" ] || [ "$g" -gt "$c" ] || [ "$h" -gt "$d" ]; }; then
-    complain "$1.eps paints $painted outside its box $declared"
-  fi
-}
-
-# Grey level (mean of red, green, blue) at the page position of view point
-# (u, w) of a rendered file: its conversion block and declared box place it.
-grey_at() {  # name u w
-  local eps="$top/work/$1.eps" ppm="$top/$1.ppm" s xo yo llx ury hl wd ht x y
-  s=$(awk '/^\/psScale/ { print $2 }' "$eps")
-  xo=$(awk '/^\/psXoff/ { print $2 }' "$eps")
-  yo=$(awk '/^\/psYoff/ { print $2 }' "$eps")
-  read -r llx _ _ ury <<<"$(grep -m1 '^%%BoundingBox:' "$eps" | cut -d' ' -f2-)"
-  x=$(awk -v s="$s" -v o="$xo" -v u="$2" -v l="$llx" 'BEGIN { printf "%d", s * u + o - l }')
-  y=$(awk -v s="$s" -v o="$yo" -v w="$3" -v t="$ury" 'BEGIN { printf "%d", t - (s * w + o) }')
-  hl=$(head -n 4 "$ppm" | wc -c)
-  read -r wd ht <<<"$(head -n 3 "$ppm" | tail -1)"
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$x" -lt "$wd" ] && [ "$y" -lt "$ht" ] || return 0
-  od -An -tu1 -j $((hl + (y * wd + x) * 3)) -N3 "$ppm" | awk '{ printf "%d", ($1 + $2 + $3) / 3 }'
-}
+. "$(dirname "$0")/eps_render.sh"
 
 expect_grey() {  # name u w low high what
   local g

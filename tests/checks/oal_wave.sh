@@ -3,18 +3,8 @@
 # device open and no source on the output is silent; with the ping looping
 # at a point in front of the listener it carries a tone; a source fading in
 # over 2 s after a 1 s delay is silent in its first second.
-set -u
-build=${1:?build folder}
-. "$(dirname "$0")/private_screen.sh"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display"
-  exit 77
-fi
+. "$(dirname "$0")/live_program.sh"
 command -v sox >/dev/null || { echo "missing sox (Debian package sox)"; exit 1; }
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
 fail=0
 complain() {
   echo "$*"
@@ -27,10 +17,7 @@ play_into() {  # name, lines before the wait, lines after
   local name=$1 before=$2 after=$3
   printf '[wave]\nfile = %s\n' "$top/work/$name.wav" >"$top/$name.conf"
   {
-    for _ in $(seq 100); do
-      xwininfo -root -tree 2>/dev/null | grep -q '"Quorvane": (' && break
-      sleep 0.1
-    done
+    wait_for_view_window
     printf '%s\n' "$before"
     sleep 1.5
     printf '%s\n' "$after"

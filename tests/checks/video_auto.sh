@@ -4,23 +4,10 @@
 # interval has passed. Turning the view six times, 0.3 s apart, gives at
 # least six frames; the close reports the frames written, which ffprobe
 # counts in the file, of the view window's size padded for Microsoft Video 1.
-set -u
-build=${1:?build folder}
-. "$(dirname "$0")/private_screen.sh"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display"
-  exit 77
-fi
+. "$(dirname "$0")/live_program.sh"
 command -v ffprobe >/dev/null || { echo "missing ffprobe (Debian package ffmpeg)"; exit 1; }
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
 {
-  for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Quorvane": (' && break
-    sleep 0.1
-  done
+  wait_for_view_window
   printf 'unknot 40 4\nvideo open auto\n'
   for _ in 1 2 3 4 5 6; do
     sleep 0.3
