@@ -398,8 +398,9 @@ void clk_write_to_link(LatticeKnot* clk)
 
 static int news_direction(char letter)
 {
-    const char* at = letter ? std::strchr(direction_letters, letter) : nullptr;
-    return at && at - direction_letters < LATTICE_DIRECTIONS ? (int)(at - direction_letters) : -1;
+    // The letters are six characters with no terminator.
+    const void* at = std::memchr(direction_letters, letter, LATTICE_DIRECTIONS);
+    return at ? (int)(static_cast<const char*>(at) - direction_letters) : -1;
 }
 
 bool news_string_load(const char* text)

@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,8 +114,16 @@ bool read_wav_stream(FILE* file, const char* name, int& format,
     if (params.Debug)
         print_message("%d size, fsize - size %d, %f seconds\n\n", data_size,
                       (int)file_size - data_size, data_size * 0.5 / (frequency ? frequency : 1));
-    samples.resize((size_t)data_size);
-    size_t got = fread(samples.data(), 1, samples.size(), file);
+    // Read in pieces, so that a size past the file's end costs only what is there.
+    size_t wanted = (size_t)data_size, got = 0;
+    while (got < wanted) {
+        size_t piece = std::min(wanted - got, (size_t)1 << 16);
+        samples.resize(got + piece);
+        size_t n = fread(samples.data() + got, 1, piece, file);
+        got += n;
+        if (n < piece)
+            break;
+    }
     samples.resize(got & ~(size_t)1);  // whole samples only
     format = AL_FORMAT_MONO16;
     size = (int)samples.size();

@@ -1,6 +1,7 @@
 // Fuzzes the WAV reader of the positional sound: any bytes as a file. A file
 // it takes holds whole 16-bit samples, no more than its bytes after the
-// 44-byte header, at the rate its header gives.
+// 44-byte header (none when it ends inside that header's data size), at the
+// rate its header gives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    if (size < 44 || (size_t)read_size != samples.size() || samples.size() % 2 != 0 ||
-        samples.size() > size - 44)
+    // A file that ends inside its data size field has no samples.
+    size_t after_header = size > 44 ? size - 44 : 0;
+    if (size < 40 || (size_t)read_size != samples.size() || samples.size() % 2 != 0 ||
+        samples.size() > after_header)
         abort();
     unsigned header_rate = data[24] | data[25] << 8 | data[26] << 16 | (unsigned)data[27] << 24;
     if ((unsigned)rate != header_rate)
