@@ -86,8 +86,9 @@ bool clk_check_lattice(LatticeKnot* clk, long long* obstacles)
     print_message("\n\nfound %d OCCUPIED, %d EMPTY\n\n", occupied, empty);
     print_message("\n\nchecking entire lattice to see if it's EMPTY\n");
     long long left = 0;
-    for (size_t i = 0; i < lattice_xyz; ++i)
-        left += clk->sites[i] != 0;
+    const uint8_t* site = clk->sites;
+    for (size_t i = 0, n = lattice_xyz; i < n; ++i)
+        left += site[i] != 0;
     if (left)
         print_message("lattice holds %lld obstacle sites\n", left);
     if (obstacles)

@@ -191,8 +191,9 @@ int lattice_sphere_shell(LatticeKnot* clk, double r, double cx, double cy, doubl
 void lattice_invert(LatticeKnot* clk)
 {
     uint8_t* site = clk->sites;
-    for (size_t i = 0; i < lattice_xyz; ++i)
-        site[i] = site[i] == 1 ? 0 : 1;
+    const size_t n = lattice_xyz;  // a local: the byte stores could alias the global
+    for (size_t i = 0; i < n; ++i)
+        site[i] = (uint8_t)(site[i] != 1);
 }
 
 void lattice_dilate(LatticeKnot* clk)
@@ -212,9 +213,9 @@ void lattice_dilate(LatticeKnot* clk)
                         site[i + d] = 2;
             }
         }
-    for (size_t i = 0; i < lattice_xyz; ++i)
-        if (site[i] == 2)
-            site[i] = 1;
+    const size_t n = lattice_xyz;
+    for (size_t i = 0; i < n; ++i)
+        site[i] = site[i] == 2 ? 1 : site[i];
 }
 
 static int axis_of(char c)
