@@ -7,6 +7,7 @@
 
 #include "lattice/bfacf_command.h"
 #include "lattice/clk_lattice.h"
+#include "lattice/clk_load.h"
 #include "runtime/messages.h"
 
 constexpr int INFINITE_SEPARATION = 1000000000;
@@ -180,7 +181,8 @@ int clk_site_separation(const LatticeKnot* clk, const IntVector& a, const IntVec
     const LatticeEdge* eb = clk_find_edge(clk, b);
     if (!eb)
         return -2;
-    return clk_ring_separation(ea, eb);
+    // The recombination module's count when it is there: the same walk.
+    return clk_arc_separation_hook ? clk_arc_separation_hook(ea, eb) : clk_ring_separation(ea, eb);
 }
 
 // ---- box and walls ----
