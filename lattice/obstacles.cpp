@@ -22,7 +22,7 @@ void (*clk_rasterize_link_hook)(unsigned char* cube, int n, int samples, int hal
                                 double scale) = nullptr;
 bool (*clk_rasterize_object_hook)(int id, unsigned char value, unsigned char* lattice, int side,
                                   const int offset[3]) = nullptr;
-bool (*clk_write_csv_hook)(const char* file) = nullptr;
+bool (*clk_write_csv_hook)(const LatticeKnot* clk, const char* file) = nullptr;
 int (*bfacf_music_on_hook)() = nullptr;
 
 constexpr int INFINITE_SEPARATION = 1000000000;
@@ -87,7 +87,7 @@ void bfacf_qvinfo_option(const CommandWords& w)
         not_available("qvinfo");
         return;
     }
-    if (clk_write_csv_hook(a.word(1)))
+    if (clk_write_csv_hook(clkp, a.word(1)))
         print_message("detailed knot path information written to file `%s'\n", a.word(1));
     else
         print_error("!couldn't write to file `%s'", a.word(1));

@@ -4,6 +4,7 @@
 #pragma once
 
 struct CommandWords;
+struct LatticeKnot;
 
 // Each reads the bfacf line w: words[1] is the option word, ints[i] and
 // doubles[i] the numbers of the i-th word after "bfacf", count the words
@@ -43,8 +44,8 @@ extern void (*clk_rasterize_link_hook)(unsigned char* cube, int n, int samples, 
 // Rasterises scenery object id into a cubic lattice moved by offset.
 extern bool (*clk_rasterize_object_hook)(int id, unsigned char value, unsigned char* lattice, int side,
                                          const int offset[3]);
-// Writes clkp's edge list as comma-separated values; false when the file
-// cannot be written.
-extern bool (*clk_write_csv_hook)(const char* file);
+// Writes the knot's edge list as comma-separated values; false when the
+// file cannot be written.
+extern bool (*clk_write_csv_hook)(const LatticeKnot* clk, const char* file);
 // Music is on: curbs then play their notes.
 extern int (*bfacf_music_on_hook)();

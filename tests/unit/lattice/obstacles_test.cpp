@@ -227,3 +227,41 @@ TEST_F(ObstacleCommands, BoxHoldsTheKnotThroughManyMoves)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Obstacles, RecentringFitsAnExtentOfTheLimitAndNoMore)
+{
+    clk_free_knot(clk);
+    clk = knot_from_walk("N" + std::string(12, 'E') + "S" + std::string(12, 'W'));
+    ASSERT_TRUE(clk);
+    EXPECT_EQ(clk->limits.x, 28);  // the lattice less 2
+    clk->limits.x = 12;  // the knot's extent
+    EXPECT_EQ(clk_recentre(clk), 0);
+    expect_sound_knot(clk);
+    clk->limits.x = 11;
+    EXPECT_EQ(clk_recentre(clk), 1);
+    expect_sound_knot(clk);
+}
+
+TEST_F(Obstacles, RecentringMovesTheEndOfAnOpenChain)
+{
+    clk_free_knot(clk);
+    clk = knot_from_text(coordinate_text({walk_points("EEEN")}));
+    ASSERT_TRUE(clk);
+    clk_mark_sites(clk, 0);
+    for (LatticeComponent* comp = clk->first; comp; comp = comp->next) {
+        LatticeEdge* e = comp->first;
+        for (int k = 0; k < comp->nedges; ++k, e = e->next)
+            e->start.y -= 9;
+    }
+    clk_mark_sites(clk, 1);
+    IntVector old_end;
+    add_int_vector(old_end, clk->first->last->start, clk->first->last->increment);
+    ASSERT_EQ(site(old_end.x, old_end.y, old_end.z), 1);
+    EXPECT_EQ(clk_recentre(clk), 0);
+    EXPECT_EQ(site(old_end.x, old_end.y, old_end.z), 0);
+    expect_sound_knot(clk);
+}
+
+}  // namespace
