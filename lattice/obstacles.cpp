@@ -185,7 +185,20 @@ static void tube(uint8_t value, const char* option)
         not_available(option);
         return;
     }
+    // The rasteriser centres the link in the cube; the knot sits at its
+    // origin, which a recentring moves off the centre.
+    const double shift[3] = {(double)clkp->origin.x - lattice_x / 2, (double)clkp->origin.y - lattice_x / 2,
+                             (double)clkp->origin.z - lattice_x / 2};
+    auto move_link = [&](double sign) {
+        for (int i = 0; i < nbeads; ++i) {
+            beads[i].x += sign * shift[0];
+            beads[i].y += sign * shift[1];
+            beads[i].z += sign * shift[2];
+        }
+    };
+    move_link(1);
     clk_rasterize_link_hook(clkp->sites, lattice_x, 10, round_to_int(params.cyl_rad), value, 1.0);
+    move_link(-1);
     if (value == 0)
         bfacf_refill_needed = 1;
 }
