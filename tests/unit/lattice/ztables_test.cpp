@@ -267,33 +267,6 @@ TEST_F(Coulomb, LocalTermsAreTheExactChange)
     expect_sound_knot(clk);
 }
 
-// Polygons of 4, 6, ... 14 edges, up to translation.
-const double polygons_of_length[] = {3, 22, 207, 2412, 31754, 452640};
-
-struct Sampled {
-    double mean, error;
-};
-
-// Batch means of the length along a run.
-Sampled sample_mean_length(LatticeKnot* clk, int batches, int per_batch)
-{
-    std::vector<double> means;
-    for (int b = 0; b < batches; ++b) {
-        double sum = 0;
-        for (int a = 0; a < per_batch; ++a) {
-            bfacf_step(clk);
-            sum += clk->nedges;
-        }
-        means.push_back(sum / per_batch);
-    }
-    double mean = 0, var = 0;
-    for (double m : means)
-        mean += m / batches;
-    for (double m : means)
-        var += (m - mean) * (m - mean) / (batches - 1);
-    return Sampled{mean, std::sqrt(var / batches)};
-}
-
 // With A = nu = 0 every term is 0: the run is the plain run, draw for draw,
 // and its mean length the one of weight n z^n.
 TEST_F(Coulomb, WithoutChargesTheLengthLawIsThePlainOne)
@@ -319,7 +292,7 @@ TEST_F(Coulomb, WithoutChargesTheLengthLawIsThePlainOne)
         use_z_quietly(knot, z);
         knot->energy = (uint8_t)energy;
         set_rand_state(20261);
-        runs[energy] = sample_mean_length(knot, 200, 20000);
+        runs[energy] = sample_mean_length(knot, bfacf_step, 200, 20000);
         expect_sound_knot(knot);
         clk_free_knot(knot);
     }
@@ -386,7 +359,7 @@ TEST_F(Coulomb, WithChargesTheLengthLawWeighsEachPolygon)
     use_z_quietly(knot, z);
     knot->energy = 1;
     set_rand_state(4242);
-    Sampled s = sample_mean_length(knot, 200, 20000);
+    Sampled s = sample_mean_length(knot, bfacf_step, 200, 20000);
     EXPECT_NEAR(s.mean, exact, 4 * s.error) << "exact " << exact << " error " << s.error;
     EXPECT_LT(s.error, 0.03);
     expect_sound_knot(knot);
