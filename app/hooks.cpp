@@ -237,6 +237,7 @@ static const ResetFill reset_fills[] = {
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
+    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},
