@@ -259,6 +259,18 @@ int tholder_add(int a, int b, int c, int d, int mirrored)
 
 // ---- the cube ----
 
+// (b0, b1, b2, b3) becomes (b1, b2, b3, b0), k times.
+static void rotate_beads(TangleHolder& h, int k)
+{
+    for (; k > 0; --k) {
+        int32_t first = h.bead[0];
+        h.bead[0] = h.bead[1];
+        h.bead[1] = h.bead[2];
+        h.bead[2] = h.bead[3];
+        h.bead[3] = first;
+    }
+}
+
 void tholder_cube(int count, int n, double b, double c)
 {
     if (count < 1)
@@ -319,14 +331,8 @@ void tholder_cube(int count, int n, double b, double c)
         sub_vector(beads[list[2]], centre, cu);
         sub_vector(beads[list[3]], centre, cv);
     }
-    for (int i : {2, 5}) {
-        int32_t* p = tangle_holders[i].bead;
-        int32_t first = p[0];
-        p[0] = p[1];
-        p[1] = p[2];
-        p[2] = p[3];
-        p[3] = first;
-    }
+    rotate_beads(tangle_holders[2], 1);
+    rotate_beads(tangle_holders[5], 1);
     tholder_publish();
     for (int i = 0; i < nholders; ++i)
         if (!tholder_make_frame(&tangle_holders[i]))
@@ -596,17 +602,6 @@ static void list_holders()
         print_message("u: %.2f %.2f %.2f, ", h.u.x, h.u.y, h.u.z);
         print_message("v: %.2f %.2f %.2f, ", h.v.x, h.v.y, h.v.z);
         print_message("w: %.2f %.2f %.2f\n", h.w.x, h.w.y, h.w.z);
-    }
-}
-
-static void rotate_beads(TangleHolder& h, int k)
-{
-    for (; k > 0; --k) {
-        int32_t first = h.bead[0];
-        h.bead[0] = h.bead[1];
-        h.bead[1] = h.bead[2];
-        h.bead[2] = h.bead[3];
-        h.bead[3] = first;
     }
 }
 

@@ -61,22 +61,35 @@ TEST(TangleTemplates, PolyhedraGiveTheKnotsOfConwaysTables)
         {"212120*1a", "2:2:20 = 9_39", 55, 1},
         {"20*120*120*1a", "20:20:20 = 9_41", 49, 1},
         {"20*1111111f", "8*20 = 9_34", 69, 1},
-        {"1111111111h", "10*", -1, -1},
-        {"1111111111j", "10**", -1, -1},
-        {"1111111111k", "10***", -1, -1},
-        {"11111111111m", "11*", -1, -1},
-        {"2111111111h", "10*2", -1, -1},
-        {"211S", "3*2", -1, -1},
+        {"1111111111h", "10* = 10_123", 121, 1},
+        {"111111b", "6** = the Borromean rings", 16, 3},
+        {"111111a", "6* = the Borromean rings", 16, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.string) + " " + c.knot);
         LinkInvariants k = run(c.string);
-        if (c.determinant >= 0) {
-            EXPECT_EQ(k.determinant, c.determinant);
-            EXPECT_EQ(k.components, c.components);
-        }
-        printf("%s: det %lld comps %d crossings %d\n", c.string, k.determinant, k.components,
-               k.crossings);
+        EXPECT_EQ(k.determinant, c.determinant);
+        EXPECT_EQ(k.components, c.components);
+    }
+}
+
+// A 1 in every holder gives a reduced alternating diagram: as many crossings
+// as vertices, and a determinant no smaller than that count.
+TEST(TangleTemplates, OnesGiveAlternatingDiagrams)
+{
+    start_templates();
+    const struct {
+        const char* string;
+        int vertices;
+    } polyhedra[] = {{"111S", 3},          {"111111a", 6},        {"111111b", 6},
+                     {"11111111f", 8},     {"111111111g", 9},     {"1111111111h", 10},
+                     {"1111111111j", 10},  {"1111111111k", 10},   {"11111111111m", 11}};
+    for (const auto& p : polyhedra) {
+        SCOPED_TRACE(p.string);
+        LinkInvariants k = run(p.string);
+        EXPECT_EQ(k.crossings, p.vertices);
+        EXPECT_GE(k.determinant, p.vertices);
+        EXPECT_EQ(tangle_template_holders(p.string[p.vertices]), p.vertices);
     }
 }
 
