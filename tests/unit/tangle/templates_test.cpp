@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/test_commands.h"
+#include "tests/support/test_folder.h"
 #include "tests/unit/tangle/link_invariants.h"
 #include "tests/unit/tangle/said.h"
 
@@ -91,6 +92,49 @@ TEST(TangleTemplates, OnesGiveAlternatingDiagrams)
         EXPECT_GE(k.determinant, p.vertices);
         EXPECT_EQ(tangle_template_holders(p.string[p.vertices]), p.vertices);
     }
+}
+
+// A template file that is missing or has the wrong holders installs
+// nothing: the letter falls through to the calculator, and the user's link
+// is there again.
+TEST(TangleTemplates, ABadTemplateFileLeavesTheUsersLink)
+{
+    start_templates();
+    TestFolder folder;
+    folder.write("6sstpolyx.k", read_file(QV_SOURCE_TREE "/resources/basic/stemplate.k"));
+    add_to_read_path(folder.path().c_str());
+    run("3");
+    int user_beads = nbeads;
+    ASSERT_GT(user_beads, 0);
+    struct Bad {
+        const char* suffix;
+        const char* said;
+    } bad[] = {
+        {"x", "file `6sstpolyx.k' loaded, but has wrong number of tangle holders (has 2, "
+              "expecting 6)"},
+        {"y", "6sstpolyy.k"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.suffix);
+        template_name_suffix = b.suffix;
+        std::string out = said_by([] {
+            for (char c : std::string("111111b"))
+                tangle_calc_apply(c);
+        });
+        EXPECT_NE(out.find(b.said), std::string::npos) << out;
+        EXPECT_NE(out.find("unknown tangle operator `b'"), std::string::npos) << out;
+        EXPECT_EQ(nbeads, user_beads);
+        EXPECT_EQ(ncomps, 1);
+        EXPECT_EQ(tangle_template_find('b', 0), nullptr);
+        while (tangle_pop())
+            ;
+    }
+    template_name_suffix.clear();
+    EXPECT_EQ(tangle_template_file_name('h'), "10stpoly.k");
+    template_name_suffix = "x";
+    EXPECT_EQ(tangle_template_file_name('h'), "10stpolyx.k");
+    EXPECT_EQ(tangle_template_file_name('q'), "");
+    template_name_suffix.clear();
 }
 
 // N(a/b + c/d) has determinant |ad + bc|: X pushed first, Y on top.
