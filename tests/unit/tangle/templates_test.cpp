@@ -31,6 +31,8 @@ void start_templates()
     while (tangle_pop())
         ;
     nbeads = ncomps = 0;
+    while (tangle_templates)
+        tangle_template_free(tangle_templates);
     add_to_read_path(QV_SOURCE_TREE "/resources/basic");
 }
 
