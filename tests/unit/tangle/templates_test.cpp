@@ -155,6 +155,14 @@ TEST(TangleTemplates, SumTemplateClosesTheSumOfItsTwoTangles)
         SCOPED_TRACE(c.string);
         EXPECT_EQ(run(c.string).determinant, c.determinant);
     }
+    // one box per holder, each counting the beads its tangle brought
+    int n = 0;
+    const TemplateBox* boxes = template_box_list(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_GT(boxes[0].count, 0);
+    EXPECT_GT(boxes[1].count, 0);
+    EXPECT_GT(boxes[0].radius, 0);
+    EXPECT_GT(first_tangle_sphere_radius, 0);
 }
 
 }  // namespace
