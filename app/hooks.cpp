@@ -109,6 +109,7 @@
 #include "runtime/shm.h"
 #include "runtime/timed.h"
 #include "runtime/window_table.h"
+#include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
 #include "ui/celtic_editor.h"
@@ -445,6 +446,15 @@ static void install_bfacf_load_hooks()
     page_hooks.bfacf_page_enter = build_bfacf_page;
 }
 
+// The tangle calculator's page and its view of the stack (mode 4).
+static void install_tangle_calculator_page_hooks()
+{
+    page_hooks.build_tangle_calc_page = build_tangle_calculator_page;
+    page_hooks.tangle_calc_panel_enter = tangle_calc_panel_enter;
+    page_hooks.tangle_calc_panel_leave = tangle_calc_panel_leave;
+    set_mode_record(MODE_TANGLE_CALCULATOR, tangle_calc_mode_record());
+}
+
 void install_hooks()
 {
     // runtime: the dispatcher, the link's counts, colour words, the console,
@@ -744,6 +754,7 @@ void install_hooks()
     install_sketch_page_hooks();
     install_proximity_map_hooks();
     install_bfacf_load_hooks();
+    install_tangle_calculator_page_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
 

@@ -4,3 +4,4 @@
 struct CommandWords;
 
 void cmd_tangle(CommandWords& w);
+void cmd_conway(CommandWords& w);
