@@ -10,7 +10,7 @@
 
 namespace {
 
-void convert(benchmark::State& state, const std::string& text)
+void BM_conway_to_tcalc(benchmark::State& state, const std::string& text)
 {
     start_quiet_batch();
     for (auto _ : state) {
@@ -30,9 +30,9 @@ std::string sum_chain(int terms)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(convert, rational_2112, std::string("2112"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(convert, montesinos_3_3_2minus, std::string("3,3,2-"))
+BENCHMARK_CAPTURE(BM_conway_to_tcalc, rational_2112, std::string("2112"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_conway_to_tcalc, montesinos_3_3_2minus, std::string("3,3,2-"))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(convert, polyhedron_10ss, std::string("10**2.(3,2)2.2-:3:(2,1)1"))
+BENCHMARK_CAPTURE(BM_conway_to_tcalc, polyhedron_10ss, std::string("10**2.(3,2)2.2-:3:(2,1)1"))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(convert, sum_chain_100, sum_chain(100))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_conway_to_tcalc, sum_chain_100, sum_chain(100))->Unit(benchmark::kMicrosecond);

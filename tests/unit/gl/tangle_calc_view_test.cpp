@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/X.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -65,19 +63,7 @@ ViewFrame calculator_frame()
 
 PanelObject* tc_button(const char* label)
 {
-    for (PanelObject* o = panel_objects.head; o; o = o->next)
-        if (o->kind == PANEL_BUTTON && (o->panel_mask & TC_PAGE) &&
-            std::strcmp(o->widget.button->on_label, label) == 0)
-            return o;
-    return nullptr;
-}
-
-void press(SentPointer& pointer, const PanelObject* o)
-{
-    int px, py;
-    panel_pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
-    pointer.button(1, true, px, py, 0);
-    pointer.button(1, false, px, py, Button1Mask);
+    return page_button(TC_PAGE, label);
 }
 
 }  // namespace
@@ -174,19 +160,19 @@ TEST(TangleCalculatorPage, KeysReachTheCalculator)
             ++polyhedron_keys;
     EXPECT_EQ(polyhedron_keys, BASIC_POLYHEDRA - 2);
 
-    press(pointer, tc_button(" 3 "));
+    click_panel_object(pointer, tc_button(" 3 "));
     EXPECT_EQ(ntangles, 1);
-    press(pointer, tc_button(" ! "));
+    click_panel_object(pointer, tc_button(" ! "));
     EXPECT_EQ(ntangles, 2);
-    press(pointer, tc_button(" # "));
+    click_panel_object(pointer, tc_button(" # "));
     EXPECT_EQ(ntangles, 1);
     tangle_page_integer = -2;
-    press(pointer, tc_button("<-- create"));
+    click_panel_object(pointer, tc_button("<-- create"));
     EXPECT_EQ(ntangles, 2);
-    press(pointer, tc_button(" * "));
+    click_panel_object(pointer, tc_button(" * "));
     EXPECT_EQ(ntangles, 1);
     nbeads = ncomps = 0;
-    press(pointer, tc_button(" N "));
+    click_panel_object(pointer, tc_button(" N "));
     EXPECT_EQ(ntangles, 0);
     EXPECT_GT(nbeads, 0);
     EXPECT_EQ(ncomps, 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/test_commands.h"
+#include "tests/unit/tangle/calculator_start.h"
 #include "tests/unit/tangle/link_invariants.h"
 #include "tests/unit/tangle/said.h"
 
@@ -21,19 +22,6 @@
 #include "tangle/tangles.h"
 
 namespace {
-
-void start_calculator()
-{
-    start_command_lines();
-    init_knot_arena();
-    params.verbose = 0;
-    params.tgas = 0;
-    tangle_sense = 1;
-    tangle_padding = 0;
-    while (tangle_pop())
-        ;
-    nbeads = ncomps = 0;
-}
 
 // The string, or "NULL"; what the conversion printed in `said`.
 std::string converted(const std::string& text, std::string* said = nullptr)
