@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "knot/arena.h"
+#include "render/component_colours.h"
 #include "render/display.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
@@ -137,6 +138,7 @@ TEST(TangleCalculatorPage, KeysReachTheCalculator)
     install_page_callbacks();
     select_panel_subpanel(1u << CP_MAIN, 1);
     clear_stack();
+    params.cyl_rad = 0.05;  // not the preset's
     select_panel_subpanel(TC_PAGE, 1);
     EXPECT_EQ(interaction_mode, MODE_TANGLE_CALCULATOR);
     EXPECT_EQ(calc_display_active, 1);
@@ -176,6 +178,21 @@ TEST(TangleCalculatorPage, KeysReachTheCalculator)
     EXPECT_EQ(ntangles, 0);
     EXPECT_GT(nbeads, 0);
     EXPECT_EQ(ncomps, 1);
+
+    // The sense radio is the calculator's, its items bit 0 math, bit 1 bio.
+    bool radio = false;
+    for (PanelObject* o = panel_objects.head; o; o = o->next)
+        if (o->kind == PANEL_RADIO && (o->panel_mask & TC_PAGE))
+            radio = o->widget.radio->value == &tangle_sense && o->widget.radio->count == 2;
+    EXPECT_TRUE(radio);
+
+    // Entering again while in mode 4 keeps what the first entry saved.
+    EXPECT_NE(params.cyl_rad, 0.05) << "the preset of cylinders with beads";
+    params.cyl_rad = 0.777;
+    tangle_calc_panel_enter();
+    EXPECT_EQ(params.cyl_rad, 0.777);
+    cmd_parsave(1);
+    EXPECT_EQ(params.cyl_rad, 0.05);
 
     // Leaving the page ends the mode.
     select_panel_subpanel(1u << CP_MAIN, 1);
