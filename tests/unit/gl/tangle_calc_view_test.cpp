@@ -194,6 +194,25 @@ TEST(TangleCalculatorPage, KeysReachTheCalculator)
     cmd_parsave(1);
     EXPECT_EQ(params.cyl_rad, 0.05);
 
+    // The Welkarn page's three tabs, made by the same builder, and the way
+    // back to this page.
+    const struct {
+        const char* label;
+        int subpanel;
+    } tabs[] = {{"--> Welkarn-X", 8}, {"--> Welkarn-R", 4}, {"--> Welkarn-Dyna", 2}};
+    for (const auto& tab : tabs) {
+        PanelObject* o = page_button(1u << CP_WELKARN, tab.label);
+        ASSERT_NE(o, nullptr) << tab.label;
+        welkarn_panel_tab_action(o->widget.button->code);
+        EXPECT_EQ(current_panel, 1u << CP_WELKARN) << tab.label;
+        EXPECT_EQ(current_subpanel, tab.subpanel) << tab.label;
+    }
+    EXPECT_EQ(interaction_mode, MODE_NORMAL);
+    welkarn_panel_tab_action(0);
+    EXPECT_EQ(current_panel, TC_PAGE);
+    EXPECT_EQ(current_subpanel, 1);
+    EXPECT_EQ(interaction_mode, MODE_TANGLE_CALCULATOR);
+
     // Leaving the page ends the mode.
     select_panel_subpanel(1u << CP_MAIN, 1);
     EXPECT_EQ(interaction_mode, MODE_NORMAL);
