@@ -62,8 +62,4 @@ run 'tangle 1,'
 since_mark | grep -q "number of tangles" && complain "the stack display outlived the page"
 run 'verbose = 0'
 
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program exit "tangle page checks passed"
