@@ -4,10 +4,11 @@
 
 #include "knot/load_save.h"
 
+// From the source tree's absolute path: a compiler cache may make __FILE__
+// relative to the build folder.
 inline std::string fixture_path(const char* name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/knots/" + name;
 }
 
 // Replaces the link by the fixture; false when it does not load.
