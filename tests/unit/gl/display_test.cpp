@@ -25,8 +25,7 @@ namespace {
 
 std::string fixture_knot(const char* name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+    return fixture_knot_path(name);
 }
 
 TEST(DisplayScene, TubeWhereTheLinkIsBackgroundElsewhere)

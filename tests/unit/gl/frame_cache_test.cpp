@@ -33,8 +33,7 @@ namespace {
 
 std::string fixture(const char* name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+    return fixture_knot_path(name);
 }
 
 // The two components of components.txt (a closed triangle and an open

@@ -33,8 +33,7 @@ constexpr int BACKGROUND = 0x444444;
 
 std::string fixture(const char* name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+    return fixture_knot_path(name);
 }
 
 void run(const char* line)
