@@ -30,6 +30,7 @@
 #include "runtime/program.h"
 #include "ui/windows.h"
 #include "runtime/window_table.h"
+#include "tests/support/test_folder.h"
 
 static std::string home;
 
@@ -140,11 +141,6 @@ bool lit_like(const Rgb& seen, const Rgb& colour)
 int brightness(const Rgb& c)
 {
     return c.r + c.g + c.b;
-}
-
-std::string fixture_knot_path(const char* name)
-{
-    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/knots/" + name;
 }
 
 void show_in_view(double scale, double radius)

@@ -98,9 +98,6 @@ struct GlSwitch {
 void expect_switches(const std::vector<GlSwitch>& switches);
 // The first value OpenGL gives for this name.
 int gl_integer(unsigned int name);
-// A knot file of tests/fixtures/knots, from the source tree's absolute path
-// (a compiler cache may make __FILE__ relative to the build folder).
-std::string fixture_knot_path(const char* name);
 // The whole text of a file; empty when it does not open.
 std::string file_text(const std::string& path);
 // Where a test writes a picture: in QV_PICTURE_FOLDER, else the working folder.
