@@ -127,7 +127,7 @@ constexpr CommandRow rows[] = {
     safe("clrfun", cmd_clrfun),
     safe("cmode", cmd_cmode),
     row("companion", cmd_companion),
-    row("conway", not_built),
+    row("conway", cmd_conway),
     row("construct", cmd_construct),
     safe("cursor", cmd_cursor),
     row("cut", cmd_cut),

@@ -116,6 +116,7 @@
 #include "runtime/shm.h"
 #include "runtime/timed.h"
 #include "runtime/window_table.h"
+#include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
@@ -479,6 +480,15 @@ static void install_lattice_obstacle_hooks()
     clk_scenery_add_eobj_at_hook = place_lattice_marker;
 }
 
+// The tangle calculator's page and its view of the stack (mode 4).
+static void install_tangle_calculator_page_hooks()
+{
+    page_hooks.build_tangle_calc_page = build_tangle_calculator_page;
+    page_hooks.tangle_calc_panel_enter = tangle_calc_panel_enter;
+    page_hooks.tangle_calc_panel_leave = tangle_calc_panel_leave;
+    set_mode_record(MODE_TANGLE_CALCULATOR, tangle_calc_mode_record());
+}
+
 // The strip chart the engine feeds and the overlay pass draws; the
 // screened-Coulomb terms of the moves' energy test.
 static void install_strip_chart_and_energy_hooks()
@@ -800,6 +810,7 @@ void install_hooks()
     install_proximity_map_hooks();
     install_bfacf_load_hooks();
     install_lattice_obstacle_hooks();
+    install_tangle_calculator_page_hooks();
     install_strip_chart_and_energy_hooks();
     install_sketch_hooks();
     install_four_d_hooks();

@@ -5,3 +5,4 @@ struct CommandWords;
 
 void cmd_tangle(CommandWords& w);
 void cmd_tholder(CommandWords& w);
+void cmd_conway(CommandWords& w);

@@ -12,6 +12,7 @@
 #include "knot/memory.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "tangle/conway.h"
 #include "tangle/tangles.h"
 
 TangleTemplate* tangle_templates = nullptr;
@@ -30,23 +31,10 @@ bool is_reserved_tangle_letter(int c)
     return c != 0 && strchr("e><#*rxy@_0i?co!~zZ+-.,ND", c) != nullptr;
 }
 
-namespace {
-struct PolyhedronLetter {
-    char letter;
-    int vertices;
-    int stars;
-};
-}  // namespace
-
-// The basic polyhedra that have a calculator letter (6*** is the cube operator).
-static const PolyhedronLetter polyhedra[] = {
-    {' ', 1, 1}, {'S', 3, 1}, {'a', 6, 1}, {'b', 6, 2},  {'c', 6, 3},  {'f', 8, 1},
-    {'g', 9, 1}, {'h', 10, 1}, {'j', 10, 2}, {'k', 10, 3}, {'m', 11, 1},
-};
-
-static const PolyhedronLetter* polyhedron_of(int letter)
+static const BasicPolyhedron* polyhedron_of(int letter)
 {
-    for (const PolyhedronLetter& p : polyhedra)
+    init_polyhedra_table();
+    for (const BasicPolyhedron& p : basic_polyhedra)
         if (p.letter == letter)
             return &p;
     return nullptr;
@@ -54,17 +42,17 @@ static const PolyhedronLetter* polyhedron_of(int letter)
 
 int template_polyhedron(int letter, std::string* name)
 {
-    const PolyhedronLetter* p = polyhedron_of(letter);
+    const BasicPolyhedron* p = polyhedron_of(letter);
     if (!p)
         return 0;
     if (name)
-        *name = std::to_string(p->vertices) + std::string((size_t)p->stars, '*');
+        *name = p->name;
     return p->vertices;
 }
 
 std::string tangle_template_file_name(int letter)
 {
-    const PolyhedronLetter* p = polyhedron_of(letter);
+    const BasicPolyhedron* p = polyhedron_of(letter);
     if (!p)
         return {};
     return std::to_string(p->vertices) + std::string((size_t)p->stars, 's') + "tpoly" +

@@ -38,11 +38,7 @@ namespace {
 constexpr uint32_t CAT_PAGE = 1u << CP_CAT;
 PanelObject* catalogue_object(const char* label)
 {
-    for (PanelObject* o = panel_objects.head; o; o = o->next)
-        if (o->kind == PANEL_BUTTON && (o->panel_mask & CAT_PAGE) &&
-            std::strcmp(o->widget.button->on_label, label) == 0)
-            return o;
-    return nullptr;
+    return page_button(CAT_PAGE, label);
 }
 
 struct Press {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <X11/X.h>
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 #include "runtime/window_table.h"
 #include "sent_pointer.h"
+#include "ui/panel_objects.h"
 #include "ui/panel_window.h"
 #include "ui/windows.h"
 #include "view_context.h"
@@ -68,6 +71,23 @@ void panel_pixel_of(double x, double y, int* px, int* py)
     const WindowRecord& r = windows[PANEL_WINDOW];
     *px = (int)std::lround(x / r.x_scale);
     *py = (int)std::lround(r.height - y / r.y_scale);
+}
+
+PanelObject* page_button(uint32_t panel_mask, const char* label)
+{
+    for (PanelObject* o = panel_objects.head; o; o = o->next)
+        if (o->kind == PANEL_BUTTON && (o->panel_mask & panel_mask) &&
+            std::strcmp(o->widget.button->on_label, label) == 0)
+            return o;
+    return nullptr;
+}
+
+void click_panel_object(SentPointer& pointer, const PanelObject* o)
+{
+    int px, py;
+    panel_pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
+    pointer.button(1, true, px, py, 0);
+    pointer.button(1, false, px, py, Button1Mask);
 }
 
 std::vector<unsigned char> panel_frame_rgba(int* width, int* height)

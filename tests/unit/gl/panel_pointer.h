@@ -3,11 +3,13 @@
 // for, and the start-up script already run.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "view_context.h"
 
 class SentPointer;
+struct PanelObject;
 
 // False when there is no display for the panel.
 bool open_counted_panel();
@@ -19,3 +21,7 @@ void panel_pixel_of(double x, double y, int* px, int* py);
 std::vector<unsigned char> panel_frame_rgba(int* width, int* height);
 // The same as colours without alpha, for the picture writer.
 std::vector<Rgb> panel_frame_pixels(int* width, int* height);
+// The first button of the page (its panel mask) with this label; null for none.
+PanelObject* page_button(uint32_t panel_mask, const char* label);
+// A left click in the middle of the object, waited for.
+void click_panel_object(SentPointer& pointer, const PanelObject* o);

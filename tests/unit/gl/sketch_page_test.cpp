@@ -34,11 +34,7 @@ constexpr uint32_t SKETCH_PAGE = 1u << CP_SKETCH;
 
 PanelObject* sketch_button(const char* label)
 {
-    for (PanelObject* o = panel_objects.head; o; o = o->next)
-        if (o->kind == PANEL_BUTTON && (o->panel_mask & SKETCH_PAGE) &&
-            std::strcmp(o->widget.button->on_label, label) == 0)
-            return o;
-    return nullptr;
+    return page_button(SKETCH_PAGE, label);
 }
 
 bool visible(const PanelObject* o)
@@ -51,10 +47,7 @@ bool visible(const PanelObject* o)
 
 void press(SentPointer& pointer, const PanelObject* o)
 {
-    int px, py;
-    panel_pixel_of((o->x0 + o->x1) / 2, (o->y0 + o->y1) / 2, &px, &py);
-    pointer.button(1, true, px, py, 0);
-    pointer.button(1, false, px, py, Button1Mask);
+    click_panel_object(pointer, o);
 }
 
 TEST(SketchPageWindow, PressedButtonsTurnMirrorAndSwitch)

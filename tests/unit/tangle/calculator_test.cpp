@@ -12,6 +12,7 @@
 #include "tests/support/output_capture.h"
 #include "tests/support/test_commands.h"
 #include "tests/unit/tangle/said.h"
+#include "tests/unit/tangle/calculator_start.h"
 #include "tests/unit/tangle/link_invariants.h"
 
 #include "knot/arena.h"
@@ -22,19 +23,6 @@
 #include "tangle/tangles.h"
 
 namespace {
-
-void start_calculator()
-{
-    start_command_lines();
-    init_knot_arena();
-    params.verbose = 0;
-    params.tgas = 0;
-    tangle_sense = 1;
-    tangle_padding = 0;
-    while (tangle_pop())
-        ;
-    nbeads = ncomps = 0;
-}
 
 LinkInvariants run(const std::string& s)
 {
