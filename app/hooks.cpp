@@ -54,6 +54,9 @@
 #include "knot/subdivide.h"
 #include "lattice/bfacf_command.h"
 #include "lattice/walk_strings.h"
+#include "lattice/clk_lattice.h"
+#include "lattice/recombination.h"
+#include "lattice/strands.h"
 #include "media/height_grid.h"
 #include "media/image_in.h"
 #include "media/image_out.h"
@@ -445,6 +448,21 @@ static void install_bfacf_load_hooks()
     page_hooks.bfacf_page_enter = build_bfacf_page;
 }
 
+// Strand passage and recombination: the scan and separation for the
+// markers and the orient word, and the marker group's removal.
+static void install_strand_hooks()
+{
+    recombo_scan_sites_hook = [](void (*callback)(const LatticeEdge*, const LatticeEdge*)) {
+        return recombo_scan_sites(clkp, callback);
+    };
+    clk_arc_separation_hook = clk_arc_separation;
+    clk_delete_marker_group_hook = [](int group, bool text_too) {
+        scenery_delete_group(group);
+        if (text_too)
+            txt_delete_group(group);
+    };
+}
+
 void install_hooks()
 {
     // runtime: the dispatcher, the link's counts, colour words, the console,
@@ -744,6 +762,7 @@ void install_hooks()
     install_sketch_page_hooks();
     install_proximity_map_hooks();
     install_bfacf_load_hooks();
+    install_strand_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
 
