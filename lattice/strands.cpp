@@ -334,6 +334,8 @@ bool bfacf_parsite_pass(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e
     clk_link_edges(clk, f, q[9]);
     clk_link_edges(clk, q[9], q[10]);
     clk_link_edges(clk, q[10], f_next);
+    if (!(comp->flags & LATTICE_OPEN_CHAIN))
+        comp->last = comp->first->prev;  // e or f may have been last
     comp->nedges += PARSITE_NEW_EDGES;
     clk->nedges += PARSITE_NEW_EDGES;
     return true;

@@ -14,26 +14,27 @@
 
 namespace {
 
-// Teeth `width` wide and 50 high, `width` apart, closed along the foot.
-std::string comb_walk(int teeth, int width)
+// Teeth `width` wide and `height` high, `width` apart, closed along the
+// foot.
+std::string comb_walk(int teeth, int width, int height)
 {
     std::string w;
     std::string across(width, 'E');
     for (int tooth = 0; tooth < teeth; ++tooth)
-        w += std::string(50, 'N') + across + std::string(50, 'S') + across;
+        w += std::string(height, 'N') + across + std::string(height, 'S') + across;
     return w + "S" + std::string(2 * width * teeth, 'W') + "N";
 }
 
 LatticeKnot* narrow_comb()
 {
     set_lattice_size(256, 256, 256);
-    return knot_of_walk(comb_walk(98, 1));  // 10,194 edges
+    return knot_of_walk(comb_walk(98, 1, 50));  // 10,194 edges
 }
 
 LatticeKnot* wide_comb()
 {
     set_lattice_size(256, 256, 256);
-    return knot_of_walk(comb_walk(49, 2));  // 10,094 edges
+    return knot_of_walk(comb_walk(49, 2, 100));  // 10,194 edges
 }
 
 void count_pair(const LatticeEdge*, const LatticeEdge*) {}
