@@ -873,8 +873,10 @@ static void option_recombo(const Args& a)
                 bfacf_play_note_hook(2 * n + 60, 127);
             if (params.verbose)
                 print_message("kount is %d\n", n);
-            if (a.count() >= 3)
-                execute_command_text("idle");  // stops a run at the first site
+            if (a.count() >= 3) {  // stops a run at the first site
+                execute_command_text("idle");
+                bfacf_running = 0;
+            }
         }
     } else if (is_abbrev(w, "orient")) {
         if (loaded())
