@@ -2,6 +2,7 @@
 // table, the table of collected pairs, and split, join and inversion.
 #include "lattice/recombination.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +256,14 @@ static void set_ring(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* firs
     comp->nedges = ring_length(clk, first);
 }
 
+// Bond exclusion keeps a byte per bond in use: reconnected edges take the
+// knot's bonds out before and put them back after.
+static void mark_bonds(LatticeKnot* clk, uint8_t value)
+{
+    if (clk->bonds)
+        clk_mark_all_bonds(clk, value);
+}
+
 int perform_recombination(LatticeKnot* clk, LatticeEdge* ep1, LatticeEdge* ep2)
 {
     if (!ep1 || !ep2) {
@@ -290,6 +299,7 @@ int perform_recombination(LatticeKnot* clk, LatticeEdge* ep1, LatticeEdge* ep2)
             return 0;
         }
     }
+    mark_bonds(clk, 0);
     LatticeEdge* a = ep1->next;
     LatticeEdge* b = ep2->next;
     ep1->next = b;
@@ -321,6 +331,7 @@ int perform_recombination(LatticeKnot* clk, LatticeEdge* ep1, LatticeEdge* ep2)
         --clk->ncomps;
     }
     renumber_components(clk);
+    mark_bonds(clk, 1);
     return 1;
 }
 
@@ -335,6 +346,7 @@ int perform_recombination_inverted(LatticeKnot* clk, LatticeEdge* ep1, LatticeEd
     if (ep2 == ep1->next || ep2 == ep1->prev)
         recombo_fatal("impossible situation perform_recombination_inverted () B");
     int limit = ring_step_limit(clk);
+    mark_bonds(clk, 0);
     LatticeEdge* a = ep1->next;
     LatticeEdge* a2 = a->next;
     LatticeEdge* c = ep2->prev;
@@ -368,6 +380,7 @@ int perform_recombination_inverted(LatticeKnot* clk, LatticeEdge* ep1, LatticeEd
     // predecessor.
     LatticeComponent* comp = ep1->component;
     comp->last = comp->first->prev;
+    mark_bonds(clk, 1);
     int code = clk_consistency_code(clk);
     if (code != 0) {
         fprintf(stderr, "fails at %s with code %d\n", "end of perform_recombination_inverted()", code);

@@ -2,6 +2,7 @@
 // their scans, the two random passes and the options that drive them.
 #include "lattice/strands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -163,6 +164,14 @@ static bool clasp_may_pass(const LatticeKnot* clk, const LatticeEdge* e, const L
     return e->component->nedges - loss_e >= 4 && f->component->nedges - 2 >= 4;
 }
 
+// Bond exclusion keeps a byte per bond in use: a change of many edges
+// takes the knot's bonds out before and puts them back after.
+static void mark_bonds(LatticeKnot* clk, uint8_t value)
+{
+    if (clk->bonds)
+        clk_mark_all_bonds(clk, value);
+}
+
 static void straighten_u_turn(LatticeKnot* clk, LatticeEdge* e)
 {
     LatticeEdge* p = e->prev;
@@ -204,8 +213,10 @@ bool tclasp_pass_random(LatticeKnot* clk)
         LatticeEdge* f = find_tclasp_partner(clk, e);
         if (!f || !clasp_may_pass(clk, e, f))
             return false;
+        mark_bonds(clk, 0);
         straighten_u_turn(clk, e);
         straighten_u_turn(clk, f);
+        mark_bonds(clk, 1);
         return true;
     });
 }
@@ -313,6 +324,7 @@ bool bfacf_parsite_pass(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e
     LatticeEdge* f_prev = f->prev;
     LatticeEdge* f_next = f->next;
     IntVector up = plus(pp, 4), down = plus(pp, 5);
+    mark_bonds(clk, 0);
     e->start = up;
     q[1]->start = plus(up, t);
     q[2]->start = plus(q[1]->start, b);
@@ -338,6 +350,7 @@ bool bfacf_parsite_pass(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e
         comp->last = comp->first->prev;  // e or f may have been last
     comp->nedges += PARSITE_NEW_EDGES;
     clk->nedges += PARSITE_NEW_EDGES;
+    mark_bonds(clk, 1);
     return true;
 }
 

@@ -210,6 +210,7 @@ TEST_F(RecombinationTest, RandomSplitJoinAndInversion)
         use_z_quietly(clk, 0.22);
         for (int k = 0; k < 3000; ++k)
             bfacf_step(clk);
+        ASSERT_TRUE(clk_build_bonds(clk));
         for (int round = 0; round < 6; ++round) {
             recombo_direct = (trial + round) % 3 != 0;
             if (!perform_random_recombination(clk))
@@ -240,6 +241,10 @@ TEST_F(RecombinationTest, RandomSplitJoinAndInversion)
             ASSERT_EQ(clk_consistency_code(clk), 0);
             expect_components_in_order(clk);
             expect_sound_knot(clk);
+            long long taken = 0;
+            for (size_t s = 0; s < 3 * lattice_xyz; ++s)
+                taken += clk->bonds[s];
+            ASSERT_EQ(taken, clk->nedges) << "bond table out of step";
         }
     }
     EXPECT_GT(splits, 10);

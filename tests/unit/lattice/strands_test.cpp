@@ -241,6 +241,32 @@ TEST_F(StrandsTest, ParallelPassRefusals)
     }
 }
 
+// Under bond exclusion the bond table follows both passes: the bonds of
+// the knot's edges and no others are taken.
+TEST_F(StrandsTest, PassesKeepTheBondTable)
+{
+    set_lattice_size(64, 64, 64);
+    for (bool clasp : {true, false}) {
+        clk = clasp ? hopf_link(HOPF_RING) : parallel_unknot();
+        ASSERT_TRUE(clk);
+        ASSERT_TRUE(clk_build_bonds(clk));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(clasp ? tclasp_pass_random(clk) : parsite_pass_random(clk));
+        testing::internal::GetCapturedStdout();
+        long long taken = 0;
+        for (size_t k = 0; k < 3 * lattice_xyz; ++k)
+            taken += clk->bonds[k];
+        EXPECT_EQ(taken, clk->nedges);
+        for (const LatticeComponent* comp = clk->first; comp; comp = comp->next) {
+            const LatticeEdge* e = comp->first;
+            for (int k = 0; k < comp->nedges; ++k, e = e->next)
+                EXPECT_TRUE(clk_bond_taken(clk, e->start, e->direction));
+        }
+        clk_free_knot(clk);
+        clk = nullptr;
+    }
+}
+
 TEST_F(StrandsTest, EdgeTraceFromTheLatticeCentre)
 {
     set_lattice_size(64, 64, 64);
