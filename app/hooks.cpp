@@ -56,6 +56,9 @@
 #include "lattice/clk_checks.h"
 #include "lattice/obstacles.h"
 #include "lattice/walk_strings.h"
+#include "lattice/clk_lattice.h"
+#include "lattice/recombination.h"
+#include "lattice/strands.h"
 #include "lattice/clk_moves.h"
 #include "lattice/plot.h"
 #include "lattice/ztables.h"
@@ -462,6 +465,21 @@ static void install_bfacf_load_hooks()
     page_hooks.bfacf_page_enter = build_bfacf_page;
 }
 
+// Strand passage and recombination: the scan and separation for the
+// markers and the orient word, and the marker group's removal.
+static void install_strand_hooks()
+{
+    recombo_scan_sites_hook = [](void (*callback)(const LatticeEdge*, const LatticeEdge*)) {
+        return recombo_scan_sites(clkp, callback);
+    };
+    clk_arc_separation_hook = clk_arc_separation;
+    clk_delete_marker_group_hook = [](int group, bool text_too) {
+        scenery_delete_group(group);
+        if (text_too)
+            txt_delete_group(group);
+    };
+}
+
 // The scans' markers "|0" and "|1" fall back on the shipped marker object.
 static void place_lattice_marker(const char* name, const Vector& point)
 {
@@ -809,6 +827,7 @@ void install_hooks()
     install_sketch_page_hooks();
     install_proximity_map_hooks();
     install_bfacf_load_hooks();
+    install_strand_hooks();
     install_lattice_obstacle_hooks();
     install_tangle_calculator_page_hooks();
     install_strip_chart_and_energy_hooks();

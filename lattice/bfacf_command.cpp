@@ -26,6 +26,8 @@
 #include "lattice/clk_moves.h"
 #include "lattice/clk_probabilities.h"
 #include "lattice/clk_sites.h"
+#include "lattice/recombination.h"
+#include "lattice/strands.h"
 #include "lattice/commands.h"
 #include "lattice/obstacles.h"
 #include "lattice/ztables.h"
@@ -944,16 +946,35 @@ static void option_nothing(const Args&) {}
 
 // ---- recombination ----
 
-// recombo stats ... | limit [on|off] | direct [on|off] | distance [MIN [MAX]]
+// recombo [showsites [X] | orient | stats ... | limit [on|off] | direct [on|off]
+//         | distance [MIN [MAX]] | list]
 static void option_recombo(const Args& a)
 {
     const char* w = a.word(1);
     if (a.count() < 2) {
-        not_available("recombo");
+        if (!loaded())
+            return;
+        int n = perform_random_recombination(clkp);
+        if (params.verbose)
+            print_message("number of sites is: %d\n", n);
+        clk_write_to_link(clkp);
     } else if (is_abbrev(w, "showsites")) {
-        not_available("recombo showsites");
+        if (graphics_enabled && clk_delete_marker_group_hook)
+            clk_delete_marker_group_hook(CLK_MARKER_GROUP, true);
+        int n = recombo_scan_sites(clkp, recombo_site_label);
+        if (n > 0) {
+            if (bfacf_play_note_hook)
+                bfacf_play_note_hook(2 * n + 60, 127);
+            if (params.verbose)
+                print_message("kount is %d\n", n);
+            if (a.count() >= 3) {  // stops a run at the first site
+                execute_command_text("idle");
+                bfacf_running = 0;
+            }
+        }
     } else if (is_abbrev(w, "orient")) {
-        not_available("recombo orient");
+        if (loaded())
+            bfacf_orient_site();
     } else if (is_abbrev(w, "stats")) {
         recombo_stats_option(a.count(), a.word(2), a.word(3), a.num(3), a.num(4));
     } else if (is_abbrev(w, "limit")) {
@@ -970,10 +991,22 @@ static void option_recombo(const Args& a)
             print_message(" <= %d", recombo_max_distance);
         print_message("\n");
     } else if (is_abbrev(w, "list")) {
-        not_available("recombo list");
+        recombo_scan_sites(clkp, bfacf_list_site);
     } else {
         print_error("!unknown option");
     }
+}
+
+// tclasp mark [K] | whenfound COMMAND | strpass | count
+static void option_tclasp(const Args& a)
+{
+    bfacf_tclasp_option(a.count(), a.word(1), a.word(2), a.num(2));
+}
+
+// parsites mark [K] | whenfound COMMAND | strpass | count
+static void option_parsites(const Args& a)
+{
+    bfacf_parsites_option(a.count(), a.word(1), a.word(2), a.num(2));
 }
 
 // ---- lattice walks ----
@@ -1077,8 +1110,8 @@ static constexpr OptionRow options[] = {
     {"stop", option_stop},
     {"setstep", option_setstep},
     {"test", option_test},
-    {"tclasp", nullptr},
-    {"parsites", nullptr},
+    {"tclasp", option_tclasp},
+    {"parsites", option_parsites},
     {"mfunction", option_mfunction},
     {"recombo", option_recombo},
     {"fcoffset", [](const Args& a) { bfacf_fcoffset_option(a.w); }},

@@ -12,6 +12,7 @@
 #include "knot/memory.h"
 #include "lattice/clk_lattice.h"
 #include "lattice/clk_load.h"
+#include "lattice/recombination.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -151,26 +152,6 @@ bool recombo_record_is_open()
     return record_stream != nullptr;
 }
 
-constexpr int NO_SEPARATION = 1000000000;
-
-static int arc_separation(const LatticeEdge* a, const LatticeEdge* b)
-{
-    if (clk_arc_separation_hook)
-        return clk_arc_separation_hook(a, b);
-    if (a->component != b->component)
-        return NO_SEPARATION;
-    const LatticeEdge* back = a;
-    const LatticeEdge* ahead = a;
-    int n = a->component->nedges;
-    for (int steps = 0; steps <= n; ++steps) {
-        if (back == b || ahead == b)
-            return steps;
-        back = back->prev;
-        ahead = ahead->next;
-    }
-    return NO_SEPARATION;
-}
-
 void recombo_record_values(const LatticeEdge* ep1, const LatticeEdge* ep2)
 {
     const char* which = !ep1 ? "ep1" : !ep2 ? "ep2" : nullptr;
@@ -181,7 +162,7 @@ void recombo_record_values(const LatticeEdge* ep1, const LatticeEdge* ep2)
     }
     if (record_histogram.size() != (size_t)(recombo_record_max - recombo_record_min + 1))
         remake_histogram();
-    int d = arc_separation(ep1, ep2);
+    int d = clk_arc_separation(ep1, ep2);
     if (d < recombo_record_min) {
         ++record_below;
     } else if (d <= recombo_record_max) {
@@ -283,11 +264,7 @@ void recombo_stats_option(int count, const char* word, const char* next, int a, 
     } else if (count >= 3 && is_abbrev(word, "range")) {
         recombo_record_range(count, a, b);
     } else if (count == 2) {
-        if (!recombo_scan_sites_hook) {
-            print_error("!bfacf option `%s' is not available in this build", "recombo stats");
-            return;
-        }
-        recombo_scan_sites_hook(recombo_record_values);
+        recombo_scan_sites(clkp, recombo_record_values);
     } else {
         print_error("!invalid usage");
     }
