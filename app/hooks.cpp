@@ -111,6 +111,8 @@
 #include "runtime/window_table.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
+#include "tangle/paths.h"
+#include "tangle/welkarn.h"
 #include "ui/celtic_editor.h"
 #include "ui/celtic_page.h"
 #include "ui/console.h"
@@ -311,6 +313,8 @@ static void fill_mode_records()
     set_mode_record(MODE_SKETCH, sketch_mode_record());
     set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
     set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
+    set_mode_record(MODE_TANGLE_SOLVER, tsolver_mode_record());
+    set_mode_record(MODE_DISTANCE_GRAPH, rpath_mode_record());
 }
 
 // Sketch mode runs the Sketch page's entry and exit, and scaling to the
