@@ -15,6 +15,8 @@
 #include "knot/load_save.h"
 #include "knot/memory.h"
 #include "knot/arena.h"
+#include "render/display_extras.h"
+#include "render/screen_strings.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -251,7 +253,7 @@ static void begin_picture()
     middle_row = 20;
     bottom_row = 20;
     eqbox_count = 0;
-    execute_command_text("special +vwts");
+    special_mode |= SPECIAL_VWTS;
     execute_command_text("nstring");
     print_message("\n");
     tangle_template_s_holder(welkarn_set_bead_masses);
@@ -352,7 +354,7 @@ void tsolver_get(const char* corner)
         run_line("load \\%s", c.memory_name);
         set_idle_function(MODE_NORMAL);
         execute_command_text("panel set welkarn 1");
-        execute_command_text("special -vwts");
+        special_mode &= ~SPECIAL_VWTS;
         execute_command_text("txt init");
         execute_command_text("select init");
         history_save_knot();
@@ -399,11 +401,11 @@ static void solve_request(const CommandWords& w)
 
 void cmd_tsolver(CommandWords& typed)
 {
+    // Every line run from here tokenises over the shared words.
+    CommandWords w = typed;
     if (welkarn_pages_hook)
         welkarn_pages_hook();
     welkarn_setup();
-    // Every line run from here tokenises over the shared words.
-    CommandWords w = typed;
     const char* first = w.count >= 1 ? w.words[1] : "";
     if (is_abbrev(first, "new"))
         tsolver_new(w);
@@ -458,8 +460,8 @@ static bool safe_table_name(const char* name)
 
 void cmd_ZANGLE(CommandWords& typed)
 {
-    welkarn_setup();
     std::string argument = typed.count >= 1 ? typed.words[1] : "";
+    welkarn_setup();
     int a = 0, b = 0;
     const char* name = "";
     char close = 0;
