@@ -625,7 +625,7 @@ void rpath_graph_passive_motion(int x, int y)
 {
     ReactionPathNode* before = rpath_picked;
     rpath_picked = nullptr;
-    pointer = {x - pan.x + graph_width / 2.0, graph_height - y - pan.y, 0};
+    pointer = {x - pan.x, graph_height - y - pan.y, 0};
     if (rpath_root)
         pick_edges(rpath_root);
     if (rpath_picked != before)
