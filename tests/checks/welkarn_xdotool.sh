@@ -27,6 +27,18 @@ measure() {
   convert "$1" txt:- | python3 "$here/welkarn_pixels.py" "$2"
 }
 
+# Clicks where the pointer is and waits up to 5 s for a line of the output
+# after the click matching the pattern.
+click_and_wait_for() {
+  before=$(wc -l <"$top/out")
+  xdotool click 1
+  for _ in $(seq 50); do
+    tail -n +$((before + 1)) "$top/out" | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # ---- mode 18: the four views and a Get click ----
 run 'verbose = 0'
 run 'tsolver 1 1 3 1'
@@ -42,14 +54,8 @@ xdotool mousemove --window "$view" 42 $((H / 2 - 26))
 sleep 0.3
 xdotool mousemove --window "$view" 44 $((H / 2 - 25))
 sleep 0.3
-before=$(wc -l <"$top/out")
-xdotool click 1
-got=0
-for _ in $(seq 50); do
-  tail -n +$((before + 1)) "$top/out" | grep -q "More options to control the dynamics" && { got=1; break; }
-  sleep 0.1
-done
-[ "$got" -eq 1 ] || complain "the Get click did not bring the upper left knot"
+click_and_wait_for "More options to control the dynamics" ||
+  complain "the Get click did not bring the upper left knot"
 run 'information short'
 since_mark | grep -q "^1 " || complain "after Get the link is not the one-component upper left knot"
 
@@ -67,14 +73,8 @@ xdotool mousemove --window "$view" $((W / 2 - 50)) $((H / 2 + 1))
 sleep 0.3
 xdotool mousemove --window "$view" $((W / 2 - 51)) $((H / 2))
 sleep 0.5
-before=$(wc -l <"$top/out")
-xdotool click 1
-got=0
-for _ in $(seq 50); do
-  tail -n +$((before + 1)) "$top/out" | grep -q "construct Welkarn [0-9]*  13 5 3 2 " && { got=1; break; }
-  sleep 0.1
-done
-[ "$got" -eq 1 ] || complain "a click on the edge to 3/2 sent no solve request for 13/5 and 3/2"
+click_and_wait_for "construct Welkarn [0-9]*  13 5 3 2 " ||
+  complain "a click on the edge to 3/2 sent no solve request for 13/5 and 3/2"
 
 printf 'exit\n' >&7
 exec 7>&-

@@ -115,13 +115,6 @@ bool write_fraction_file(const std::string& name, const std::vector<Fraction>& f
     return fclose(file) == 0 && ok;
 }
 
-static bool read_int(const char* text, long long& value)
-{
-    char* end = nullptr;
-    value = strtoll(text, &end, 10);
-    return end != text && *end == 0;
-}
-
 // Each link of the path built from its tangle and saved; the first loaded.
 static void print_3d_path(FILE* out, const std::vector<Fraction>& path)
 {
@@ -136,12 +129,12 @@ static void print_3d_path(FILE* out, const std::vector<Fraction>& path)
 int rude_vozodura_main(int argc, char** argv, FILE* out)
 {
     long long handshake = 0, p = 0, q = 0, flags = 0;
-    bool ok = argc >= 9 && read_int(argv[3], handshake) && read_int(argv[4], p) &&
-              read_int(argv[5], q) && read_int(argv[8], flags);
+    bool ok = argc >= 9 && parse_whole_number(argv[3], handshake) && parse_whole_number(argv[4], p) &&
+              parse_whole_number(argv[5], q) && parse_whole_number(argv[8], flags);
     std::vector<long long> extra;
     for (int k = 9; ok && k < argc; ++k) {
         long long v;
-        ok = read_int(argv[k], v);
+        ok = parse_whole_number(argv[k], v);
         extra.push_back(v);
     }
     if (!ok || (unsigned long long)handshake != RUDEVOZODURA_HANDSHAKE || (p == 0 && q == 0)) {

@@ -4,30 +4,13 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 struct Fraction {
     long long p = 0, q = 1;
     bool operator==(const Fraction& o) const { return p == o.p && q == o.q; }
 };
-
-// x with a x = 1 (mod m), for gcd(a, m) = 1 and m > 1; 0 otherwise.
-inline long long inverse_mod(long long a, long long m)
-{
-    long long r0 = m, r1 = ((a % m) + m) % m, s0 = 0, s1 = 1;
-    while (r1 != 0) {
-        long long k = r0 / r1;
-        long long r = r0 - k * r1;
-        r0 = r1;
-        r1 = r;
-        long long s = s0 - k * s1;
-        s0 = s1;
-        s1 = s;
-    }
-    if (r0 != 1)
-        return 0;
-    return ((s0 % m) + m) % m;
-}
 
 // x, y with a x + b y = gcd(a, b) >= 0.
 inline long long extended_gcd(long long a, long long b, long long& x, long long& y)
@@ -53,6 +36,15 @@ inline long long extended_gcd(long long a, long long b, long long& x, long long&
     x = x0;
     y = y0;
     return a;
+}
+
+// x with a x = 1 (mod m), for gcd(a, m) = 1 and m > 1; 0 otherwise.
+inline long long inverse_mod(long long a, long long m)
+{
+    long long x, y;
+    if (extended_gcd(((a % m) + m) % m, m, x, y) != 1)
+        return 0;
+    return ((x % m) + m) % m;
 }
 
 // The fraction of N(a/b + c/d): (ad + bc)/(a'd + b'c) with ab' - a'b = 1.
@@ -137,4 +129,12 @@ inline Fraction normalise_two_bridge(Fraction f)
     if (inverse != 0 && inverse < q)
         q = inverse;
     return {f.p, q};
+}
+
+// A whole decimal number and nothing else.
+inline bool parse_whole_number(const char* text, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == 0;
 }

@@ -118,19 +118,12 @@ std::string tangle_fraction_text(const Fraction& f)
     return "(" + std::to_string(f.p) + "/" + std::to_string(f.q) + ")";
 }
 
-static bool read_int(const char* text, long long& value)
-{
-    char* end = nullptr;
-    value = strtoll(text, &end, 10);
-    return end != text && *end == 0;
-}
-
 int welkarn_main(int argc, char** argv, FILE* out)
 {
     long long v[13];
     bool ok = argc == 16;
     for (int k = 0; ok && k < 13; ++k)
-        ok = read_int(argv[3 + k], v[k]);
+        ok = parse_whole_number(argv[3 + k], v[k]);
     if (!ok || (unsigned long long)v[0] != WELKARN_HANDSHAKE) {
         fprintf(out, "Welkarn: expected the handshake and twelve numbers\n");
         return 1;
