@@ -206,3 +206,23 @@ TEST(Welkarn, SolutionButtonsFollowTheFreeParameters)
     });
     EXPECT_EQ(out, "");
 }
+
+TEST(Welkarn, FindNowRefusals)
+{
+    start_command_lines();
+    struct Case {
+        int a, b;
+        const char* message;
+    } cases[] = {{6, 4, "!A and B must be co-prime"}, {4, 3, "!A must be odd"}, {0, 0, "!A and B must be co-prime"}};
+    for (const Case& c : cases) {
+        welkarn_A = c.a;
+        welkarn_B = c.b;
+        int found = 1;
+        std::string out = said_by([&] { found = knot_distance_neighbours(); });
+        EXPECT_EQ(found, 0) << c.a << "/" << c.b;
+        EXPECT_NE(out.find(shown(c.message)), std::string::npos) << out;
+    }
+    // The three lists exist afterwards, empty.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(fraction_list(k), nullptr);
+}
