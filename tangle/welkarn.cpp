@@ -460,6 +460,10 @@ static bool safe_table_name(const char* name)
 
 void cmd_ZANGLE(CommandWords& typed)
 {
+    if (typed.count < 1) {
+        usage_error("ZANGLE");
+        return;
+    }
     std::string argument = typed.count >= 1 ? typed.words[1] : "";
     welkarn_setup();
     int a = 0, b = 0;
