@@ -393,7 +393,7 @@ constexpr CommandRow rows[] = {
     row("tree", cmd_tree),
     safe("ttt", cmd_ignored),
     row("tangle", cmd_tangle),
-    row("tholder", not_built),
+    row("tholder", cmd_tholder),
     row("torus", cmd_torus),
     row("translate", cmd_translate),
     row("tscheck", cmd_tscheck),

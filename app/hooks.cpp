@@ -111,7 +111,10 @@
 #include "runtime/window_table.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
+#include "tangle/holders.h"
 #include "tangle/paths.h"
+#include "tangle/tangles.h"
+#include "tangle/templates.h"
 #include "tangle/welkarn.h"
 #include "ui/celtic_editor.h"
 #include "ui/celtic_page.h"
@@ -236,6 +239,7 @@ static const ResetFill reset_fills[] = {
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
+    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0; }},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},
@@ -315,6 +319,10 @@ static void fill_mode_records()
     set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
     set_mode_record(MODE_TANGLE_SOLVER, tsolver_mode_record());
     set_mode_record(MODE_DISTANCE_GRAPH, rpath_mode_record());
+    InteractionModeRecord holders;
+    holders.slots = SLOT_MOUSE;
+    holders.callbacks.mouse = tholder_select_mouse;
+    set_mode_record(MODE_TANGLE_HOLDER_SELECTION, holders);
 }
 
 // Sketch mode runs the Sketch page's entry and exit, and scaling to the
@@ -603,6 +611,16 @@ void install_hooks()
     // construct: the tangle calculator of random tangles; the DNA model's
     // sphere, which arcs end on; the cylinders lattice walks are drawn with
     tangle_calc_run_hook = tangle_calc_run;
+    // tangle: holders from knot files, templates behind the calculator's
+    // letters, the boxes of a placement, the holder circles drawn
+    kept_holders_loaded_hook = tholder_after_load;
+    tangle_template_holders_hook = tangle_template_holders;
+    put_tangles_in_template_hook = put_tangles_in_template_letter;
+    tangle_template_list_hook = tangle_template_list;
+    tangle_boxes_hook = tangle_template_boxes;
+    tangle_holders_clear_hook = tangle_holders_clear;
+    tangle_holder_count_hook = tangle_holder_count;
+    tangle_holder_frame_hook = tangle_holder_frame;
     lattice_cylinders_hook = use_cylinders_for_lattice;
     dna_sphere_hook = [](double& radius, Vector& centre) {
         radius = dna_sphere_radius;

@@ -209,6 +209,19 @@ void kept_holders_renumber(const int* new_numbers, int count)
                 bead = new_numbers[bead];
 }
 
+void set_kept_holders(const KeptHolder* list, int count)
+{
+    holders.assign(list, list + count);
+}
+
+static int holders_before_load = 0;
+void (*kept_holders_loaded_hook)(int holders_before) = nullptr;
+
+int kept_holders_before_load()
+{
+    return holders_before_load;
+}
+
 void forget_kept_sections(const char* tag)
 {
     if (!tag || same_tag(tag, "THOL"))
@@ -1011,6 +1024,7 @@ int read_knot_file_sections(FILE* file, KnotFileExtras* extras)
 {
     load_bead_offset = nbeads;
     begin_kept_load(nbeads == 0 && ncomps == 0);
+    holders_before_load = kept_holder_count();
     // A failed combining load gives the link back: what it kept comes back too.
     std::vector<KeptRecord> kept_before;
     std::vector<KeptHolder> holders_before;

@@ -165,6 +165,15 @@ void kept_holders_bead_deleted(int b);
 // Beads were renumbered: holder bead i becomes new_numbers[i] (count entries).
 void kept_holders_renumber(const int* new_numbers, int count);
 
+// The tangle holders' owner puts its table back after each change.
+void set_kept_holders(const KeptHolder* list, int count);
+// How many holders the last knot-file load kept from before it (0 for a
+// load into an empty link); the loaded ones follow them.
+int kept_holders_before_load();
+// Start-up points it at the tangle holders: called after every load that
+// succeeded, with the holders the load kept.
+extern void (*kept_holders_loaded_hook)(int holders_before);
+
 // Forgets the kept sections of that tag ("THOL" for the holders); null
 // forgets all of them.
 void forget_kept_sections(const char* tag);

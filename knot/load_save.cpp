@@ -439,6 +439,7 @@ int load_link(const char* option, const char* name_given, int count)
         rational_fraction = RationalFraction{};
         nclusters = 0;
         nbeads = ncomps = 0;
+        forget_kept_sections("THOL");  // a text file brings none, and the old beads are gone
     }
 
     KnotFileKind kind = recognise_knot_file(file, name.c_str());
@@ -528,8 +529,10 @@ int load_link(const char* option, const char* name_given, int count)
     clear_loaded_bead_state(load_bead_offset, false);
     if (!combining)
         masses_off_for_new_link();
-    // Loaded tangle holders are checked by the tangle module once it exists.
     knot_changed_hook();
+    if (kept_holders_loaded_hook)
+        kept_holders_loaded_hook(kind == KnotFileKind::knot_file ? kept_holders_before_load()
+                                                                 : kept_holder_count());
     if (params.verbose && link_name)
         print_message("%s\n", link_name);
     if (extras.has_fraction && extras.fraction_q != 0) {

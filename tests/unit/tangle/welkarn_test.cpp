@@ -1,6 +1,6 @@
 // The solver's state and the reaction-path trees: the children files a
 // node reads, browsing solutions, the fraction checks, the memo of
-// three-dimensional paths and the history of trees.
+// three-dimensional paths, and the determinants of the solver's views.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +9,20 @@
 #include <vector>
 
 #include "tests/support/test_commands.h"
+#include "tests/unit/tangle/link_invariants.h"
 #include "tests/unit/tangle/said.h"
 
+#include "knot/memory.h"
+#include "runtime/executor.h"
 #include "runtime/parameters.h"
+#include "runtime/paths.h"
 #include "runtime/program.h"
 #include "tangle/paths.h"
 #include "tangle/rational.h"
+#include "tangle/templates.h"
 #include "tangle/welkarn.h"
+#include "tools/welkarn_solver/welkarn_solver.h"
+#include "ui/modes.h"
 
 namespace {
 
@@ -225,4 +232,54 @@ TEST(Welkarn, FindNowRefusals)
     // The three lists exist afterwards, empty.
     for (int k = 0; k < 3; ++k)
         EXPECT_NE(fraction_list(k), nullptr);
+}
+
+// The upper views of a solution are N(U + O) and N(R + O), built by the
+// template "s" from the strings the solver prints: their determinants are
+// those of the two knots of the equations.
+TEST(WelkarnViews, UpperViewsHaveTheDeterminantsOfTheEquations)
+{
+    start_command_lines();
+    params.verbose = 0;
+    params.tgas = 0;
+    add_to_read_path(QV_SOURCE_TREE "/resources/basic");
+    add_to_read_path(QV_SOURCE_TREE "/resources/resource");
+    said_by([] { welkarn_setup(); });
+    ASSERT_NE(tangle_template_find('s', 0), nullptr);
+    struct Case {
+        Fraction ab, zv, u;
+        int flags;
+    } cases[] = {
+        {{1, 1}, {3, 1}, {0, 1}, 77},  // an unknot to a trefoil, Welkarn-X
+        {{1, 1}, {5, 2}, {0, 1}, 77},
+        {{3, 1}, {7, 3}, {0, 1}, 77},
+        {{3, 1}, {5, 1}, {1, 1}, 8 | 64},  // Welkarn-R, U = 1
+    };
+    for (const Case& c : cases) {
+        WelkarnRequest r;
+        r.ab = c.ab;
+        r.zv = c.zv;
+        r.u = c.u;
+        r.flags = c.flags;
+        std::vector<WelkarnSolution> s = welkarn_solve_equations(r);
+        ASSERT_FALSE(s.empty()) << c.ab.p << "/" << c.ab.q;
+        Fraction u = c.flags & welkarn_flag_x ? Fraction{0, 1} : c.u;
+        for (size_t k : {(size_t)0, s.size() / 2, s.size() - 1}) {
+            std::string o = tangle_fraction_text(s[k].o), rt = tangle_fraction_text(s[k].r);
+            std::string line = "tsolver eqbox " + tangle_fraction_text(u) + o + "s " + rt + o + "s";
+            said_by([&] {
+                execute_command_text("tsolver new 1 1 i j");
+                execute_command_text(line.c_str());
+            });
+            std::string what = line + " for N(" + std::to_string(c.ab.p) + "/" + std::to_string(c.ab.q) +
+                               ") to N(" + std::to_string(c.zv.p) + "/" + std::to_string(c.zv.q) + ")";
+            ASSERT_EQ(memory_load(".ul", 0), 1) << what;
+            EXPECT_EQ(link_invariants(arena_link()).determinant, std::llabs(c.ab.p)) << what;
+            ASSERT_EQ(memory_load(".ur", 0), 1) << what;
+            LinkInvariants product = link_invariants(arena_link());
+            EXPECT_EQ(product.determinant, std::llabs(c.zv.p)) << what;
+            EXPECT_EQ(product.components, c.zv.p % 2 ? 1 : 2) << what;
+        }
+    }
+    set_idle_function(0);
 }

@@ -1,0 +1,114 @@
+// The template files of the basic polyhedra and the sum template, checked
+// by the links the calculator's letters make of them: determinants from the
+// beads, against the knots of Conway's tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_commands.h"
+#include "tests/unit/tangle/link_invariants.h"
+#include "tests/unit/tangle/said.h"
+
+#include "knot/arena.h"
+#include "runtime/parameters.h"
+#include "runtime/paths.h"
+#include "tangle/calculator.h"
+#include "tangle/holders.h"
+#include "tangle/tangles.h"
+#include "tangle/templates.h"
+
+namespace {
+
+void start_templates()
+{
+    start_command_lines();
+    init_knot_arena();
+    params.verbose = 0;
+    params.tgas = 0;
+    tangle_sense = 1;
+    tangle_padding = 0;
+    while (tangle_pop())
+        ;
+    nbeads = ncomps = 0;
+    add_to_read_path(QV_SOURCE_TREE "/resources/basic");
+}
+
+LinkInvariants run(const std::string& s)
+{
+    said_by([&] { tangle_calc_run(s.c_str(), 1); });
+    return link_invariants(arena_link());
+}
+
+struct Case {
+    const char* string;  // as the Conway notation gives it
+    const char* knot;
+    long long determinant;
+    int components;
+};
+
+TEST(TangleTemplates, PolyhedraGiveTheKnotsOfConwaysTables)
+{
+    start_templates();
+    const Case cases[] = {
+        {"11111111f", "8* = 8_18", 45, 1},
+        {"221111b", ".2.2 = 8_17", 37, 1},
+        {"220*1111b", ".2.20 = 8_16", 35, 1},
+        {"222111b", ".2.2.2 = 9_38", 57, 1},
+        {"220*2111b", ".2.20.2 = 9_29", 51, 1},
+        {"21*21111b", ".21.2 = 9_33", 61, 1},
+        {"21*20*1111b", ".21.20 = 9_32", 59, 1},
+        {"111111111g", "9* = 9_40", 75, 1},
+        {"212120*1a", "2:2:20 = 9_39", 55, 1},
+        {"20*120*120*1a", "20:20:20 = 9_41", 49, 1},
+        {"20*1111111f", "8*20 = 9_34", 69, 1},
+        {"1111111111h", "10* = 10_123", 121, 1},
+        {"111111b", "6** = the Borromean rings", 16, 3},
+        {"111111a", "6* = the Borromean rings", 16, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.string) + " " + c.knot);
+        LinkInvariants k = run(c.string);
+        EXPECT_EQ(k.determinant, c.determinant);
+        EXPECT_EQ(k.components, c.components);
+    }
+}
+
+// A 1 in every holder gives a reduced alternating diagram: as many crossings
+// as vertices, and a determinant no smaller than that count.
+TEST(TangleTemplates, OnesGiveAlternatingDiagrams)
+{
+    start_templates();
+    const struct {
+        const char* string;
+        int vertices;
+    } polyhedra[] = {{"111S", 3},          {"111111a", 6},        {"111111b", 6},
+                     {"11111111f", 8},     {"111111111g", 9},     {"1111111111h", 10},
+                     {"1111111111j", 10},  {"1111111111k", 10},   {"11111111111m", 11}};
+    for (const auto& p : polyhedra) {
+        SCOPED_TRACE(p.string);
+        LinkInvariants k = run(p.string);
+        EXPECT_EQ(k.crossings, p.vertices);
+        EXPECT_GE(k.determinant, p.vertices);
+        EXPECT_EQ(tangle_template_holders(p.string[p.vertices]), p.vertices);
+    }
+}
+
+// N(a/b + c/d) has determinant |ad + bc|: X pushed first, Y on top.
+TEST(TangleTemplates, SumTemplateClosesTheSumOfItsTwoTangles)
+{
+    start_templates();
+    said_by([] { tangle_template_install_file('s', "stemplate.k"); });
+    ASSERT_NE(tangle_template_s_holder(0), nullptr);
+    EXPECT_EQ(nbeads, 0);
+    struct Sum {
+        const char* string;
+        long long determinant;
+    } sums[] = {{"11s", 2}, {"31s", 4}, {"32s", 5}, {"(3/2)(1/3)s", 11}, {"(5/2)(3/1)s", 11},
+                {"(1/2)(1/3)s", 5}, {"(7/3)(2/5)s", 41}};
+    for (const Sum& c : sums) {
+        SCOPED_TRACE(c.string);
+        EXPECT_EQ(run(c.string).determinant, c.determinant);
+    }
+}
+
+}  // namespace
