@@ -76,8 +76,4 @@ sleep 0.5
 click_and_wait_for "construct Welkarn [0-9]*  13 5 3 2 " ||
   complain "a click on the edge to 3/2 sent no solve request for 13/5 and 3/2"
 
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program
