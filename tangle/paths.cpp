@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "knot/history.h"
@@ -493,7 +495,13 @@ static void copy_path_files()
     closedir(dir);
     for (const std::string& name : names) {
         std::string target = std::string(folder) + "/" + name;
-        if (rename(name.c_str(), target.c_str()) != 0)
+        if (rename(name.c_str(), target.c_str()) == 0)
+            continue;
+        // Another file system: copied, then the original removed.
+        std::error_code failed;
+        std::filesystem::copy_file(name, target, std::filesystem::copy_options::overwrite_existing,
+                                   failed);
+        if (failed || unlink(name.c_str()) != 0)
             print_error("!can't move `%s' to `%s'", name.c_str(), target.c_str());
     }
 }
