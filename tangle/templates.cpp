@@ -370,6 +370,18 @@ void tangle_template_list()
     print_message("number of installed tangle templates is %d\n", n);
 }
 
+const TemplateBox* template_box_list(int* n)
+{
+    for (size_t j = 0; j < box_frames.size() && j < placed_boxes.size(); ++j) {
+        if (placed_boxes[j].count) {
+            box_frames[j].centre = placed_boxes[j].centre;
+            box_frames[j].count = placed_boxes[j].count;
+        }
+    }
+    *n = (int)box_frames.size();
+    return box_frames.data();
+}
+
 TangleBox* tangle_template_boxes(int* n)
 {
     *n = (int)placed_boxes.size();

@@ -32,8 +32,11 @@ struct TemplateBox {
 };
 
 extern TangleTemplate* tangle_templates;  // installation order
+// The boxes of the last placement; their centres and counts are those the
+// installation found once template_box_list has been called.
 extern TemplateBox* template_boxes;
 extern int ntangle_boxes;
+const TemplateBox* template_box_list(int* n);
 // Added to the template file names (set by `conway template`).
 extern std::string template_name_suffix;
 extern double first_tangle_sphere_radius;

@@ -6,8 +6,8 @@
 
 inline std::string fixture_path(const char* name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+    // Not __FILE__: a compiler cache may make it relative to the build.
+    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/knots/" + name;
 }
 
 // Replaces the link by the fixture; false when it does not load.

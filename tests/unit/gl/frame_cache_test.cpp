@@ -33,8 +33,8 @@ namespace {
 
 std::string fixture(const char* name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
+    // Not __FILE__: a compiler cache may make it relative to the build.
+    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/knots/" + name;
 }
 
 // The two components of components.txt (a closed triangle and an open

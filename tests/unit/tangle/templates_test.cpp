@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/test_commands.h"
+#include "tests/support/test_folder.h"
 #include "tests/unit/tangle/link_invariants.h"
 #include "tests/unit/tangle/said.h"
 
@@ -30,6 +31,8 @@ void start_templates()
     while (tangle_pop())
         ;
     nbeads = ncomps = 0;
+    while (tangle_templates)
+        tangle_template_free(tangle_templates);
     add_to_read_path(QV_SOURCE_TREE "/resources/basic");
 }
 
@@ -93,6 +96,49 @@ TEST(TangleTemplates, OnesGiveAlternatingDiagrams)
     }
 }
 
+// A template file that is missing or has the wrong holders installs
+// nothing: the letter falls through to the calculator, and the user's link
+// is there again.
+TEST(TangleTemplates, ABadTemplateFileLeavesTheUsersLink)
+{
+    start_templates();
+    TestFolder folder;
+    folder.write("6sstpolyx.k", read_file(QV_SOURCE_TREE "/resources/basic/stemplate.k"));
+    add_to_read_path(folder.path().c_str());
+    run("3");
+    int user_beads = nbeads;
+    ASSERT_GT(user_beads, 0);
+    struct Bad {
+        const char* suffix;
+        const char* said;
+    } bad[] = {
+        {"x", "file `6sstpolyx.k' loaded, but has wrong number of tangle holders (has 2, "
+              "expecting 6)"},
+        {"y", "6sstpolyy.k"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.suffix);
+        template_name_suffix = b.suffix;
+        std::string out = said_by([] {
+            for (char c : std::string("111111b"))
+                tangle_calc_apply(c);
+        });
+        EXPECT_NE(out.find(b.said), std::string::npos) << out;
+        EXPECT_NE(out.find("unknown tangle operator `b'"), std::string::npos) << out;
+        EXPECT_EQ(nbeads, user_beads);
+        EXPECT_EQ(ncomps, 1);
+        EXPECT_EQ(tangle_template_find('b', 0), nullptr);
+        while (tangle_pop())
+            ;
+    }
+    template_name_suffix.clear();
+    EXPECT_EQ(tangle_template_file_name('h'), "10stpoly.k");
+    template_name_suffix = "x";
+    EXPECT_EQ(tangle_template_file_name('h'), "10stpolyx.k");
+    EXPECT_EQ(tangle_template_file_name('q'), "");
+    template_name_suffix.clear();
+}
+
 // N(a/b + c/d) has determinant |ad + bc|: X pushed first, Y on top.
 TEST(TangleTemplates, SumTemplateClosesTheSumOfItsTwoTangles)
 {
@@ -109,6 +155,14 @@ TEST(TangleTemplates, SumTemplateClosesTheSumOfItsTwoTangles)
         SCOPED_TRACE(c.string);
         EXPECT_EQ(run(c.string).determinant, c.determinant);
     }
+    // one box per holder, each counting the beads its tangle brought
+    int n = 0;
+    const TemplateBox* boxes = template_box_list(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_GT(boxes[0].count, 0);
+    EXPECT_GT(boxes[1].count, 0);
+    EXPECT_GT(boxes[0].radius, 0);
+    EXPECT_GT(first_tangle_sphere_radius, 0);
 }
 
 }  // namespace
