@@ -76,8 +76,9 @@ TEST(ReactionPaths, ChildrenFiles)
         std::string out = said_by([&] { reaction_path_read_children(c.n, c.file.c_str()); });
         EXPECT_EQ(rpath_expanding, nullptr) << c.what;
         EXPECT_EQ(children_of(root), c.children) << c.what;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_NE(out.find(shown(c.message)), std::string::npos) << c.what << ": " << out;
+        }
         for (int k = 0; k < root->child_count; ++k) {
             EXPECT_EQ(root->children[k]->parent, root);
             EXPECT_EQ(root->children[k]->depth, 1);
