@@ -3,15 +3,10 @@
 #include <string>
 
 #include "knot/load_save.h"
-
-inline std::string fixture_path(const char* name)
-{
-    // Not __FILE__: a compiler cache may make it relative to the build.
-    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/knots/" + name;
-}
+#include "tests/support/test_folder.h"
 
 // Replaces the link by the fixture; false when it does not load.
 inline bool load_fixture(const char* name)
 {
-    return load_link_quietly(fixture_path(name).c_str(), nullptr, 1) == 1;
+    return load_link_quietly(fixture_knot_path(name).c_str(), nullptr, 1) == 1;
 }

@@ -26,16 +26,11 @@
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 constexpr int BACKGROUND = 0x444444;
-
-std::string fixture(const char* name)
-{
-    // Not __FILE__: a compiler cache may make it relative to the build.
-    return std::string(QV_SOURCE_TREE) + "/tests/fixtures/knots/" + name;
-}
 
 void run(const char* line)
 {
@@ -49,7 +44,7 @@ void run(const char* line)
 bool load_view_trefoil()
 {
     testing::internal::CaptureStdout();
-    int loaded = load_link(fixture("trefoil.txt").c_str(), nullptr, 1);
+    int loaded = load_link(fixture_knot_path("trefoil.txt").c_str(), nullptr, 1);
     testing::internal::GetCapturedStdout();
     if (loaded != 1 || ncomps != 1)
         return false;
