@@ -76,7 +76,7 @@ constexpr CommandRow rows[] = {
     row("VXmap", cmd_VXmap),
     row("VXcom", cmd_VXcom),
     // Z
-    row("ZANGLE", not_built),
+    row("ZANGLE", cmd_ZANGLE),
     // a
     row("ago", cmd_ago),
     row("abn", cmd_abn),
@@ -397,7 +397,7 @@ constexpr CommandRow rows[] = {
     row("torus", cmd_torus),
     row("translate", cmd_translate),
     row("tscheck", cmd_tscheck),
-    row("tsolver", not_built),
+    row("tsolver", cmd_tsolver),
     row("trform", cmd_trform),
     row("tfunction", cmd_tfunction),
     safe("triptych", cmd_triptych),
@@ -435,7 +435,7 @@ constexpr CommandRow rows[] = {
     row("worm", not_built),
     row("whereis", cmd_whereis),
     safe("wavefront", cmd_wavefront),
-    row("welkarn", not_built),
+    row("welkarn", cmd_tsolver),
     // x
     row("xing", cmd_xing),
     // z

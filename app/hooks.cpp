@@ -123,8 +123,10 @@
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
+#include "tangle/paths.h"
 #include "tangle/tangles.h"
 #include "tangle/templates.h"
+#include "tangle/welkarn.h"
 #include "ui/celtic_editor.h"
 #include "ui/celtic_page.h"
 #include "ui/console.h"
@@ -327,6 +329,8 @@ static void fill_mode_records()
     set_mode_record(MODE_SKETCH, sketch_mode_record());
     set_mode_record(MODE_ZOO_LOADING, zoo_loading_mode_record());
     set_mode_record(MODE_ZOO_PICKING, zoo_picking_mode_record());
+    set_mode_record(MODE_TANGLE_SOLVER, tsolver_mode_record());
+    set_mode_record(MODE_DISTANCE_GRAPH, rpath_mode_record());
     InteractionModeRecord holders;
     holders.slots = SLOT_MOUSE;
     holders.callbacks.mouse = tholder_select_mouse;

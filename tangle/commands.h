@@ -6,3 +6,5 @@ struct CommandWords;
 void cmd_tangle(CommandWords& w);
 void cmd_tholder(CommandWords& w);
 void cmd_conway(CommandWords& w);
+void cmd_tsolver(CommandWords& w);
+void cmd_ZANGLE(CommandWords& w);
