@@ -50,8 +50,11 @@ EOF
 # Every file of the copy with its checksum: a build must leave them as they are.
 tree_state() { (cd "$copy" && find . -type f -print0 | sort -z | xargs -0 sha1sum); }
 out=$top/build
+# The home's programs link the whole library: built one file at a time it
+# would outlast the check's time limit.
+jobs=$(nproc 2>/dev/null || echo 2)
 refresh() {
-  cmake --build "$out" --target quorvane_home >"$top/build.log" 2>&1 ||
+  cmake --build "$out" --target quorvane_home --parallel "$jobs" >"$top/build.log" 2>&1 ||
     { cat "$top/build.log"; say "the home target failed to build"; }
   tree_state >"$top/tree.after"
   diff "$top/tree.before" "$top/tree.after" >"$top/diff" ||
