@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@
 int speech_on = 0;
 int speech_background = 0;
 std::string speech_voice;
+
+extern char** environ;
 
 static const char* const speech_program = "espeak-ng";
 constexpr size_t SAY_TEXT_LIMIT = 799;
@@ -146,6 +150,22 @@ static void reap_background_speakers()
     });
 }
 
+// espeak-ng with nothing to read and nowhere to talk: without an audio
+// device its complaints would fill the terminal, and they are not ours.
+static int start_speaker(const char* program, char* const argv[])
+{
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
 static void speak(const char* voice, const char* text, bool background)
 {
     reap_background_speakers();
@@ -162,7 +182,7 @@ static void speak(const char* voice, const char* text, bool background)
     argv.push_back(nullptr);
     fflush(stdout);
     fflush(stderr);
-    int pid = start_program(program.c_str(), argv.data(), nullptr, "/dev/null", nullptr);
+    int pid = start_speaker(program.c_str(), argv.data());
     if (pid < 0) {
         print_message("%s\n", text);
         return;
