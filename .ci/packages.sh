@@ -5,7 +5,7 @@ qv_packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
-  libopenal-dev
+  libopenal-dev libfluidsynth-dev fluid-soundfont-gm espeak-ng
   libgmp-dev
   xvfb xauth xdotool x11-utils ghostscript
   clang libclang-rt-14-dev

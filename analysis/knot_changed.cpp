@@ -14,11 +14,13 @@ int steps_since_change = 0;
 void (*proximity_map_recompute_hook)() = nullptr;
 void (*spin_plane_forget_hook)() = nullptr;
 void (*delete_knot_labels_hook)() = nullptr;
+void (*play_bead_note_hook)(int bead, int count, double pause) = nullptr;
 
 void knot_changed()
 {
-    // The bead note is reset here once the module that keeps it exists. A
-    // loaded fraction is applied after this runs, so it survives its load.
+    // A loaded fraction is applied after this runs, so it survives its load.
+    if (play_bead_note_hook)
+        play_bead_note_hook(0, 1, 0);
     if (spin_plane_forget_hook)
         spin_plane_forget_hook();
     anchors_set = 0;

@@ -11,6 +11,9 @@ extern void (*spin_plane_forget_hook)();
 // Deletes the text objects that label the link as it was; none until set.
 extern void (*delete_knot_labels_hook)();
 
+// Restarts the bead the music follows at bead 0; none without the music.
+extern void (*play_bead_note_hook)(int bead, int count, double pause);
+
 // Resets what other modules keep about the current link, so that relaxation,
 // displays and measurements start afresh on it.
 void knot_changed();

@@ -311,7 +311,7 @@ constexpr CommandRow rows[] = {
     obsolete("power", "power = %s"),
     safe("project", cmd_project),
     row("plot", cmd_plot),
-    row("play", not_built),
+    row("play", cmd_play),
     // q
     ending("quit", cmd_exit),
     row("qmapout", cmd_qmapout),
@@ -384,7 +384,7 @@ constexpr CommandRow rows[] = {
     safe("show", cmd_show),
     row("spool", cmd_spool),
     row("shm", cmd_shm),
-    row("say", not_built),
+    row("say", cmd_say),
     obsolete("showpnm", "show image %s"),
     // t
     safe("twfix", cmd_twfix),

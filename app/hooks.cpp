@@ -66,6 +66,7 @@
 #include "media/image_in.h"
 #include "media/image_out.h"
 #include "media/image_writers.h"
+#include "media/music.h"
 #include "media/mrc.h"
 #include "media/nurbs.h"
 #include "media/positional_sound.h"
@@ -111,12 +112,14 @@
 #include "runtime/demo.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
+#include "runtime/midi.h"
 #include "runtime/parameters.h"
 #include "runtime/preferences.h"
 #include "runtime/program.h"
 #include "runtime/reset.h"
 #include "runtime/script_flow.h"
 #include "runtime/shm.h"
+#include "runtime/speech.h"
 #include "runtime/timed.h"
 #include "runtime/window_table.h"
 #include "tangle/calc_page.h"
@@ -289,6 +292,8 @@ static const ResetFill reset_fills[] = {
     {"text objects",            txt_reset},
     {"video",                   video_reset},
     {"openal",                  [] { if (oal_active) oal_close(); }},
+    {"midi",                    music_close},
+    {"speech",                  say_reset},
     {"lighting texturing fog",  [] { reset_lighting_switches(); texturing_off(); }},
     {"redraw check",            check_if_redraw_needed},
     {"start-up scripts",        run_startup_scripts},
@@ -812,11 +817,18 @@ void install_hooks()
     close_recordings_hook = [] {
         video_close_at_exit();
         oal_close_at_exit();
+        music_close();
     };
     video_capture_tick_hook = video_capture_tick;
     video_capturing_hook = [] { return video_capturing; };
     openal_on_hook = [] { return oal_active; };
     audio_started_hook = [] { return oal_active; };
+    midi_started_hook = [] { return music_is_on() ? 1 : 0; };
+    play_bead_note_hook = play_bead_note;
+    oracle_music_init_hook = music_init;
+    oracle_music_close_hook = music_close;
+    oracle_note_on_hook = midi_note_on;
+    oracle_say_hook = say_text;
     oal_update_hook = oal_update;
     get_panel_number_hook = [](const char* name, int* number) {
         return panel_number_from_word(name, *number, number) ? 1 : 0;

@@ -28,6 +28,7 @@
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
+#include "runtime/midi.h"
 #include "runtime/parameters.h"
 #include "runtime/paths.h"
 #include "runtime/preferences.h"
@@ -922,9 +923,10 @@ int save_link_options(const char* name_given, const char* option, int option_int
         params.savhigh = nbeads - 1;
     }
     if ((params.savimprove & 2) && params.savenergy != 0) {
-        // The success tune joins here with the MIDI layer.
         print_message("changing `savenergy' from %f to %f\n", params.savenergy, energy);
         params.savenergy = energy;
+        if (music_is_on())
+            play_success_note();
     }
     if (format == 11)
         return save_to_temporary_buffer();

@@ -19,6 +19,7 @@ void cmd_objout(CommandWords& w);
 void cmd_ovoxel(CommandWords& w);
 void cmd_pfdxf(CommandWords& w);
 void cmd_pgdxf(CommandWords& w);
+void cmd_play(CommandWords& w);
 void cmd_povray(CommandWords& w);
 void cmd_psdl(CommandWords& w);
 void cmd_psoption(CommandWords& w);

@@ -26,6 +26,7 @@ void cmd_read(CommandWords& w);
 void cmd_record(CommandWords& w);
 void cmd_reset(CommandWords& w);
 void cmd_require(CommandWords& w);
+void cmd_say(CommandWords& w);
 void cmd_seed(CommandWords& w);
 void cmd_shm(CommandWords& w);  // shm, osc
 void cmd_tfunction(CommandWords& w);

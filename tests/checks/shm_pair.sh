@@ -36,6 +36,7 @@ fi
 mkdir -p "$top/bin"
 cat >"$top/bin/espeak-ng" <<EOF
 #!/bin/sh
+[ "\$1" != --voices ] || exit 0
 printf '%s|' "\$@" >>"$top/spoken"
 echo >>"$top/spoken"
 [ "\$1" != -v ] || exit 1
@@ -150,14 +151,13 @@ await 'second of two' "$top/out"
 printf '/shm frequency 67\n' >&3
 await 'limited to approximately 67Hz' "$top/out"
 
-# Each voice is tried first, then the default voice: the second line ends it.
+# Neither voice is in the program's list, so each is left out and the
+# default voice speaks.
 printf '?\r\n' >&3
 await_line 'this is child Quorvane|' "$top/spoken"
 printf '/shm status\n' >&3
 await_line 'this is parent Quorvane|' "$top/spoken"
-expected='-v|Zarvox|this is child Quorvane|
-this is child Quorvane|
--v|Trinoids|this is parent Quorvane|
+expected='this is child Quorvane|
 this is parent Quorvane|'
 [ "$(cat "$top/spoken")" = "$expected" ] || complain "spoken: $(cat "$top/spoken")"
 

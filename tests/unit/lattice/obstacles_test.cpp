@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "knot/arena.h"
@@ -13,8 +14,10 @@
 #include "lattice/clk_sites.h"
 #include "lattice_fixture.h"
 #include "runtime/executor.h"
+#include "runtime/midi.h"
 #include "runtime/parameters.h"
 #include "tests/support/test_commands.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -201,12 +204,19 @@ TEST_F(ObstacleCommands, CurbNotesPlayOnlyWhileMusicIsOn)
     std::string quiet = run("bfacf curb +x 0");
     EXPECT_EQ(quiet.find("play"), std::string::npos) << quiet;
     run("bfacf curb init");
+    // The synthesizer logs what it is sent; it writes its sound into a file.
+    TestFolder folder;
+    setenv("QUORVANE_MIDI_LOG", folder.path("midi.log").c_str(), 1);
+    setenv("QUORVANE_MIDI_FILE", folder.path("midi.wav").c_str(), 1);
+    music_init();
     music = 1;
-    std::string loud = run("bfacf curb +x 0");
-    // +x moved: side 4, note 2 * 4 + 74; the play command answers for itself.
-    EXPECT_NE(loud.find("play"), std::string::npos) << loud;
-    std::string again = run("bfacf curb +x 0");  // the wall did not move
-    EXPECT_EQ(again.find("play"), std::string::npos) << again;
+    run("bfacf curb +x 0");
+    run("bfacf curb +x 0");  // the wall did not move: no note
+    music_close();
+    unsetenv("QUORVANE_MIDI_LOG");
+    unsetenv("QUORVANE_MIDI_FILE");
+    // +x moved: side 4, note 2 * 4 + 74.
+    EXPECT_EQ(read_file(folder.path("midi.log")), "b0 0 0\nc0 0\n90 82 0\n90 82 127\n");
 }
 
 TEST_F(ObstacleCommands, BoxHoldsTheKnotThroughManyMoves)

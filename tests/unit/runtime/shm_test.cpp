@@ -299,7 +299,13 @@ TEST(Speech, EspeakGetsTheTextAsOneArgumentAndAVoiceItLacksFallsBack)
     std::string log = bin.path("spoken.log");
     // A speech program that knows only the voice "en".
     std::string program = bin.write(
-        "espeak-ng", "#!/bin/sh\nprintf '%d' \"$#\" >> '" + log + "'\n"
+        "espeak-ng", "#!/bin/sh\n"
+                     "if [ \"$1\" = --voices ]; then\n"
+                     "  echo 'Pty Language       Age/Gender VoiceName          File                 Other Languages'\n"
+                     "  echo ' 5  en              --/M      English            gmw/en'\n"
+                     "  exit 0\n"
+                     "fi\n"
+                     "printf '%d' \"$#\" >> '" + log + "'\n"
                      "for a in \"$@\"; do printf '|%s' \"$a\" >> '" + log + "'; done\n"
                      "echo >> '" + log + "'\n"
                      "[ \"$1\" != -v ] || [ \"$2\" = en ] || { echo 'no such voice' >&2; exit 1; }\n");
@@ -308,14 +314,13 @@ TEST(Speech, EspeakGetsTheTextAsOneArgumentAndAVoiceItLacksFallsBack)
     setenv("PATH", bin.path().c_str(), 1);
 
     testing::internal::CaptureStdout();
+    // A voice espeak-ng does not list is left out, so its default voice speaks.
     speak_in_background("Zarvox", "this is child Quorvane; $(touch x) *");
-    EXPECT_EQ(wait_for_lines(log, 2), "3|-v|Zarvox|this is child Quorvane; $(touch x) *\n"
-                                      "1|this is child Quorvane; $(touch x) *\n");
-    speak_in_background("en", "hello");  // a voice it has: no second try
-    wait_for_lines(log, 3);
+    EXPECT_EQ(wait_for_lines(log, 1), "1|this is child Quorvane; $(touch x) *\n");
+    speak_in_background("en", "hello");  // a voice it has
+    wait_for_lines(log, 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(read_file(log), "3|-v|Zarvox|this is child Quorvane; $(touch x) *\n"
-                              "1|this is child Quorvane; $(touch x) *\n"
+    EXPECT_EQ(read_file(log), "1|this is child Quorvane; $(touch x) *\n"
                               "3|-v|en|hello\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(bin.names(), (std::vector<std::string>{"espeak-ng", "spoken.log"}));

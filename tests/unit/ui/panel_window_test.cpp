@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "tests/support/test_folder.h"
+
 #include "app/hooks.h"
+#include "runtime/speech.h"
 #include "runtime/window_table.h"
 
 namespace {
@@ -142,15 +146,24 @@ TEST(PanelWindow, TypingReminderAndAnger)
 {
     install_hooks();
     const std::string reminder = "\nMaybe you want to be typing into the command window?\n\n";
-    const std::string say = " *** command `say' is not available in this build\n";
+    // No speech program on PATH: what would be spoken is printed.
+    TestFolder empty;
+    std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", empty.path().c_str(), 1);
     std::string expected[15];
     expected[4] = expected[9] = expected[14] = reminder;
-    expected[13] = " *** Approaching maximum anger level!\n" + say + say + say;
+    expected[13] = " *** Approaching maximum anger level!\napproaching maximum anger level\n";
     for (int call = 1; call <= 14; ++call) {
         testing::internal::CaptureStdout();
         nag_about_typing();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), expected[call]) << "call " << call;
+        // The angry call switches speech on in the voice Trinoids, and speaks.
+        EXPECT_EQ(speech_on, call >= 13 ? 1 : 0) << "call " << call;
     }
+    EXPECT_EQ(speech_voice, "Trinoids");
+    say_reset();
+    speech_voice.clear();
+    setenv("PATH", saved_path.c_str(), 1);
 }
 
 }  // namespace
