@@ -26,6 +26,7 @@
 #include "lattice/clk_probabilities.h"
 #include "lattice/clk_sites.h"
 #include "lattice/commands.h"
+#include "lattice/walk_strings.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -889,6 +890,20 @@ static void option_news(const Args& a)
     bfacf_news(a.word(1), a.count() >= 3 ? a.word(2) : nullptr);
 }
 
+// write: the knot's CUBE records onto the sequence write file
+static void option_write(const Args&)
+{
+    if (!ready())
+        return;
+    FILE* file = sequence_write_file();
+    if (!file) {
+        print_error("!no sequence open for writing");
+        return;
+    }
+    write_CUBE_records(file, clkp);
+    fflush(file);
+}
+
 // ---- the option table ----
 
 namespace {
@@ -942,7 +957,7 @@ static constexpr OptionRow options[] = {
     {"energy", nullptr},
     {"epar", nullptr},
     {"equilateral", option_equilateral},
-    {"write", nullptr},
+    {"write", option_write},
     {"search", option_search},
     {"fill", nullptr, Form::alone},
     {"news", option_news},

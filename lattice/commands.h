@@ -4,3 +4,4 @@
 struct CommandWords;
 
 void cmd_bfacf(CommandWords& w);
+void cmd_eqclass(CommandWords& w);
