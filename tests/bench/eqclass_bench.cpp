@@ -26,14 +26,11 @@ std::string polygon_600()
     for (int k = 0; k < 4; ++k)
         clk_add_edge(clk, comp, corners[k], corners[(k + 1) % 4]);
     clk_build(clk, true, DEFAULT_POOL_SIZE, corners[0], corners[2]);
-    clk_set_nedge_limits(clk, 0, 600, -1);
+    // Above the critical z the walk grows; it passes 600 on its way.
     bfacf_quiet = 1;
-    bfacf_z = 0.5;
+    bfacf_z = 0.25;
     set_probs_from_z(clk, true, true, -1);
-    while (clk->nedges < 600)
-        bfacf_step(clk);
-    clk_set_nedge_limits(clk, 600, 600, -1);
-    for (int k = 0; k < 100000; ++k)
+    while (clk->nedges != 600)
         bfacf_step(clk);
     std::string s;
     const LatticeEdge* e = clk->first->first;

@@ -247,4 +247,35 @@ TEST(EquivalenceClasses, MembersAndNumbers)
     EXPECT_EQ(eqclass_class_count(), 0);
 }
 
+using EngineClasses = LatticeTest;
+
+TEST_F(EngineClasses, LocatingTheEngineKnot)
+{
+    eqclass_free_all();
+    std::string s;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(eqclass_engine_string(s));
+    EXPECT_FALSE(eqclass_locate(true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " *** nothing in BFACF engine\n *** nothing in BFACF engine\n");
+    clkp = knot_from_walks({"NESW", "NESW"});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(eqclass_locate(true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " *** eq classes are for knots of one component\n");
+    EXPECT_EQ(eqclass_class_count(), 0);
+    clk_free();
+    clkp = knot_from_walk("WNNEESSW");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(eqclass_locate(false));
+    EXPECT_TRUE(eqclass_locate(true));
+    EXPECT_FALSE(eqclass_locate(true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "DDEEUUWW is not found in any eq class\n"
+              "DDEEUUWW is not found in any eq class\ncreating new eq class\n"
+              "DDEEUUWW is in eq class #0\n");
+    ASSERT_EQ(eqclass_class_count(), 1);
+    EXPECT_EQ(eqclass_class(0)->members, std::vector<std::string>{"DDEEUUWW"});
+    eqclass_free_all();
+}
+
 }  // namespace
