@@ -166,20 +166,27 @@ int write_CUBE_section(FILE* file, int c)
 bool write_CUBE_records(FILE* file, const LatticeKnot* clk)
 {
     for (const LatticeComponent* comp = clk->first; comp; comp = comp->next) {
-        int32_t n = comp->nedges;
-        if (n <= 0)
+        if (comp->nedges <= 0)
             continue;
+        // An open chain has a vertex more than edges; its record keeps that
+        // end vertex and repeats the last code as the closing one, which
+        // readers never apply.
+        bool open = comp->flags & LATTICE_OPEN_CHAIN;
+        int32_t n = comp->nedges + (open ? 1 : 0);
         IntVector start;
         sub_int_vector(start, comp->first->start, clk->origin);
         write_cube_head(file, n, start);
         BitStream stream = bit_stream(file);
         const LatticeEdge* e = comp->first;
-        for (int32_t j = 0; j < n; ++j, e = e->next) {
-            int code = checked_step_code(e->increment);
+        int code = -1;
+        for (int32_t j = 0; j < comp->nedges; ++j, e = e->next) {
+            code = checked_step_code(e->increment);
             if (code < 0)
                 return false;
             bits_write3(stream, code);
         }
+        if (open)
+            bits_write3(stream, code);
         bits_flush_ones(stream);
     }
     return true;

@@ -241,4 +241,27 @@ TEST_F(LatticeWalkFiles, CubeRecordsReadBackPerComponent)
     fclose(file);
 }
 
+TEST_F(LatticeWalkFiles, CubeRecordOfAnOpenChainKeepsItsEnd)
+{
+    std::vector<IntVector> chain = walk_points("NNEE");
+    clk = knot_from_text(coordinate_text({chain}), true);
+    ASSERT_TRUE(clk);
+    ASSERT_TRUE(clk->first->flags & LATTICE_OPEN_CHAIN);
+    ASSERT_EQ(clk->first->nedges, 4);
+    bool result = false;
+    std::string bytes = cube_records(clk, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(bytes.substr(8, 4), be32(5));
+    FILE* file = file_of(bytes);
+    Vector points[8] = {};
+    int count = 0;
+    ASSERT_TRUE(cube_read_walk(&count, file, points, 8));
+    fclose(file);
+    ASSERT_EQ(count, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(points[i].x, chain[(size_t)i].x) << i;
+        EXPECT_EQ(points[i].y, chain[(size_t)i].y) << i;
+    }
+}
+
 }  // namespace
