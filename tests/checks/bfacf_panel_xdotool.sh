@@ -107,11 +107,4 @@ run 'imgout nosites.ppm'
 [ "$(colour_pixels nosites.ppm "#FFCC99")" -eq 0 ] || complain "occupied sites drawn with only empty ones shown"
 [ "$(colour_pixels nosites.ppm "#99CCFF")" -ge 1000 ] || complain "too few empty sites drawn"
 
-printf 'stop\n' >&7
-exec 7>&-
-expect_program_end "$program" "stop" || fail=1
-if [ "$fail" -ne 0 ]; then
-  report
-  exit 1
-fi
-echo "bfacf panel checks passed"
+finish_fed_program stop "bfacf panel checks passed"

@@ -76,11 +76,8 @@ expect "the doubled panel" 530 10 backdrop
 expect "right of the doubled panel" 560 10 background
 expect "the doubled panel, high up" 10 700 backdrop
 
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
+end_fed_program
 grep -qxF 'tfunc .1 <tolvek_sstereo.qvs' "$top/out" ||
   { echo "the stereo set-up script was not scheduled"; fail=1; }
 grep -qxF 'panel set disp' "$top/out" || { echo "the stereo set-up script did not run"; fail=1; }
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_check

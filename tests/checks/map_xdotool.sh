@@ -222,11 +222,4 @@ sleep 0.3
 [ -z "$(xdotool search --name '^Quorvane Proximity Map$' 2>/dev/null)" ] || complain "map close left the window"
 said 'map close' " *** not opened"
 
-printf 'stop\n' >&7
-exec 7>&-
-expect_program_end "$program" "stop" || fail=1
-if [ "$fail" -ne 0 ]; then
-  report
-  exit 1
-fi
-echo "map window checks passed"
+finish_fed_program stop "map window checks passed"

@@ -94,9 +94,7 @@ grep -qF "cannot maintain knot type during relaxation if max-dr >= close" "$top/
 run "panel set Surf"
 run "panel info"
 shown=$(since_mark | sed -n 's/^Current control panel is \([0-9]*\),.*/\1/p')
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
+end_fed_program
 [ "$fail" -eq 0 ] || report
 memo=$(find "$top/home" -name cpanel.qvs | head -n 1)
 if [ -z "$memo" ]; then
@@ -114,8 +112,4 @@ again=$(since_mark | sed -n 's/^Current control panel is \([0-9]*\),.*/\1/p')
 if [ -z "$shown" ] || [ "$again" != "$shown" ]; then
   echo "page $shown at exit, page $again at the next start"; fail=1
 fi
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program

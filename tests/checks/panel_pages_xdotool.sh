@@ -185,8 +185,4 @@ mark=$(lines_now)
 click_at 137.4285 213.572
 expect_line "$mark" " *** crossing (xing) projection set to an orthogonal projection in the x direction (to the yz plane)." "the projection radio"
 
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program

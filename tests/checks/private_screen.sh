@@ -51,6 +51,28 @@ expect_program_end() {
   [ "$status" -eq "$expected" ] || { echo "exit status $status after $2"; return 1; }
 }
 
+# Sends the line $1 (default exit) to the fed program, closes its input and
+# expects that to end it; when it does not, the check fails.
+end_fed_program() {
+  printf '%s\n' "${1:-exit}" >&7
+  exec 7>&-
+  expect_program_end "$program" "${1:-exit}" || fail=1
+}
+# Ends the check: what the program printed when anything failed, else the
+# message $1.
+finish_check() {
+  if [ "$fail" -ne 0 ]; then
+    report
+    exit 1
+  fi
+  [ -z "${1:-}" ] || echo "$1"
+  exit 0
+}
+finish_fed_program() {
+  end_fed_program "${1:-exit}"
+  finish_check "${2:-}"
+}
+
 # Ends the check when one of the tools it names is not installed.
 need_tools() {
   local tool

@@ -30,8 +30,4 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$ran" -eq 1 ] || { echo "the click at (45, $inside_y) on the string ran nothing"; fail=1; }
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program

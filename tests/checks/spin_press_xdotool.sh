@@ -29,8 +29,4 @@ run 'special +spin'
 press_at 150 150
 run 'spin'
 [ "$(respins)" -eq 1 ] || { echo "a press with the spin plane shown did not start its adjustment"; fail=1; }
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program

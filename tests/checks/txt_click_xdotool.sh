@@ -61,8 +61,4 @@ expect_count low 1 "a click while the texts are hidden"
 run 'txt on'
 click_view_at 45 $((H - 45))
 expect_count low 2 "a click after the texts are shown again"
-printf 'exit\n' >&7
-exec 7>&-
-expect_program_end "$program" "exit" || fail=1
-[ "$fail" -eq 0 ] || report
-exit "$fail"
+finish_fed_program

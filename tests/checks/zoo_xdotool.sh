@@ -177,9 +177,7 @@ click_at $((W / 32)) $((H / 32))
 count_beads
 [ "$beads" = "$after_arrow" ] || complain "a click after the arrow still picked [$beads]"
 
-printf 'stop\n' >&7
-exec 7>&-
-expect_program_end "$program" "stop" || fail=1
+end_fed_program stop
 
 # ---- loading ended by a key typed in the command window (its messages in the log) ----
 cd "$top/work" && mkdir -p typed && cd typed || exit 1
