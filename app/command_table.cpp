@@ -310,7 +310,7 @@ constexpr CommandRow rows[] = {
     row("plugin", cmd_plugin),
     obsolete("power", "power = %s"),
     safe("project", cmd_project),
-    row("plot", not_built),
+    row("plot", cmd_plot),
     row("play", not_built),
     // q
     ending("quit", cmd_exit),

@@ -55,6 +55,9 @@
 #include "knot/subdivide.h"
 #include "lattice/bfacf_command.h"
 #include "lattice/walk_strings.h"
+#include "lattice/clk_moves.h"
+#include "lattice/plot.h"
+#include "lattice/ztables.h"
 #include "media/height_grid.h"
 #include "media/image_in.h"
 #include "media/image_out.h"
@@ -84,6 +87,7 @@
 #include "render/extras_draw.h"
 #include "render/fourd_draw.h"
 #include "render/lattice_sites_draw.h"
+#include "render/strip_chart_draw.h"
 #include "render/labels_grid.h"
 #include "render/text_hooks.h"
 #include "render/extras_switches.h"
@@ -223,6 +227,7 @@ static const ResetFill reset_fills[] = {
     {"crossing work arrays",    [] { reserve_crossing_arrays(0); }},
     {"rotors",                  rotors_reset},
     {"field lines",             field_reset},
+    {"strip chart",             plot_reset},
     {"4d spin factor",          four_d_rate_reset},
     {"4d display",              four_d_reset},
     {"idle command",            clear_idle_command},
@@ -445,6 +450,17 @@ static void install_bfacf_load_hooks()
     news_canonical_form_hook = news_canonical_form_buffer;
     // A page opened before any bfacf command is not left empty.
     page_hooks.bfacf_page_enter = build_bfacf_page;
+}
+
+// The strip chart the engine feeds and the overlay pass draws; the
+// screened-Coulomb terms of the moves' energy test.
+static void install_strip_chart_and_energy_hooks()
+{
+    bfacf_plot_push_hook = plot_push_value;
+    plot_draw_hook = draw_strip_chart;
+    strip_chart_draw_hook = plot_draw;
+    clk_site_energy_hook = coulomb_site_energy;
+    clk_pair_energy_hook = coulomb_u_pair_energy;
 }
 
 void install_hooks()
@@ -746,6 +762,7 @@ void install_hooks()
     install_sketch_page_hooks();
     install_proximity_map_hooks();
     install_bfacf_load_hooks();
+    install_strip_chart_and_energy_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
 

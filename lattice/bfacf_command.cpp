@@ -2,6 +2,7 @@
 // engine (loading, stepping, probabilities, methods and reports).
 #include "lattice/bfacf_command.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "lattice/clk_sites.h"
 #include "lattice/commands.h"
 #include "lattice/walk_strings.h"
+#include "lattice/ztables.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
 #include "runtime/messages.h"
@@ -302,6 +304,20 @@ static void prepare_method_tables()
         print_error("!can't get memory for the lattice engine");
 }
 
+// The name zlen looks up: the file name without its folder and suffix.
+static void record_last_knot_name(const char* typed)
+{
+    const char* slash = strrchr(typed, '/');
+    const char* base = slash ? slash + 1 : typed;
+    size_t n = strnlen(base, sizeof clk_last_knot_name - 1);
+    memcpy(clk_last_knot_name, base, n);
+    clk_last_knot_name[n] = '\0';
+    char* dot = strrchr(clk_last_knot_name, '.');
+    // "3.1" names a knot; ".k" or ".txt" is a suffix.
+    if (dot && dot != clk_last_knot_name && isalpha((unsigned char)dot[1]))
+        *dot = '\0';
+}
+
 // load [FILE]
 static void option_load(const Args& a)
 {
@@ -323,6 +339,8 @@ static void option_load(const Args& a)
     if (!knot)
         return;
     clkp = knot;
+    if (a.count() == 2)
+        record_last_knot_name(a.word(1));
     clkp->energy = (uint8_t)(bfacf_energy_filtering != 0);
     prepare_method_tables();
     clk_write_to_link(clkp);
@@ -574,6 +592,95 @@ static void option_prob(const Args& a)
     set_probs_from_z(clkp, false, a.count() < 5, a.num(4));
     bfacf_quiet = quiet;
     execute_command_text("reset sliders");
+}
+
+// zlen L
+static void option_zlen(const Args& a)
+{
+    if (!clk_last_knot_name[0]) {
+        print_error("!no last knot loaded");
+        return;
+    }
+    int length = a.num(1);
+    print_message("trying to find a z-value for %s at length %d... ", clk_last_knot_name, length);
+    double z = bfacf_z;
+    if (z_value_lookup(length, clk_last_knot_name, &z)) {
+        print_message("found it!\nsetting z to %.12f\n", z);
+        bfacf_z = z;
+        refill_q_table();  // BFACFq samples with its table, not with z
+        quiet_probs_from_z(true, 0);
+        bfacf_update_z_widgets();
+        return;
+    }
+    char* lengths = z_lengths_for_knot(clk_last_knot_name);
+    print_message("couldn't do it!!\n");
+    print_message("this knot has known z-values for the lengths: %s\n", lengths ? lengths : "");
+    free(lengths);
+}
+
+static void print_coulomb_parameters()
+{
+    char text[160];
+    coulomb_parameters_text(text, sizeof text);
+    print_message("%s\n", text);
+}
+
+// energy [on|off|toggle|N]
+static void option_energy(const Args& a)
+{
+    set_record_flag_option(&bfacf_energy_filtering, a.word(1), a.num(1), a.count(), "energy filtering");
+    if (clkp)
+        clkp->energy = (uint8_t)(bfacf_energy_filtering != 0);
+    if (bfacf_energy_filtering)
+        print_coulomb_parameters();
+}
+
+// epar [A KAPPA NU | A V | kappa V | nu V]
+static void option_epar(const Args& a)
+{
+    static constexpr const char* names[] = {"A", "kappa", "nu"};
+    static void (*const setters[])(double) = {set_coulomb_A, set_coulomb_kappa, set_coulomb_nu};
+    if (a.count() == 4) {
+        for (int k = 0; k < 3; ++k)
+            setters[k](a.real(k + 1));
+    } else if (a.count() == 3) {
+        int k = 0;
+        while (k < 3 && !is_abbrev(a.word(1), names[k]))
+            ++k;
+        if (k == 3) {
+            print_error("!incorrect usage of command");
+            return;
+        }
+        setters[k](a.real(2));
+    } else if (a.count() != 1) {
+        print_error("!incorrect usage of command");
+        return;
+    }
+    print_coulomb_parameters();
+}
+
+static void option_ereport(const Args&)
+{
+    char text[200];
+    coulomb_energy_report(clkp, text, sizeof text);
+    if (text[0])
+        print_message("%s", text);
+}
+
+// mfunction A KAPPA [NU]: the z whose plain mean length a polymer with
+// these charges and contact energy would have.
+static void option_mfunction(const Args& a)
+{
+    double A = a.real(1), kappa = a.real(2);
+    double nu = a.count() >= 4 ? a.real(3) : -0.26;
+    double m = -nu - A * std::exp(-kappa);
+    double z = std::exp(-(-88.442 * m + 342.092 * m * m - 439.047 * m * m * m + 9.184));
+    set_coulomb_nu(nu);
+    set_coulomb_A(A);
+    set_coulomb_kappa(kappa);
+    char line[64];
+    snprintf(line, sizeof line, "bfacf z %f", z);
+    execute_command_text(line);
 }
 
 namespace {
@@ -942,7 +1049,7 @@ static constexpr OptionRow options[] = {
     {"nap", option_nap},
     {"z", option_z},
     {"q", option_q},
-    {"zlen", nullptr},
+    {"zlen", option_zlen},
     {"prob", option_prob},
     {"copy", option_copy},
     {"astep", option_astep},
@@ -954,8 +1061,8 @@ static constexpr OptionRow options[] = {
     {"check", nullptr},
     {"centre", option_centre},
     {"center", option_centre},
-    {"energy", nullptr},
-    {"epar", nullptr},
+    {"energy", option_energy},
+    {"epar", option_epar},
     {"equilateral", option_equilateral},
     {"write", option_write},
     {"search", option_search},
@@ -1000,10 +1107,10 @@ static constexpr OptionRow options[] = {
     {"test", option_test},
     {"tclasp", nullptr},
     {"parsites", nullptr},
-    {"mfunction", nullptr},
+    {"mfunction", option_mfunction},
     {"recombo", option_recombo},
     {"fcoffset", nullptr},
-    {"ereport", nullptr},
+    {"ereport", option_ereport},
     {"hash", option_hash},
     {"stick", option_stick},
     {"stos", nullptr},

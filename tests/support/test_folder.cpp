@@ -50,3 +50,8 @@ std::string fixture_path(const std::string& name)
 {
     return std::string(QV_SOURCE_TREE) + "/tests/fixtures/" + name;
 }
+
+std::string fixture_knot_path(const std::string& name)
+{
+    return fixture_path("knots/" + name);
+}

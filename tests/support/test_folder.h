@@ -25,6 +25,8 @@ private:
 
 // A file of tests/fixtures/ in the source tree, by its path there.
 std::string fixture_path(const std::string& name);
+// A knot file of tests/fixtures/knots/.
+std::string fixture_knot_path(const std::string& name);
 
 // The bytes of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);

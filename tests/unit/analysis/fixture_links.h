@@ -3,15 +3,10 @@
 #include <string>
 
 #include "knot/load_save.h"
-
-inline std::string fixture_path(const char* name)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
-}
+#include "tests/support/test_folder.h"
 
 // Replaces the link by the fixture; false when it does not load.
 inline bool load_fixture(const char* name)
 {
-    return load_link_quietly(fixture_path(name).c_str(), nullptr, 1) == 1;
+    return load_link_quietly(fixture_knot_path(name).c_str(), nullptr, 1) == 1;
 }

@@ -20,14 +20,9 @@
 #include "ui/windows.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
+#include "tests/support/test_folder.h"
 
 namespace {
-
-std::string fixture_knot(const char* name)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
-}
 
 TEST(DisplayScene, TubeWhereTheLinkIsBackgroundElsewhere)
 {
@@ -318,7 +313,7 @@ TEST(DisplayCommand, LimitWaitsBeforeEachFrame)
 TEST(DisplayScene, FillsTheLiveCodeTextsBeforeTheFrame)
 {
     REQUIRE_VIEW();
-    ASSERT_TRUE(load_link_quietly(fixture_knot("torus_2_3.txt").c_str(), nullptr, 1));
+    ASSERT_TRUE(load_link_quietly(fixture_knot_path("torus_2_3.txt").c_str(), nullptr, 1));
     char code[64] = "", caption[300] = "", small[6] = "";
     set_dowker_text_buffer(code, sizeof code);
     set_xinginfo_text_buffer(caption, sizeof caption);

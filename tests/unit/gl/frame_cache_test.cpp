@@ -28,20 +28,15 @@
 #include "runtime/window_table.h"
 #include "ui/windows.h"
 #include "view_context.h"
+#include "tests/support/test_folder.h"
 
 namespace {
-
-std::string fixture(const char* name)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
-}
 
 // The two components of components.txt (a closed triangle and an open
 // chain), fully in view, in a style the buffer keeps.
 void load_pair()
 {
-    ASSERT_EQ(load_link(fixture("components.txt").c_str(), nullptr, 1), 1);
+    ASSERT_EQ(load_link(fixture_knot_path("components.txt").c_str(), nullptr, 1), 1);
     ASSERT_EQ(ncomps, 2);
     show_in_view(1.2, 0.25);
     set_draw_function("normal");

@@ -26,16 +26,11 @@
 #include "runtime/parameters.h"
 #include "runtime/window_table.h"
 #include "view_context.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 constexpr int BACKGROUND = 0x444444;
-
-std::string fixture(const char* name)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
-}
 
 void run(const char* line)
 {
@@ -49,7 +44,7 @@ void run(const char* line)
 bool load_view_trefoil()
 {
     testing::internal::CaptureStdout();
-    int loaded = load_link(fixture("trefoil.txt").c_str(), nullptr, 1);
+    int loaded = load_link(fixture_knot_path("trefoil.txt").c_str(), nullptr, 1);
     testing::internal::GetCapturedStdout();
     if (loaded != 1 || ncomps != 1)
         return false;

@@ -30,6 +30,7 @@
 #include "runtime/program.h"
 #include "ui/windows.h"
 #include "runtime/window_table.h"
+#include "tests/support/test_folder.h"
 
 static std::string home;
 
@@ -142,12 +143,6 @@ int brightness(const Rgb& c)
     return c.r + c.g + c.b;
 }
 
-static std::string fixture_path(const char* name)
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/fixtures/knots/" + name;
-}
-
 void show_in_view(double scale, double radius)
 {
     params.trx = params.try_ = params.trz = 0;
@@ -163,7 +158,7 @@ void show_in_view(double scale, double radius)
 
 bool load_view_square()
 {
-    if (load_link(fixture_path("square.txt").c_str(), nullptr, 1) != 1 || ncomps != 1 ||
+    if (load_link(fixture_knot_path("square.txt").c_str(), nullptr, 1) != 1 || ncomps != 1 ||
         nbeads != 4)
         return false;
     set_view_rotation_identity();

@@ -481,6 +481,10 @@ TEST_F(Moves, EnergyTestDrawsOnlyWhenTheEnergyRises)
     clk = knot_from_walk("NNEESWSW");
     ASSERT_TRUE(clk);
     // Without terms every move passes, with or without the flag.
+    auto* installed_site = clk_site_energy_hook;
+    auto* installed_pair = clk_pair_energy_hook;
+    clk_site_energy_hook = nullptr;
+    clk_pair_energy_hook = nullptr;
     clk->energy = 1;
     int32_t before = rand_state;
     EXPECT_TRUE(clk_move_plus2(clk, clk->first, ring_edge(clk->first, 0), unit_step[2], 2));
@@ -505,7 +509,8 @@ TEST_F(Moves, EnergyTestDrawsOnlyWhenTheEnergyRises)
     EXPECT_EQ(rand_state, before);
     clk->energy = 0;
     EXPECT_TRUE(clk_move_plus2(clk, clk->first, ring_edge(clk->first, 0), unit_step[2], 2));
-    clk_site_energy_hook = nullptr;
+    clk_site_energy_hook = installed_site;
+    clk_pair_energy_hook = installed_pair;
     expect_sound_knot(clk);
 }
 

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Polygons of 4, 6, ... 14 edges, up to translation.
-const double polygons_of_length[] = {3, 22, 207, 2412, 31754, 452640};
-
 // The mean length when a polygon of n edges has weight n^power z^n.
 double exact_mean_length(double z, double power, int longest)
 {
@@ -28,30 +25,6 @@ double exact_mean_length(double z, double power, int longest)
         weighted += n * w;
     }
     return weighted / sum;
-}
-
-struct Sampled {
-    double mean, error;
-};
-
-Sampled sample_mean_length(LatticeKnot* clk, bool (*step)(LatticeKnot*), int batches, int per_batch)
-{
-    std::vector<double> means;
-    for (int b = 0; b < batches; ++b) {
-        double sum = 0;
-        for (int a = 0; a < per_batch; ++a) {
-            step(clk);
-            sum += clk->nedges;
-        }
-        means.push_back(sum / per_batch);
-    }
-    double mean = 0;
-    for (double m : means)
-        mean += m / batches;
-    double var = 0;
-    for (double m : means)
-        var += (m - mean) * (m - mean) / (batches - 1);
-    return Sampled{mean, std::sqrt(var / batches)};
 }
 
 TEST(Sampling, MeanLengthsOfUnknottedPolygons)

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -149,6 +150,34 @@ inline void expect_sound_knot(const LatticeKnot* clk, long long obstacles = 0)
         ASSERT_EQ(clk_consistency_code(clk), 0);
     }
     ASSERT_EQ(lattice_count_occupied(clk), vertices + obstacles);
+}
+
+// Polygons of 4, 6, ... 14 edges, up to translation.
+inline constexpr double polygons_of_length[] = {3, 22, 207, 2412, 31754, 452640};
+
+struct Sampled {
+    double mean, error;
+};
+
+// The mean length along a run of step, with its error from batch means.
+inline Sampled sample_mean_length(LatticeKnot* clk, bool (*step)(LatticeKnot*), int batches, int per_batch)
+{
+    std::vector<double> means;
+    for (int b = 0; b < batches; ++b) {
+        double sum = 0;
+        for (int a = 0; a < per_batch; ++a) {
+            step(clk);
+            sum += clk->nedges;
+        }
+        means.push_back(sum / per_batch);
+    }
+    double mean = 0;
+    for (double m : means)
+        mean += m / batches;
+    double var = 0;
+    for (double m : means)
+        var += (m - mean) * (m - mean) / (batches - 1);
+    return Sampled{mean, std::sqrt(var / batches)};
 }
 
 // The draws the generator made from state `from` to `to` (at most 200).
