@@ -54,6 +54,8 @@
 #include "knot/sequence.h"
 #include "knot/subdivide.h"
 #include "lattice/bfacf_command.h"
+#include "lattice/clk_checks.h"
+#include "lattice/obstacles.h"
 #include "lattice/walk_strings.h"
 #include "lattice/clk_moves.h"
 #include "lattice/plot.h"
@@ -71,6 +73,7 @@
 #include "media/stl_obj_jvx.h"
 #include "media/surface_writers.h"
 #include "media/video.h"
+#include "media/voxels.h"
 #include "render/accumulation.h"
 #include "render/animation.h"
 #include "render/clip_plane.h"
@@ -448,8 +451,27 @@ static void install_bfacf_load_hooks()
     bfacf_apply_show_hook = apply_bfacf_show;
     bfacf_plot_report_hook = bfacf_page_plot_report;
     news_canonical_form_hook = news_canonical_form_buffer;
+    clk_write_csv_hook = clk_write_csv;
     // A page opened before any bfacf command is not left empty.
     page_hooks.bfacf_page_enter = build_bfacf_page;
+}
+
+// The scans' markers "|0" and "|1" fall back on the shipped marker object.
+static void place_lattice_marker(const char* name, const Vector& point)
+{
+    if (name[0] == '|' && !scenery_has_resident())
+        scenery_load_resident("bfacf/marker.eobj");
+    scenery_add_eobj_at(name, point);
+}
+
+// The lattice checks and obstacles: tightness for `if`, the tube and
+// scenery rasterisers.
+static void install_lattice_obstacle_hooks()
+{
+    lattice_tight_hook = [] { return bfacf_is_tight() ? 1 : 0; };
+    clk_rasterize_link_hook = rasterize_knot_voxels;
+    clk_rasterize_object_hook = rasterize_scenery_object;
+    clk_scenery_add_eobj_at_hook = place_lattice_marker;
 }
 
 // The strip chart the engine feeds and the overlay pass draws; the
@@ -762,6 +784,7 @@ void install_hooks()
     install_sketch_page_hooks();
     install_proximity_map_hooks();
     install_bfacf_load_hooks();
+    install_lattice_obstacle_hooks();
     install_strip_chart_and_energy_hooks();
     install_sketch_hooks();
     install_four_d_hooks();

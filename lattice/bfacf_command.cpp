@@ -27,6 +27,7 @@
 #include "lattice/clk_probabilities.h"
 #include "lattice/clk_sites.h"
 #include "lattice/commands.h"
+#include "lattice/obstacles.h"
 #include "lattice/walk_strings.h"
 #include "lattice/ztables.h"
 #include "runtime/command_words.h"
@@ -43,7 +44,7 @@ int bfacf_refill_needed = 0;
 int bfacf_stop_at_target = 0;
 int bfacf_wall_x = 16008;
 char* bfacf_wall_action = nullptr;
-int bfacf_curbs[6] = {0, 0, 0, 0, 0, 0};
+int bfacf_curbs[6] = {NO_CURB, NO_CURB, NO_CURB, NO_CURB, NO_CURB, NO_CURB};
 char* tclasp_command = nullptr;
 char* parsite_command = nullptr;
 int recombo_limiting = 0, recombo_direct = 1;
@@ -181,17 +182,6 @@ int bfacf_count_sticks()
     return sticks;
 }
 
-// 100 times the edges over the lattice bonds of the bounding box.
-static double volume_to_steps()
-{
-    if (!clkp)
-        return 0;
-    int x, y, z;
-    clk_extent(x, y, z, clkp);
-    double bonds = x + y + z + 2.0 * (x * y + y * z + z * x) + 3.0 * x * y * z;
-    return bonds > 0 ? 100.0 * clkp->nedges / bonds : 0;
-}
-
 double bfacf_plot_value()
 {
     switch (bfacf_plot_kind) {
@@ -200,11 +190,8 @@ double bfacf_plot_value()
     case 8: jitter(); return average_crossing_number();
     case 16: jitter(); return space_writhe();
     case 32: return clk_available_moves();
-    case 64: {
-        int sticks = bfacf_count_sticks();
-        return clkp && sticks ? (double)clkp->nedges / sticks : 0;
-    }
-    case 128: return volume_to_steps();
+    case 64: return clk_steps_per_stick();
+    case 128: return clk_box_fill_percent();
     default: return 0;
     }
 }
@@ -1056,9 +1043,9 @@ static constexpr OptionRow options[] = {
     {"freeze", option_freeze},
     {"thaw", option_thaw},
     {"efreeze", option_efreeze},
-    {"qvinfo", nullptr},
-    {"distance", nullptr},
-    {"check", nullptr},
+    {"qvinfo", [](const Args& a) { bfacf_qvinfo_option(a.w); }},
+    {"distance", [](const Args& a) { bfacf_distance_option(a.w); }},
+    {"check", [](const Args& a) { bfacf_check_option(a.w); }},
     {"centre", option_centre},
     {"center", option_centre},
     {"energy", option_energy},
@@ -1066,30 +1053,30 @@ static constexpr OptionRow options[] = {
     {"equilateral", option_equilateral},
     {"write", option_write},
     {"search", option_search},
-    {"fill", nullptr, Form::alone},
+    {"fill", [](const Args& a) { bfacf_fill_alone_option(a.w); }, Form::alone},
     {"news", option_news},
-    {"fill", nullptr, Form::special, "0moves"},
-    {"clear", nullptr, Form::special, "0moves"},
-    {"fill", nullptr, Form::special, "tube"},
-    {"clear", nullptr, Form::special, "tube"},
-    {"object", nullptr},
-    {"fill", nullptr},
-    {"image", nullptr},
-    {"clear", nullptr},
-    {"ldslab", nullptr},
-    {"fitslab", nullptr},
+    {"fill", [](const Args& a) { bfacf_fill_0moves_option(a.w); }, Form::special, "0moves"},
+    {"clear", [](const Args& a) { bfacf_clear_0moves_option(a.w); }, Form::special, "0moves"},
+    {"fill", [](const Args& a) { bfacf_fill_tube_option(a.w); }, Form::special, "tube"},
+    {"clear", [](const Args& a) { bfacf_clear_tube_option(a.w); }, Form::special, "tube"},
+    {"object", [](const Args& a) { bfacf_object_option(a.w); }},
+    {"fill", [](const Args& a) { bfacf_fill_option(a.w); }},
+    {"image", [](const Args& a) { bfacf_image_option(a.w); }},
+    {"clear", [](const Args& a) { bfacf_clear_option(a.w); }},
+    {"ldslab", [](const Args& a) { bfacf_ldslab_option(a.w); }},
+    {"fitslab", [](const Args& a) { bfacf_fitslab_option(a.w); }},
     {"info", option_info},
-    {"sphere", nullptr},
-    {"box", nullptr},
-    {"invert", nullptr},
-    {"dilate", nullptr},
-    {"wall", nullptr},
-    {"smbox", nullptr},
-    {"squish", nullptr},
-    {"curb", nullptr},
+    {"sphere", [](const Args& a) { bfacf_sphere_option(a.w); }},
+    {"box", [](const Args& a) { bfacf_box_option(a.w); }},
+    {"invert", [](const Args& a) { bfacf_invert_option(a.w); }},
+    {"dilate", [](const Args& a) { bfacf_dilate_option(a.w); }},
+    {"wall", [](const Args& a) { bfacf_wall_option(a.w); }},
+    {"smbox", [](const Args& a) { bfacf_smbox_option(a.w); }},
+    {"squish", [](const Args& a) { bfacf_squish_option(a.w); }},
+    {"curb", [](const Args& a) { bfacf_curb_option(a.w); }},
     {"latshow", option_latshow},
     {"show", option_latshow},
-    {"statistics", nullptr},
+    {"statistics", [](const Args& a) { bfacf_statistics_option(a.w); }},
     {"color", option_colour},
     {"colour", option_colour},
     {"length", option_length},
@@ -1109,12 +1096,12 @@ static constexpr OptionRow options[] = {
     {"parsites", nullptr},
     {"mfunction", option_mfunction},
     {"recombo", option_recombo},
-    {"fcoffset", nullptr},
+    {"fcoffset", [](const Args& a) { bfacf_fcoffset_option(a.w); }},
     {"ereport", option_ereport},
     {"hash", option_hash},
     {"stick", option_stick},
-    {"stos", nullptr},
-    {"vtos", nullptr},
+    {"stos", [](const Args& a) { bfacf_stos_option(a.w); }},
+    {"vtos", [](const Args& a) { bfacf_vtos_option(a.w); }},
     {"moves", option_moves},
     {"entropy", option_moves},
 };

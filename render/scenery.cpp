@@ -499,6 +499,25 @@ void scenery_add_object(const char* const* words, const double* numbers, int cou
     apply_placement(o, p);
 }
 
+bool scenery_has_resident()
+{
+    return resident_object != nullptr;
+}
+
+bool scenery_load_resident(const char* name)
+{
+    eOBJ* object = load_scenery_file(name);
+    if (!object)
+        return false;
+    if (object != resident_object) {
+        if (resident_object)
+            free_eobj(resident_object);
+        resident_object = object;
+        object->reference_count++;  // the resident slot's own hold
+    }
+    return true;
+}
+
 void scenery_add_eobj_at(const char* name, const Vector& point)
 {
     char x[64], y[64], z[64];

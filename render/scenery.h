@@ -126,6 +126,9 @@ bool scenery_box_contains(const Vector& point);
 bool rasterize_scenery_object(int id, unsigned char value, unsigned char* lattice, int side,
                               const int offset[3]);
 void scenery_add_eobj_at(const char* name, const Vector& point);
+// The object "|..." names; loading one places nothing.
+bool scenery_has_resident();
+bool scenery_load_resident(const char* name);
 void scenery_delete_group(int group);
 void scenery_move_to_bead(int bead);
 void scenery_shift(const Vector& v);

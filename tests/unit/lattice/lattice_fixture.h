@@ -143,12 +143,7 @@ inline void expect_sound_knot(const LatticeKnot* clk, long long obstacles = 0)
         }
     }
     ASSERT_EQ(total, clk->nedges);
-    bool any_open = false;
-    for (const LatticeComponent* comp = clk->first; comp; comp = comp->next)
-        any_open = any_open || (comp->flags & LATTICE_OPEN_CHAIN);
-    if (!any_open) {
-        ASSERT_EQ(clk_consistency_code(clk), 0);
-    }
+    ASSERT_EQ(clk_consistency_code(clk), 0);
     ASSERT_EQ(lattice_count_occupied(clk), vertices + obstacles);
 }
 

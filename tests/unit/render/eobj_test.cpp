@@ -636,6 +636,7 @@ TEST_F(EobjTest, TheSampleObjectsRead)
         {"tetrahedron.eobj", "tetrahedron", 1, 4, 4},
         {"frame.eobj", "frame", 1, 7, 5},
         {"pyramid_pair.eobj", "pyramid", 2, 5, 5},
+        {"bfacf/marker.eobj", "lattice site marker", 1, 6, 8},
     };
     for (const Case& c : cases) {
         const std::string path = std::string(QV_SOURCE_TREE) + "/resources/basic/" + c.file;

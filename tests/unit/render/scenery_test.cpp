@@ -200,6 +200,24 @@ TEST_F(Scenery, TheResidentObjectIsAddedAgainByBar)
     EXPECT_EQ(scenery_head->eobj->reference_count, 3) << "two objects and the resident slot";
 }
 
+TEST_F(Scenery, AResidentObjectLoadedAlonePlacesNothing)
+{
+    EXPECT_FALSE(scenery_has_resident());
+    bool loaded = true;
+    printed_by([&] { loaded = scenery_load_resident("no_such_object.eobj"); });
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(scenery_has_resident());
+    printed_by([&] { loaded = scenery_load_resident(cube.c_str()); });
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(scenery_has_resident());
+    EXPECT_EQ(scenery_count(), 0);
+    EXPECT_EQ(add({"object", "|0", "1", "0", "0"}), "");
+    ASSERT_EQ(scenery_count(), 1);
+    EXPECT_EQ(scenery_head->eobj->reference_count, 2) << "the object and the resident slot";
+    EXPECT_TRUE(scenery_load_resident(cube.c_str()));  // the same object again: one hold
+    EXPECT_EQ(scenery_head->eobj->reference_count, 2);
+}
+
 TEST_F(Scenery, ASecondObjectAtOnePlaceIsRefusedOnlyWithAvoidance)
 {
     add({"object", cube, "bead", "4"});
