@@ -174,7 +174,7 @@ constexpr CommandRow rows[] = {
     row("entangling", not_built),
     row("embed", cmd_embed),
     row("edit", cmd_edit),
-    row("eqclass", not_built),
+    row("eqclass", cmd_eqclass),
     // f
     row("frame", cmd_frame),
     row("function", cmd_function),

@@ -40,6 +40,7 @@
 #include "construct/torus.h"
 #include "knot/arena.h"
 #include "lattice/clk_load.h"
+#include "lattice/eqclass.h"
 #include "knot/bounds.h"
 #include "knot/clearance.h"
 #include "knot/colour.h"
@@ -470,6 +471,8 @@ static void install_bfacf_load_hooks()
     bfacf_update_z_widgets_hook = update_bfacf_z_widgets;
     bfacf_apply_show_hook = apply_bfacf_show;
     bfacf_plot_report_hook = bfacf_page_plot_report;
+    news_canonical_form_hook = news_canonical_form_buffer;
+    clk_write_csv_hook = clk_write_csv;
     // A page opened before any bfacf command is not left empty.
     page_hooks.bfacf_page_enter = build_bfacf_page;
 }

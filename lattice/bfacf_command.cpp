@@ -30,6 +30,7 @@
 #include "lattice/strands.h"
 #include "lattice/commands.h"
 #include "lattice/obstacles.h"
+#include "lattice/walk_strings.h"
 #include "lattice/ztables.h"
 #include "runtime/command_words.h"
 #include "runtime/executor.h"
@@ -1016,6 +1017,20 @@ static void option_news(const Args& a)
     bfacf_news(a.word(1), a.count() >= 3 ? a.word(2) : nullptr);
 }
 
+// write: the knot's CUBE records onto the sequence write file
+static void option_write(const Args&)
+{
+    if (!ready())
+        return;
+    FILE* file = sequence_write_file();
+    if (!file) {
+        print_error("!no sequence open for writing");
+        return;
+    }
+    write_CUBE_records(file, clkp);
+    fflush(file);
+}
+
 // ---- the option table ----
 
 namespace {
@@ -1069,7 +1084,7 @@ static constexpr OptionRow options[] = {
     {"energy", option_energy},
     {"epar", option_epar},
     {"equilateral", option_equilateral},
-    {"write", nullptr},
+    {"write", option_write},
     {"search", option_search},
     {"fill", [](const Args& a) { bfacf_fill_alone_option(a.w); }, Form::alone},
     {"news", option_news},

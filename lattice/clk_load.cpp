@@ -474,7 +474,7 @@ bool clk_canonical_news(char* buffer, size_t size, int achiral)
 {
     if (!clk_news_string(clkp, buffer, size))
         return false;
-    if (news_canonical_form_hook)
+    if (news_canonical_form_hook && clkp->ncomps == 1)
         news_canonical_form_hook(buffer, size, achiral);
     return true;
 }
@@ -500,7 +500,8 @@ void bfacf_news(const char* word, const char* word2)
     std::string text((size_t)clkp->nedges + 16, '\0');
     if (!clk_news_string(clkp, text.data(), text.size()))
         return;
-    if (achiral >= 0)
+    // A link's text is "unknown", which has no canonical form.
+    if (achiral >= 0 && clkp->ncomps == 1)
         news_canonical_form_hook(text.data(), text.size(), achiral);
     text.resize(std::strlen(text.c_str()));
     print_message_text((text + "\n").c_str());

@@ -8,6 +8,7 @@
 #include "knot/arena.h"
 #include "knot/fields.h"
 #include "knot/knot_file.h"
+#include "lattice/clk_lattice.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -113,6 +114,31 @@ static int32_t code_bytes(int32_t n)
     return (int32_t)(((int64_t)n * 3 + 7) / 8);
 }
 
+// The tag, L, n and the start point of a record.
+static void write_cube_head(FILE* file, int32_t n, const IntVector& start)
+{
+    fwrite("CUBE", 1, 4, file);
+    write_be32(code_bytes(n) + 16, file);
+    write_be32(n, file);
+    write_be32(start.x, file);
+    write_be32(start.y, file);
+    write_be32(start.z, file);
+}
+
+// The code of step s; -1 after the "bad increment" line when it is no unit
+// step.
+static int checked_step_code(const IntVector& s)
+{
+    int code = step_code(s);
+    if (code < 0) {
+        // Shift counts wrap as the 32-bit machine shift does.
+        uint32_t pattern = 1u << (((uint32_t)s.x + 1) & 31) | 1u << (((uint32_t)s.y + 3) & 31) |
+                           1u << (((uint32_t)s.z + 5) & 31);
+        fprintf(stderr, "bad increment (%d) (%d %d %d)\n", (int)pattern, s.x, s.y, s.z);
+    }
+    return code;
+}
+
 int write_CUBE_section(FILE* file, int c)
 {
     const Component& k = comps[c];
@@ -121,31 +147,84 @@ int write_CUBE_section(FILE* file, int c)
         return 1;
     IntVector start;
     round_to_int_vector(start, beads[k.first]);
-    fwrite("CUBE", 1, 4, file);
-    write_be32(code_bytes(n) + 16, file);
-    write_be32(n, file);
-    write_be32(start.x, file);
-    write_be32(start.y, file);
-    write_be32(start.z, file);
+    write_cube_head(file, n, start);
     BitStream stream = bit_stream(file);
     for (int32_t j = 0; j < n; ++j) {
         Vector d;
         sub_vector(d, beads[k.first + (j + 1) % n], beads[k.first + j]);
         IntVector s;
         round_to_int_vector(s, d);
-        int code = step_code(s);
-        if (code < 0) {
-            // Shift counts wrap as the 32-bit machine shift does.
-            uint32_t pattern = 1u << (((uint32_t)s.x + 1) & 31) |
-                               1u << (((uint32_t)s.y + 3) & 31) |
-                               1u << (((uint32_t)s.z + 5) & 31);
-            fprintf(stderr, "bad increment (%d) (%d %d %d)\n", (int)pattern, s.x, s.y, s.z);
+        int code = checked_step_code(s);
+        if (code < 0)
             return 0;
-        }
         bits_write3(stream, code);
     }
     bits_flush_ones(stream);
     return 1;
+}
+
+bool write_CUBE_records(FILE* file, const LatticeKnot* clk)
+{
+    for (const LatticeComponent* comp = clk->first; comp; comp = comp->next) {
+        if (comp->nedges <= 0)
+            continue;
+        // An open chain has a vertex more than edges; its record keeps that
+        // end vertex and repeats the last code as the closing one, which
+        // readers never apply.
+        bool open = comp->flags & LATTICE_OPEN_CHAIN;
+        int32_t n = comp->nedges + (open ? 1 : 0);
+        IntVector start;
+        sub_int_vector(start, comp->first->start, clk->origin);
+        write_cube_head(file, n, start);
+        BitStream stream = bit_stream(file);
+        const LatticeEdge* e = comp->first;
+        int code = -1;
+        for (int32_t j = 0; j < comp->nedges; ++j, e = e->next) {
+            code = checked_step_code(e->increment);
+            if (code < 0)
+                return false;
+            bits_write3(stream, code);
+        }
+        if (open)
+            bits_write3(stream, code);
+        bits_flush_ones(stream);
+    }
+    return true;
+}
+
+// ---- the edge dump ----
+
+LatticeEdge* (*clk_tclasp_partner_hook)(const LatticeKnot* clk, const LatticeEdge* e) = nullptr;
+LatticeEdge* (*clk_parsite_partner_hook)(const LatticeKnot* clk, const LatticeEdge* e) = nullptr;
+
+static int partner_id(LatticeEdge* (*finder)(const LatticeKnot*, const LatticeEdge*), const LatticeKnot* clk,
+                      const LatticeEdge* e)
+{
+    const LatticeEdge* f = finder ? finder(clk, e) : nullptr;
+    return f ? f->id : -1;
+}
+
+bool clk_write_csv(const LatticeKnot* clk, const char* name)
+{
+    FILE* file = fopen(name, "w");
+    if (!file)
+        return false;
+    fputs("ID, component, xstart, ystart, zstart, direction, locpool, prev, next, tclasp, parsite\n", file);
+    for (const LatticeComponent* comp = clk->first; comp; comp = comp->next) {
+        const LatticeEdge* e = comp->first;
+        for (int32_t k = 0; k < comp->nedges; ++k, e = e->next) {
+            IntVector p;
+            sub_int_vector(p, e->start, clk->origin);
+            const char* direction = e->direction >= 0 && e->direction < LATTICE_DIRECTIONS
+                                        ? direction_names[e->direction]
+                                        : "none";
+            fprintf(file, "%d, %d, %d, %d, %d, %s, %d, %d, %d, %d, %d\n", e->id, comp->index, p.x, p.y, p.z,
+                    direction, e->locpool, e->prev->id, e->next->id,
+                    partner_id(clk_tclasp_partner_hook, clk, e), partner_id(clk_parsite_partner_hook, clk, e));
+        }
+    }
+    bool failed = ferror(file) != 0;
+    return fclose(file) == 0 && !failed;
 }
 
 // The n codes after the start: positions 1 .. n - 1 into points (from

@@ -6,6 +6,9 @@
 
 #include "knot/vector.h"
 
+struct LatticeKnot;
+struct LatticeEdge;
+
 // Direction codes, as the lattice engine numbers them; 6 and 7 are invalid.
 enum : int {
     STEP_NORTH = 0,  // +y
@@ -59,3 +62,18 @@ int handle_CUBE_section(FILE* file);
 // false at the end of the file, on a bad record, or when the walk holds
 // more than capacity points.
 bool cube_read_walk(int* count, FILE* file, Vector* points, int capacity);
+
+// ---- lattice knots ----
+// One record per component of the lattice knot: its edge count, the start
+// of its first edge in knot coordinates and the codes of its edges in ring
+// order. False, after "bad increment ..." on standard error, at an edge
+// that is no unit step.
+bool write_CUBE_records(FILE* file, const LatticeKnot* clk);
+// The edge dump: a header line, then one line per edge in component and
+// ring order with its start, direction, pool slot, neighbours and strand
+// passage partners. False when the file cannot be written.
+bool clk_write_csv(const LatticeKnot* clk, const char* name);
+// The tight-clasp and parallel-site partners the dump shows; null hooks
+// (or no partner) print -1. Set by the app.
+extern LatticeEdge* (*clk_tclasp_partner_hook)(const LatticeKnot* clk, const LatticeEdge* e);
+extern LatticeEdge* (*clk_parsite_partner_hook)(const LatticeKnot* clk, const LatticeEdge* e);

@@ -233,11 +233,14 @@ TEST_F(Engine, NewsStringOfTheEngine)
     EXPECT_STREQ(buffer, "EDDWWUSUEEENDNWWSSSUUNND");
     EXPECT_FALSE(clk_news_string(clkp, buffer, 10));  // too small: nothing half-written
     EXPECT_STREQ(buffer, "");
+    // The least writing over the cube's rotations, starts and directions.
     ASSERT_TRUE(clk_canonical_news(buffer, sizeof buffer, 0));
-    EXPECT_STREQ(buffer, "EDDWWUSUEEENDNWWSSSUUNND");
+    EXPECT_STREQ(buffer, "DDDEEUNUWWWSDSEENNWNUUSS");
     clk_free();
     clkp = knot_from_walks({"NESW", "NESW"});
     ASSERT_TRUE(clk_news_string(clkp, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "unknown");
+    ASSERT_TRUE(clk_canonical_news(buffer, sizeof buffer, 1));
     EXPECT_STREQ(buffer, "unknown");
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/lattice/lattice_fixture.h"
+
 namespace {
 
 std::string bytes_of(std::initializer_list<int> values)
@@ -132,6 +134,133 @@ TEST(WalkStrings, SequenceRecords)
             }
         }
         fclose(file);
+    }
+}
+
+std::string file_text(const char* name)
+{
+    std::string text;
+    if (FILE* file = fopen(name, "rb")) {
+        int c;
+        while ((c = fgetc(file)) != EOF)
+            text += (char)c;
+        fclose(file);
+    }
+    return text;
+}
+
+std::string cube_records(const LatticeKnot* clk, bool* result)
+{
+    FILE* file = tmpfile();
+    *result = write_CUBE_records(file, clk);
+    rewind(file);
+    std::string bytes;
+    int c;
+    while ((c = fgetc(file)) != EOF)
+        bytes += (char)c;
+    fclose(file);
+    return bytes;
+}
+
+using LatticeWalkFiles = LatticeTest;
+
+TEST_F(LatticeWalkFiles, EdgeDumpOfTheUnitSquare)
+{
+    clk = knot_from_walk("ENWS");
+    const char* name = "enws_edges.csv";
+    ASSERT_TRUE(clk_write_csv(clk, name));
+    EXPECT_EQ(file_text(name),
+              "ID, component, xstart, ystart, zstart, direction, locpool, prev, next, tclasp, parsite\n"
+              "0, 0, 0, 0, 0, East, 0, 3, 1, -1, -1\n"
+              "1, 0, 1, 0, 0, North, 1, 0, 2, -1, -1\n"
+              "2, 0, 1, 1, 0, West, 2, 1, 3, -1, -1\n"
+              "3, 0, 0, 1, 0, South, 3, 2, 0, -1, -1\n");
+    remove(name);
+    EXPECT_FALSE(clk_write_csv(clk, "no/such/folder/edges.csv"));
+}
+
+TEST_F(LatticeWalkFiles, EdgeDumpShowsPartners)
+{
+    clk = knot_from_walk("ENWS");
+    auto saved_t = clk_tclasp_partner_hook;
+    auto saved_p = clk_parsite_partner_hook;
+    // Stand-in finders: every edge's partner is the one after it, or the one before.
+    clk_tclasp_partner_hook = [](const LatticeKnot*, const LatticeEdge* e) { return e->next; };
+    clk_parsite_partner_hook = [](const LatticeKnot*, const LatticeEdge* e) {
+        return e->id == 2 ? e->prev : (LatticeEdge*)nullptr;
+    };
+    const char* name = "enws_partners.csv";
+    ASSERT_TRUE(clk_write_csv(clk, name));
+    clk_tclasp_partner_hook = saved_t;
+    clk_parsite_partner_hook = saved_p;
+    std::string text = file_text(name);
+    remove(name);
+    EXPECT_NE(text.find("\n2, 0, 1, 1, 0, West, 2, 1, 3, 3, 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n3, 0, 0, 1, 0, South, 3, 2, 0, 0, -1\n"), std::string::npos) << text;
+}
+
+TEST_F(LatticeWalkFiles, CubeRecordOfTheUnitSquare)
+{
+    clk = knot_from_walk("ENWS");
+    bool result = false;
+    std::string bytes = cube_records(clk, &result);
+    EXPECT_TRUE(result);
+    const std::string expected = "CUBE" + be32(18) + be32(4) + be32(0) + be32(0) + be32(0) + bytes_of({0x81, 0xf6});
+    ASSERT_EQ(bytes.size(), 26u);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(LatticeWalkFiles, CubeRecordsReadBackPerComponent)
+{
+    // 8 steps fill 3 bytes exactly; 6 steps leave 6 fill bits.
+    clk = knot_from_walks({"NNEESSWW", "EENWWS"});
+    bool result = false;
+    std::string bytes = cube_records(clk, &result);
+    EXPECT_TRUE(result);
+    ASSERT_EQ(bytes.size(), (size_t)(24 + 3) + (24 + 3));
+    EXPECT_EQ(bytes.substr(4, 8), be32(19) + be32(8));
+    EXPECT_EQ(bytes.substr(27 + 4, 8), be32(19) + be32(6));
+    EXPECT_EQ((unsigned char)bytes.back() >> 2, 0x3f) << "fill bits are 1";
+    FILE* file = file_of(bytes);
+    const std::string walks[2] = {"NNEESSWW", "EENWWS"};
+    for (int k = 0; k < 2; ++k) {
+        Vector points[10] = {};
+        int count = 0;
+        ASSERT_TRUE(cube_read_walk(&count, file, points, 10)) << k;
+        std::vector<IntVector> expected = walk_points(walks[k], IntVector{0, 0, 6 * k});
+        ASSERT_EQ(count, (int)expected.size());
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(points[i].x, expected[(size_t)i].x);
+            EXPECT_EQ(points[i].y, expected[(size_t)i].y);
+            EXPECT_EQ(points[i].z, expected[(size_t)i].z);
+        }
+    }
+    int count = 0;
+    Vector points[10];
+    EXPECT_FALSE(cube_read_walk(&count, file, points, 10));
+    fclose(file);
+}
+
+TEST_F(LatticeWalkFiles, CubeRecordOfAnOpenChainKeepsItsEnd)
+{
+    std::vector<IntVector> chain = walk_points("NNEE");
+    clk = knot_from_text(coordinate_text({chain}), true);
+    ASSERT_TRUE(clk);
+    ASSERT_TRUE(clk->first->flags & LATTICE_OPEN_CHAIN);
+    ASSERT_EQ(clk->first->nedges, 4);
+    bool result = false;
+    std::string bytes = cube_records(clk, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(bytes.substr(8, 4), be32(5));
+    FILE* file = file_of(bytes);
+    Vector points[8] = {};
+    int count = 0;
+    ASSERT_TRUE(cube_read_walk(&count, file, points, 8));
+    fclose(file);
+    ASSERT_EQ(count, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(points[i].x, chain[(size_t)i].x) << i;
+        EXPECT_EQ(points[i].y, chain[(size_t)i].y) << i;
     }
 }
 
