@@ -473,6 +473,11 @@ static void install_bfacf_load_hooks()
     bfacf_plot_report_hook = bfacf_page_plot_report;
     news_canonical_form_hook = news_canonical_form_buffer;
     clk_write_csv_hook = clk_write_csv;
+    clk_tclasp_partner_hook = find_tclasp_partner;
+    clk_parsite_partner_hook = find_parsite_partner;
+    // Strand passages and curbs sound their notes while music is on.
+    bfacf_play_note_hook = midi_note_on;
+    bfacf_music_on_hook = [] { return music_is_on() ? 1 : 0; };
     // A page opened before any bfacf command is not left empty.
     page_hooks.bfacf_page_enter = build_bfacf_page;
 }

@@ -15,13 +15,6 @@
 
 constexpr int RING_STEP_LIMIT = 16008;
 
-[[noreturn]] static void recombo_fatal(const char* text)
-{
-    fprintf(stderr, "%s\n", text);
-    fflush(stderr);
-    exit(102);
-}
-
 // More steps than this round a ring means its links are broken.
 static int ring_step_limit(const LatticeKnot* clk)
 {
@@ -166,7 +159,7 @@ void recombo_record_pair(const LatticeEdge* ep1, const LatticeEdge* ep2)
         return;
     }
     if (ep1 == ep2)
-        recombo_fatal("recombo_record_pair()");
+        clk_fatal("recombo_record_pair()");
     if (recombo_pair_index >= recombo_max) {
         int capacity = recombo_pair_index * 140 / 100 + 108;
         RecomboPair* grown = (RecomboPair*)calloc((size_t)capacity, sizeof(RecomboPair));
@@ -233,7 +226,7 @@ static int ring_length(const LatticeKnot* clk, const LatticeEdge* e)
     int limit = ring_step_limit(clk) + clk->nedges;
     for (const LatticeEdge* x = e->next; x != e; x = x->next)
         if (++n > limit)
-            recombo_fatal("infinite loop in ring");
+            clk_fatal("infinite loop in ring");
     return n;
 }
 
@@ -281,11 +274,11 @@ int perform_recombination(LatticeKnot* clk, LatticeEdge* ep1, LatticeEdge* ep2)
     if (ep1->direction == ep2->direction)
         return perform_recombination_inverted(clk, ep1, ep2);
     if (ep1->direction < 0 || ep2->direction < 0 || !is_opposite[ep1->direction][ep2->direction])
-        recombo_fatal("edges are not anti-parallel as expected!");
+        clk_fatal("edges are not anti-parallel as expected!");
     IntVector across;
     sub_int_vector(across, ep2->start, ep1->next->start);
     if (!is_unit_step(across))
-        recombo_fatal("invalid increment found!");
+        clk_fatal("invalid increment found!");
     LatticeComponent* comp1 = ep1->component;
     LatticeComponent* comp2 = ep2->component;
     bool split = comp1 == comp2;
@@ -342,9 +335,9 @@ int perform_recombination_inverted(LatticeKnot* clk, LatticeEdge* ep1, LatticeEd
     IntVector across;
     sub_int_vector(across, ep1->start, ep2->start);
     if (!is_unit_step(across))
-        recombo_fatal("impossible situation perform_recombination_inverted () A");
+        clk_fatal("impossible situation perform_recombination_inverted () A");
     if (ep2 == ep1->next || ep2 == ep1->prev)
-        recombo_fatal("impossible situation perform_recombination_inverted () B");
+        clk_fatal("impossible situation perform_recombination_inverted () B");
     int limit = ring_step_limit(clk);
     mark_bonds(clk, 0);
     LatticeEdge* a = ep1->next;
@@ -355,7 +348,7 @@ int perform_recombination_inverted(LatticeKnot* clk, LatticeEdge* ep1, LatticeEd
     int steps = 0;
     for (LatticeEdge* x = a2; x != ep2;) {
         if (++steps > limit)
-            recombo_fatal("infinite loop A");
+            clk_fatal("infinite loop A");
         LatticeEdge* former_next = x->next;
         x->next = y;
         x->prev = former_next;
@@ -371,10 +364,10 @@ int perform_recombination_inverted(LatticeKnot* clk, LatticeEdge* ep1, LatticeEd
     steps = 0;
     for (LatticeEdge* x = ep1; x != b; x = x->next) {
         if (++steps > limit)
-            recombo_fatal("infinite loop B");
+            clk_fatal("infinite loop B");
         clk_set_edge_increment(x);
         if (x->direction < 0)
-            recombo_fatal("invalid increment detected");
+            clk_fatal("invalid increment detected");
     }
     // The reversed stretch may hold the first edge; last stays its ring
     // predecessor.

@@ -13,6 +13,7 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "lattice/clk_checks.h"
 #include "runtime/random.h"
 #include "runtime/strings.h"
 
@@ -21,13 +22,6 @@ void (*bfacf_play_note_hook)(int note, int velocity) = nullptr;
 
 constexpr int PASS_MIN_EDGES = 24;    // smaller knots never pass a strand
 constexpr int PARSITE_NEW_EDGES = 10;
-
-[[noreturn]] static void strands_panic(const char* text)
-{
-    fprintf(stderr, "\n\n *** panick exit!  %s\n", text);
-    fflush(stderr);
-    exit(343);
-}
 
 // ---- small geometry ----
 
@@ -285,15 +279,15 @@ bool bfacf_parsite_pass(LatticeKnot* clk, LatticeComponent* comp, LatticeEdge* e
         if (!movable(clk, moved))
             return false;
     if (!straight(e))
-        strands_panic("bfacf_parsite_pass(): 1");
+        clk_panic("bfacf_parsite_pass(): 1");
     if (f->direction != e->direction)
-        strands_panic("bfacf_parsite_pass(): 2");
+        clk_panic("bfacf_parsite_pass(): 2");
     if (!straight(f))
-        strands_panic("bfacf_parsite_pass(): 3");
+        clk_panic("bfacf_parsite_pass(): 3");
     if (e->direction == 5)
-        strands_panic("bfacf_parsite_pass(): 5");
+        clk_panic("bfacf_parsite_pass(): 5");
     if (e->direction == 4)
-        strands_panic("bfacf_parsite_pass(): 4");
+        clk_panic("bfacf_parsite_pass(): 4");
     print_edge_trace("ep", e);
     IntVector apart;
     sub_int_vector(apart, f->start, e->start);

@@ -17,6 +17,7 @@
 #include "knot/load_save.h"
 #include "runtime/executor.h"
 #include "runtime/parameters.h"
+#include "runtime/paths.h"
 #include "tangle/calculator.h"
 #include "tangle/conway.h"
 #include "tangle/tangles.h"
@@ -254,6 +255,7 @@ TEST(ConwayNotation, PolyhedraNeedTemplates)
 {
     start_calculator();
     if (tangle_template_holders_hook && tangle_template_holders_hook('f') == 8) {
+        add_to_read_path(QV_SOURCE_TREE "/resources/basic");  // the template files
         struct Case {
             const char* notation;
             int determinant;
