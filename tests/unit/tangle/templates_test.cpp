@@ -7,6 +7,7 @@
 
 #include "tests/support/test_commands.h"
 #include "tests/support/test_folder.h"
+#include "tests/unit/tangle/calculator_start.h"
 #include "tests/unit/tangle/link_invariants.h"
 #include "tests/unit/tangle/said.h"
 
@@ -22,15 +23,7 @@ namespace {
 
 void start_templates()
 {
-    start_command_lines();
-    init_knot_arena();
-    params.verbose = 0;
-    params.tgas = 0;
-    tangle_sense = 1;
-    tangle_padding = 0;
-    while (tangle_pop())
-        ;
-    nbeads = ncomps = 0;
+    start_calculator();
     while (tangle_templates)
         tangle_template_free(tangle_templates);
     add_to_read_path(QV_SOURCE_TREE "/resources/basic");
