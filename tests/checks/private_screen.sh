@@ -116,6 +116,8 @@ start_fed_program() {
 }
 # Sends a line to the fed program and waits (up to 10 s) for the echo of a
 # marker after it, so that everything the line printed is in the files.
+# Only lines after the send count: a run inside $(...) cannot raise the
+# caller's marker, so the same number can come again.
 before=0
 marker=0
 run() {
@@ -123,7 +125,7 @@ run() {
   before=$(wc -l <"$top/out")
   printf '%s\necho mark %d\n' "$1" "$marker" >&7
   for _ in $(seq 100); do
-    grep -qx "mark $marker" "$top/out" && return 0
+    tail -n +$((before + 1)) "$top/out" | grep -qx "mark $marker" && return 0
     sleep 0.1
   done
   give_up "no answer to [$1]"
