@@ -159,7 +159,9 @@ static int path_crossings(int p, int q)
     p = std::abs(p);
     if (p == 0)
         return 0;
-    q = ((q % p) + p) % p;
+    q %= p;  // adding p before the remainder could overflow
+    if (q < 0)
+        q += p;
     return q == 0 ? (p == 1 ? 0 : Nxings(p, 1)) : Nxings(p, q);
 }
 
