@@ -9,13 +9,8 @@
 set -u
 build=${1:?build folder}
 . "$(dirname "$0")/private_screen.sh"
-for tool in xdotool Xvfb xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool (see .ci/packages.sh)"; exit 1; }
-done
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-mkdir -p "$top/home" "$top/work"
-cd "$top/work" || exit 1
+need_tools xdotool Xvfb xwininfo
+enter_check_folder
 start_private_screen
 
 # Strands of 13 beads from (3sx, 3sy) to (0.5sx, 0.5sy), one per quadrant:
