@@ -352,7 +352,8 @@ void welkarn_r_panel()
     f2g2_widgets[1] = f2.rollers[0];
     f2g2_widgets[2] = f2.rollers[1];
     for (PanelObject* o : f2g2_widgets)
-        disable(o);
+        if (o)
+            o->enabled = welkarn_filter_f2g2 ? 1 : 0;
     check_box(&welkarn_filter_f2g2, " filter f2/g2", filter_changed, 4, 127);
     check_box(&welkarn_set_bead_masses, " set bead masses", nullptr, 39, 127);
     check_box(&welkarn_filter_duplicates, " filter duplicates", nullptr, 84, 127);
