@@ -392,12 +392,7 @@ void welkarn_x_panel()
         disable(o);
         rpath_memos[slot].button = o;
     }
-    label("Optional: Enter second knot, N(Z/V)", 4, 169);
-    label("Use rollers or click for zoo --> ", 4, 159);
-    button("Load Zoo", load_zoo_pressed, 1, 108, 159, 48);
-    slider(ROLLER, nullptr, &welkarn_Z, " Z", welkarn_check_fractions, 4, 147, ROLLER_WIDTH, -6, 6);
-    slider(ROLLER, nullptr, &welkarn_V, " V", welkarn_check_fractions, 82, 147, ROLLER_WIDTH, -6,
-           6);
+    knot_rows({"Optional: Enter second knot, N(Z/V)", 169, 1, &welkarn_Z, &welkarn_V, " Z", " V"});
     button("Find solutions", solve_pressed, 0, 56, 133, 48, ROW_HEIGHT, &welkarn_solve_flag,
            "  ---  ");
     label("For more solutions:", 4, 121);
