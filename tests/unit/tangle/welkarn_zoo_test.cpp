@@ -188,6 +188,7 @@ TEST_F(WelkarnZoo, ListCellsAndTheirClicks)
     welkarn_zoo_type = 2;
     welkarn_list_pick(26, 0);
     EXPECT_STREQ(zoo_picker_caption, "26: 5_2 7/2");
+    EXPECT_GE(ncomps, 1);  // the tangle 7/2 itself
     welkarn_list_pick(27, 0);
     EXPECT_STREQ(zoo_picker_caption, "27:  8/3");
     // A click sets f1/g1 and does not solve.

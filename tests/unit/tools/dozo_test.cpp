@@ -11,9 +11,16 @@
 #include <vector>
 
 #include "tests/support/test_folder.h"
+#include "tests/support/tool_run.h"
 #include "tools/dozo/dozo.h"
 
 namespace {
+
+FILE* dozo_out = nullptr;
+int dozo_entry(int argc, char** argv)
+{
+    return dozo_main(argc, argv, dozo_out ? dozo_out : stdout);
+}
 
 // Two-bridge knots of c crossings, mirror images counted once (Ernst and
 // Sumners), from c = 3.
@@ -112,20 +119,9 @@ TEST(Dozo, WritesTheWindowAndAnswersWithTheReadLine)
         {{base, "0", "4x", "1"}, 1, "dozo: expected COUNT (1 to 100000) and FIRST (0 or more)\n"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> words = c.words;
-        words.insert(words.begin(), "QV-cons-dozo");
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&text, &size);
-        int status = dozo_main((int)words.size(), argv.data(), out);
-        fclose(out);
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(std::string(text, size), c.out);
-        free(text);
+        ToolRun r = run_tool_in_process(dozo_entry, [](FILE* f) { dozo_out = f; }, "QV-cons-dozo", c.words);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
     }
     // Pairs of 32-bit ints, numerator first: 5/1 7/2 8/3 6/1.
     std::string bytes = read_file(base + "-dozo.frac");
