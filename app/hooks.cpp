@@ -131,6 +131,7 @@
 #include "tangle/tangles.h"
 #include "tangle/templates.h"
 #include "tangle/welkarn.h"
+#include "tangle/welkarn_pages.h"
 #include "tangle/welkarn_zoo.h"
 #include "ui/celtic_editor.h"
 #include "ui/celtic_page.h"
@@ -857,6 +858,7 @@ void install_hooks()
     install_strand_hooks();
     install_lattice_obstacle_hooks();
     install_tangle_calculator_page_hooks();
+    welkarn_pages_install();
     install_strip_chart_and_energy_hooks();
     install_sketch_hooks();
     install_four_d_hooks();

@@ -53,7 +53,7 @@ int welkarn_u1 = 0, welkarn_u2 = 0;
 
 PanelObject* welkarn_solution_buttons[WELKARN_SOLUTION_BUTTONS] = {};
 int welkarn_dyna_auto_set = 1;
-double welkarn_dyna_radius = 1.0;
+double welkarn_dyna_radius = 2.0;
 int welkarn_zoo_mode = 1;
 void (*welkarn_pages_hook)() = nullptr;
 
@@ -178,7 +178,8 @@ void set_solution_buttons()
         if (b)
             b->enabled = 1;
     if (free_parameter_count == 1) {
-        for (int k = 6; k < 8; ++k)
+        // The second incr/decr pair; 6 and 7 are the X page's up and down.
+        for (int k = 4; k < 6; ++k)
             if (welkarn_solution_buttons[k])
                 welkarn_solution_buttons[k]->enabled = 0;
     } else if (free_parameter_count != 2) {

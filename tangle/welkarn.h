@@ -26,8 +26,9 @@ extern char free_parameter_letters[2];
 extern int solution_index;
 extern int welkarn_u1, welkarn_u2;
 
-// The eight solution buttons, made by the Welkarn pages: up, down, then the
-// incr/decr pairs of the two free parameters. Unset ones are skipped.
+// The eight solution buttons, made by the Welkarn pages: the R page's up,
+// down and the incr/decr pairs of the two free parameters, then the X
+// page's up and down. Unset ones are skipped.
 constexpr int WELKARN_SOLUTION_BUTTONS = 8;
 extern PanelObject* welkarn_solution_buttons[WELKARN_SOLUTION_BUTTONS];
 
