@@ -132,6 +132,7 @@
 #include "tangle/templates.h"
 #include "tangle/welkarn.h"
 #include "tangle/welkarn_pages.h"
+#include "tangle/welkarn_zoo.h"
 #include "ui/celtic_editor.h"
 #include "ui/celtic_page.h"
 #include "ui/console.h"
@@ -722,6 +723,8 @@ void install_hooks()
     delete_knot_labels_hook = txt_delete_knot_labels;
     // render: what the display extras ask of the floors above
     set_info_text_hook = set_info_text;
+    // ui: the Welkarn zoo's cells and target in the knot zoo's picker
+    welkarn_zoo_setup();
     draw_special_overlays_hook = draw_special_overlays;
     draw_panel_objects_hook = draw_panel_objects;
     panel_logical_size_hook = [](double& width, double& height) {

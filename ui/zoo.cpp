@@ -35,6 +35,7 @@ void (*set_info_text_hook)(int, const char*) = nullptr;
 void (*draw_special_overlays_hook)() = nullptr;
 void (*welkarn_zoo_pick_hook)(int, int) = nullptr;
 int (*welkarn_zoo_target_hook)() = nullptr;
+char zoo_picker_caption[ZOO_CAPTION_SIZE] = "";
 
 constexpr int SPECIAL_INFO_TEXT = 0x8000000;  // the info line among the display extras
 constexpr double ZOO_SCALE = 0.35;
@@ -394,9 +395,13 @@ static bool load_cell_knot(int key, int picker_mode, char* name, size_t size)
         return true;
     }
     default:
+        zoo_picker_caption[0] = 0;
         if (welkarn_zoo_pick_hook)
             welkarn_zoo_pick_hook(key, picker_mode);
-        snprintf(name, size, "%d", key);
+        if (zoo_picker_caption[0])
+            snprintf(name, size, "%s", zoo_picker_caption);
+        else
+            snprintf(name, size, "%d", key);
         return true;
     }
 }

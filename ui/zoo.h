@@ -73,3 +73,7 @@ extern void (*set_info_text_hook)(int on, const char* text);
 extern void (*draw_special_overlays_hook)();
 extern void (*welkarn_zoo_pick_hook)(int key, int mode);
 extern int (*welkarn_zoo_target_hook)();
+// The name a picker cell shows, when its fill sets one (else its number);
+// cleared before each fill.
+constexpr int ZOO_CAPTION_SIZE = 128;
+extern char zoo_picker_caption[ZOO_CAPTION_SIZE];
