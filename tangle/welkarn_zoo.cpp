@@ -14,6 +14,7 @@
 #include "runtime/executor.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
+#include "runtime/window_table.h"
 #include "runtime/paths.h"
 #include "tangle/calculator.h"
 #include "tangle/paths.h"
@@ -44,9 +45,10 @@ static void impossible(const char* place)
 static void set_step_buttons(int enabled)
 {
     for (PanelObject* b : {welkarn_zoo_prev_button, welkarn_zoo_next_button})
-        if (b) {
+        if (b && b->enabled != enabled) {
             b->enabled = enabled;
             b->needs_redraw = 1;
+            post_window_redisplay(PANEL_WINDOW);
         }
 }
 

@@ -49,7 +49,7 @@ run 'tsolver 2 4 3 1'
 mark=$(wc -l <"$top/out")
 click_box 4 103 35 10  # Solve
 run 'echo after solve'
-tail -n +$((mark + 1)) "$top/out" | grep -q "solutions" && complain "Solve ran with A/B = 2/4"
+tail -n +$((mark + 1)) "$top/out" | grep -q "^construct Welkarn" && complain "Solve ran with A/B = 2/4"
 
 # ---- the zoo of the knot table for A/B ----
 mark=$(wc -l <"$top/out")
@@ -58,11 +58,10 @@ wait_for_text "Click on a knot to set A and B values." "$mark" || give_up "the z
 sleep 0.5
 read -r W H < <(window_size "$view")
 import -window "$view" zoo.png 2>/dev/null || xwd -id "$view" | convert xwd:- zoo.png
-# The top left cell (a fifth of each side) holds the trefoil's tube: pixels
-# well away from the background there.
+# The top left cell (a fifth of each side) holds the trefoil's orange tube.
 lit=$(convert zoo.png -crop "$((W / 5))x$((H / 5))+0+0" -depth 8 txt:- |
-  awk -F'[(),]' 'NR > 1 && ($3 + $4 + $5) > 200 { n++ } END { print n + 0 }')
-[ "$lit" -gt 50 ] || complain "the top left cell shows no knot ($lit lit pixels)"
+  awk -F'[(),]' 'NR > 1 && $3 > 150 && $4 > 80 && $5 < 80 { n++ } END { print n + 0 }')
+[ "$lit" -gt 500 ] || complain "the top left cell shows no knot ($lit lit pixels)"
 mark=$(wc -l <"$top/out")
 click_view_at $((W / 10)) $((H / 10))
 wait_for_text "0: 3_1*   3/1" "$mark" || complain "the pick printed no caption of 3_1"
@@ -70,7 +69,9 @@ wait_for_text "0: 3_1*   3/1" "$mark" || complain "the pick printed no caption o
 # ---- the pair is valid again: Solve reaches the solver, Find Now asks about 3/1 ----
 mark=$(wc -l <"$top/out")
 click_box 4 103 35 10
-wait_for_text "solutions" "$mark" || complain "Solve did not run after the pick"
+# The request carries A, B, Z, V, f1, g1, f2, g2 after the handshake.
+wait_for_text "construct Welkarn $(printf '%u' 0x5157b17e)  3 1 3 1 0 1 " "$mark" ||
+  complain "Solve did not ask for A/B = 3/1 after the pick"
 # ---- the f1/g1 zoo: dozo's first window, its first cell the unlink 0/1 ----
 mark=$(wc -l <"$top/out")
 click_box 108 185 48 10
@@ -81,7 +82,7 @@ mark=$(wc -l <"$top/out")
 click_view_at $((W / 10 * 3)) $((H / 10))  # the second cell: 1/1
 sleep 0.5
 run 'echo after f1/g1'
-tail -n +$((mark + 1)) "$top/out" | grep -q "solutions" && complain "an f1/g1 pick ran the solver"
+tail -n +$((mark + 1)) "$top/out" | grep -q "^construct Welkarn" && complain "an f1/g1 pick ran the solver"
 
 # ---- Find Now: the neighbours of 3/1, a pick sets Z/V and solves at once ----
 run 'panel set welkarn 3'
@@ -93,10 +94,12 @@ wait_for_text "Click on a knot to set Z and V values." "$mark" || give_up "the d
 sleep 0.5
 mark=$(wc -l <"$top/out")
 click_view_at $((W / 10)) $((H / 10))
-wait_for_text "solutions" "$mark" || complain "a distance-1 pick did not solve"
+# Its one neighbour is the unknot 1/1; f1/g1 is the 1/1 picked above.
+wait_for_text "construct Welkarn $(printf '%u' 0x5157b17e)  3 1 1 1 1 1 " "$mark" ||
+  complain "a distance-1 pick did not solve for Z/V = 1/1"
 # "next" wraps round the one-knot list and solves again.
 mark=$(wc -l <"$top/out")
 click_box 128.8 99 27.2 10
-wait_for_text "solutions" "$mark" || complain "next did not pick again"
+wait_for_text "construct Welkarn" "$mark" || complain "next did not pick again"
 
 finish_fed_program exit "Welkarn zoo checks passed"

@@ -212,6 +212,7 @@ TEST_F(ZooModes, ClicksOutsideTheLoadedCellsAreIgnored)
 
 TEST_F(ZooModes, ThePickerKindThroughItsHooks)
 {
+    welkarn_zoo_pick_hook = nullptr;  // start-up sets the Welkarn zoo's
     std::string printed = printed_by([] { zoo_start_picker(5, 2, 0, 2); });
     EXPECT_EQ(printed, " *** The tangle analysis's zoo is not available in this build.\n");
     EXPECT_EQ(interaction_mode, MODE_NORMAL);
