@@ -141,8 +141,11 @@ TEST(GuiPreferences, TheFourFormsIgnoreCase)
 
     EXPECT_EQ(gui_preferences.www_nowarn, 0);
     forget_previous_complaint();
+    auto* welkarn_owner = welkarn_preferences_hook;
+    welkarn_preferences_hook = nullptr;  // the form without its owner
     EXPECT_EQ(printed_by_line("guipref w x"),  // "w" is Welkarn
               " *** guipref `Welkarn' is not available in this build\n");
+    welkarn_preferences_hook = welkarn_owner;
     EXPECT_EQ(gui_preferences.www_nowarn, 0);
     EXPECT_EQ(printed_by_line("guipref ww"), "");
     EXPECT_EQ(gui_preferences.www_nowarn, 1);
