@@ -1,7 +1,6 @@
 // The entangling game's front end: its settings, the trial counters, random
 // starting knots and the command lines that start the game program zuza.
 #pragma once
-#include <string>
 
 // The guard number that leads zuza's arguments; zuza refuses any other.
 constexpr int ZUZA_HANDSHAKE = 0x2e7a6b51;
