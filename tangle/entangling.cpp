@@ -204,7 +204,7 @@ static void run_option(const CommandWords& w)
     o.integer = w.count >= 2 ? w.ints[1] : 0;
     for (const OptionRow& row : options)
         if (is_abbrev(o.option, row.name) && (o.has_value || !row.needs_value)) {
-            // The option runs lines of its own: the words are copied already.
+            // An option may run lines, which overwrite the words: copy them first.
             std::string option = o.option, word = o.word;
             o.option = option.c_str();
             o.word = word.c_str();
