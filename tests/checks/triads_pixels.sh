@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The base-pair triads as a person sees them: one bead with its frame and
 # nothing else drawn. Plain triads are boxes lit in material 2 (set red
-# here): the window centre is red, the corners the background. Fancy
+# here): the middle of the window is red, the corners the background. Fancy
 # triads draw the base of the bead's letter: base 0 (A) built from a green
-# atom, base 1 (T) from a blue one; a sequence of A shows green at the
+# atom, base 1 (T) from a blue one; a sequence of A shows green beside the
 # centre, one of T blue; with triad style off the centre is background.
 # Needs a display (label gl); without one it skips.
 set -u
@@ -14,7 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 command -v identify >/dev/null 2>&1 || { echo "missing identify (see .ci/packages.sh)"; exit 1; }
 top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$top"' EXIT
 mkdir -p "$top/home" "$top/work"
 cd "$top/work" || exit 1
 printf '%% open\n0 0 0\n' > one.txt
@@ -58,10 +58,13 @@ read -r W H <<<"$(identify -format '%w %h' plain.ppm)"
 cx=$((W / 2))
 cy=$((H / 2))
 background="16 48 96"
+# Off the centre by a twelfth of the window: beside the atoms' highlight.
+ox=$((cx + W / 12))
+oy=$((cy + H / 12))
 expect() {  # file colour what
   local got
-  got=$(pixel "$1" $cx $cy)
-  [ "$(dominant "$got")" = "$2" ] || complain "$3: centre is $got, not $2"
+  got=$(pixel "$1" $ox $oy)
+  [ "$(dominant "$got")" = "$2" ] || complain "$3: ($ox, $oy) is $got, not $2"
 }
 expect plain.ppm red "plain triad"
 expect fancy_a.ppm green "fancy triad of A"

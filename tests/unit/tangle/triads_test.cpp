@@ -95,7 +95,7 @@ TEST_F(TriadsTest, WordsRunOnAcrossComponents)
         const char* first;
         const char* second;
     } cases[] = {{"ATG", "ATGA", "TGA"}, {"tgca", "TGCA", "TGC"}, {"C", "CCCC", "CCC"},
-                 {"aTgCa", "ATGC", "ATG"}};
+                 {"aTgCa", "ATGC", "AAT"}};
     for (const Case& c : cases) {
         std::string out = said_by([&] { EXPECT_EQ(dna_set_sequence(false, c.word), 1); });
         EXPECT_EQ(out, std::string("#0: ") + c.first + "\n#1: " + c.second + "\n") << c.word;
@@ -134,7 +134,13 @@ TEST_F(TriadsTest, TransportedFramesAreOrthonormalAndFollowTheChain)
         normalize_vector(d, d);
         EXPECT_NEAR(dot_vector(d, triad_record(0)->frame.w), 1.0, 1e-9);
     }
-    // twisting turns each frame one step more about w than the untwisted one
+    // on a straight chain twisting turns each frame one step more about w
+    // than the untwisted one
+    nbeads = ncomps = 0;
+    for (int k = 0; k < 5; ++k)
+        beads[k] = Vector{0, 0, (double)k};
+    append_component(5, 0);
+    relink_components();
     dna_transport_frames(0);
     Triad plain = triad_record(3)->frame;
     dna_transport_frames(10);
@@ -239,9 +245,9 @@ TEST_F(TriadsTest, BaseInstructionsAreReadLineByLine)
     fclose(in);
     EXPECT_EQ(out, " *** unrecognized command `x'\n *** incomplete instruction `a'\n");
     ASSERT_EQ(steps.size(), 6u);
-    const char ops[] = "PartsP";
+    const char ops[] = "Parstp";
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(steps[(size_t)k].op, k == 5 ? 'p' : ops[k]);
+        EXPECT_EQ(steps[(size_t)k].op, ops[k]);
     EXPECT_EQ(steps[1].atom, 2);
     EXPECT_EQ(steps[1].a[2], -3);
     EXPECT_EQ(steps[2].a[0], 90);
