@@ -631,7 +631,8 @@ static void compile_base(const BaseDefinition& b)
         case 'a':
             glPushMatrix();
             glTranslated(s.a[0], s.a[1], s.a[2]);
-            if (s.atom >= 0 && s.atom < atom_block.count && atoms[(size_t)s.atom].defined)
+            // by name: an atom defined later shows without building the base again
+            if (s.atom >= 0 && s.atom < atom_block.count)
                 glCallList(atom_block.first + (GLuint)s.atom);
             glPopMatrix();
             break;

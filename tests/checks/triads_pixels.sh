@@ -4,7 +4,8 @@
 # here): the middle of the window is red, the corners the background. Fancy
 # triads draw the base of the bead's letter: base 0 (A) built from a green
 # atom, base 1 (T) from a blue one; a sequence of A shows green beside the
-# centre, one of T blue; with triad style off the centre is background.
+# centre, one of T blue; redefining the atom recolours the base built
+# before it; with triad style off the centre is background.
 # Needs a display (label gl); without one it skips.
 set -u
 build=${1:?build folder}
@@ -32,6 +33,7 @@ printf '%s\n' 'load one.txt' 'background = rgbi:16/48/96' 'mode T' 'matrgb arrow
   'dna base 2' 'dna base 0 green.txt' 'dna base 1 blue.txt' \
   'dna draw fancy' 'dna sequence A' 'dna world' 'display' 'imgout fancy_a.ppm' \
   'dna sequence T' 'dna world' 'display' 'imgout fancy_t.ppm' \
+  'dna atom 0 1.5 1 0 0' 'dna sequence A' 'dna world' 'display' 'imgout fancy_red.ppm' \
   'mode s' 'display' 'imgout none.ppm' 'quit' |
   env HOME="$top/home" "$build/Quorvane" -stdin -nomonitor >"$top/out" 2>"$top/err"
 status=$?
@@ -51,7 +53,7 @@ dominant() {
     else print (m == 1 ? "red" : m == 2 ? "green" : "blue") }'
 }
 
-for f in plain fancy_a fancy_t none; do
+for f in plain fancy_a fancy_t fancy_red none; do
   [ -f $f.ppm ] || { complain "no $f.ppm"; cat "$top/out" "$top/err"; exit 1; }
 done
 read -r W H <<<"$(identify -format '%w %h' plain.ppm)"
@@ -69,6 +71,7 @@ expect() {  # file colour what
 expect plain.ppm red "plain triad"
 expect fancy_a.ppm green "fancy triad of A"
 expect fancy_t.ppm blue "fancy triad of T"
+expect fancy_red.ppm red "base A after its atom turned red"
 [ "$(pixel none.ppm $cx $cy)" = "$background" ] || complain "no triads: centre is $(pixel none.ppm $cx $cy)"
 for f in plain fancy_a; do
   [ "$(pixel $f.ppm 2 2)" = "$background" ] || complain "$f: corner is $(pixel $f.ppm 2 2)"
