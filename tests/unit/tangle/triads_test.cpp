@@ -201,6 +201,7 @@ TEST_F(TriadsTest, FramesReadAreMadeOrthonormal)
     const char odd[] = "\x40\0\0\0\0\0\0\0\0\0\0\0\x3f\x80\0\0\x3f\x80\0\0\0\0\0\0";
     bytes.replace(at + 8, 24, std::string(odd, 24));
     ASSERT_EQ(loaded(bytes), 1);
+    EXPECT_EQ(triads_in_use(), 2) << "a section of 48 bytes adds two triads";
     const Triad& t = triad_record(0)->frame;
     EXPECT_NEAR(t.u.x, 1, 1e-12);
     EXPECT_NEAR(t.v.y, 1, 1e-12);
