@@ -245,14 +245,14 @@ static void keep_section(const char* tag, int component, std::vector<unsigned ch
     kept.push_back(std::move(r));
 }
 
-// Every load brings its own worms, triads and sequences; a load into an
-// empty link starts without the old link's holders, looping state and grid.
 void (*triads_load_begin_hook)() = nullptr;
 int (*handle_TRIA_section_hook)(FILE* file, int length) = nullptr;
 int (*handle_ATGC_section_hook)(FILE* file, int length) = nullptr;
 void (*write_TRIA_section_hook)(FILE* file, int c) = nullptr;
 void (*write_ATGC_section_hook)(FILE* file, int c) = nullptr;
 
+// Every load brings its own worms, triads and sequences; a load into an
+// empty link starts without the old link's holders, looping state and grid.
 static void begin_kept_load(bool into_empty_link)
 {
     forget_kept_sections("WORM");
