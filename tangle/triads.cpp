@@ -78,21 +78,23 @@ static const char letters[] = "ATGC";
 
 // ---- tables ----
 
+// The arena grows while a load reads its components: the tables keep what
+// they hold, so triads and sequences already read stay with their beads.
 void triads_fit_capacity()
 {
     if (triad_table_beads != maxbeads) {
-        triad_table.assign((size_t)std::max(maxbeads, 0), BasePairTriad{});
+        triad_table.resize((size_t)std::max(maxbeads, 0), BasePairTriad{});
         triad_table_beads = maxbeads;
-        triad_count = 0;
+        triad_count = std::min(triad_count, (int)triad_table.size());
     }
     if (sequence_table_comps != maxcomps) {
-        for (size_t i = 0; i < sequence_table.size(); ++i)
+        size_t size = (size_t)std::max(maxcomps, 0);
+        for (size_t i = size; i < sequence_table.size(); ++i)
             if (sequence_table[i])
                 print_message("freeing %d\n", (int)i);
-        sequence_table.clear();
-        sequence_table.resize((size_t)std::max(maxcomps, 0));
+        sequence_table.resize(size);
         sequence_table_comps = maxcomps;
-        sequence_count = 0;
+        sequence_count = std::min(sequence_count, (int)size);
     }
 }
 
