@@ -23,8 +23,6 @@ struct DnaGeometry {
 
 constexpr int DNA_METHOD_DEFAULT = 1;
 constexpr int DNA_METHOD_PLANAR = 2;
-constexpr int DNA_JOIN_BEZIER = 1;
-constexpr int DNA_JOIN_LINE = 2;
 
 // Angles in degrees, lengths in sphere radii.
 struct DnaSearchParams {
