@@ -9,7 +9,6 @@ double dna_fan_height = 1;
 double dna_label_offset = 0.7;
 double dna_vscale = 1;
 int dna_label_font = 1;
-int dna_save_level = 0;
 
 void dna_set_display_flags(int flags) { dna_display_flags = flags; }
 void dna_zones_changed() {}

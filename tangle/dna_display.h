@@ -23,8 +23,6 @@ extern double dna_fan_height;   // 1, in R
 extern double dna_label_offset; // 0.7
 extern double dna_vscale;       // 1
 extern int dna_label_font;      // 1 Helvetica, 2 Helvetica (sm), 4 Times, 8 Other
-// `ldna svlevel`: 1 or 2 save the 128-byte DNAL form, anything else 108.
-extern int dna_save_level;      // 0
 
 // `ldna draw FLAGS`: the flags, the knot drawn as tubes when bit 0 is set
 // (nothing otherwise), and the view redisplayed.
