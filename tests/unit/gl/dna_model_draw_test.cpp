@@ -28,7 +28,7 @@ struct DnaModelView : testing::Test {
             GTEST_SKIP() << "no display for GL tests";
         ASSERT_TRUE(load_view_square());
         saved_ascale = params.ascale;
-        params.ascale = 0.03;
+        params.ascale = 0.01;
         // A sphere of radius 0.2 inside the square, its points on the axes.
         dna_sphere_centre = Vector{0.5, 0.5, 0};
         dna_sphere_radius = 0.2;
@@ -37,8 +37,10 @@ struct DnaModelView : testing::Test {
         g.v0 = {-1, 0, 0};
         g.u0 = {0, 1, 0};
         g.w0 = {0, -1, 0};
-        g.dir_t = {1, 0, 0};
-        g.dir_v = {-1, 0, 0};
+        // t and v point at the viewer and away, so that their arrows stay
+        // clear of the cones seen from the side
+        g.dir_t = {0, 0, 1};
+        g.dir_v = {0, 0, -1};
         g.dir_u = {0, 1, 0};
         g.dir_w = {0, -1, 0};
         dna_params.cone_angle = 60;
@@ -80,8 +82,8 @@ bool warm(const Rgb& c)
 TEST_F(DnaModelView, ConesAndArrowsWhereTheyStand)
 {
     ViewFrame plain = frame(1, "dna_model_plain.png");
-    // inside the cone at t0 (apex 0.7, base 0.85) and at v0, on the arrows' shafts
-    const double cone_t[2] = {0.8, 0.5}, cone_v[2] = {0.2, 0.5};
+    // inside the cone at t0 (apex 0.7, base 0.85), clear of the end-on arrows, and at v0, on the arrows' shafts
+    const double cone_t[2] = {0.82, 0.5}, cone_v[2] = {0.18, 0.5};
     const double arrow_u[2] = {0.5, 0.78}, arrow_w[2] = {0.5, 0.22};
     for (const double* p : {cone_t, cone_v, arrow_u, arrow_w})
         EXPECT_FALSE(warm(at(plain, p[0], p[1]))) << "nothing drawn yet at " << p[0] << "," << p[1];

@@ -281,10 +281,15 @@ TEST_F(DnaDisplayTest, WritesTheModelBySaveLevel)
     EXPECT_EQ(acn, 2.5f);
 }
 
-const PanelObject* find_object(const char* text, int32_t subpanel, int nth = 0)
+// The nth object of the page with that label (a radio's first item); labels
+// only when asked for.
+const PanelObject* find_object(const char* text, int32_t subpanel, int nth = 0,
+                               bool labels = false)
 {
     for (PanelObject* o = panel_objects.head; o; o = o->next) {
         if (o->panel_mask != 1u << CP_CONS || !(o->subpanel_mask & subpanel))
+            continue;
+        if (o->kind == PANEL_BUTTON && o->widget.button->is_label && !labels)
             continue;
         const char* label = o->kind == PANEL_SLIDER   ? o->widget.slider->label
                             : o->kind == PANEL_BUTTON ? o->widget.button->on_label
@@ -321,9 +326,9 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
     dna_search_panel();  // built once
     int count = 0;
     for (PanelObject* o = panel_objects.head; o; o = o->next)
-        count += find_object("DNA looping search", 2) == o;
+        count += find_object("DNA looping search", 2, 0, true) == o;
     EXPECT_EQ(count, 1);
-    ASSERT_TRUE(find_object("DNA looping display", 4));
+    ASSERT_TRUE(find_object("DNA looping display", 4, 0, true));
     EXPECT_EQ(std::count(lines_run.begin(), lines_run.end(), "backface f"), 1);
 
     // the search and script buttons
@@ -374,7 +379,7 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
     EXPECT_EQ(lines_run, std::vector<std::string>{"ldna read 007"});
     std::string out = printed_by([] { slide(" format", 2, 4); });
     EXPECT_EQ(out, "Browsing solutions 0000 to 0999.\n");
-    slide(" format", 2, 3);
+    printed_by([] { slide(" format", 2, 3); });
     lines_run.clear();
     slide(" load", 2, 0);
     press("prev", 2);
