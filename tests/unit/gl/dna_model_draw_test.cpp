@@ -1,7 +1,8 @@
 // The looping model as a person sees it over the knot (Xvfb and Mesa): the
 // cones at t0 and v0 lit in their orange where they stand and nowhere while
 // their flag is off, the direction arrows lit where they point, the zone
-// caps in red lines, display flags 1 drawing only the knot, and the pass
+// caps in red lines, the labels in white only once a solution is found,
+// display flags 1 drawing only the knot, and the pass
 // leaving the attribute and matrix stacks as it found them. The pictures
 // are written as dna_model_*.png.
 #include "tangle/dna_display.h"
@@ -128,6 +129,20 @@ TEST_F(DnaModelView, ZonesInRedAndTheStacksKept)
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &matrix_after);
     EXPECT_EQ(attrib_after, attrib_depth);
     EXPECT_EQ(matrix_after, matrix_depth);
+}
+
+TEST_F(DnaModelView, LabelsOnlyWithASolution)
+{
+    const Rgb white{255, 255, 255};
+    int flags = DNA_SHOW_ARCS | DNA_SHOW_POINTS;
+    ViewFrame without = frame(flags, "dna_model_no_labels.png");
+    solution_found = 1;
+    ViewFrame with = frame(flags, "dna_model_labels.png");
+    solution_found = 0;
+    ViewFrame plain = frame(1, "dna_model_plain.png");
+    EXPECT_EQ(colour_count(without.pixels, white), colour_count(plain.pixels, white));
+    EXPECT_GT(colour_count(with.pixels, white), colour_count(without.pixels, white) + 40)
+        << "the points' labels and leader lines in white";
 }
 
 }  // namespace
