@@ -21,6 +21,7 @@
 #include "tangle/dna_loop.h"
 #include "tangle/dna_sphere.h"
 #include "tests/support/output_capture.h"
+#include "tests/unit/media/export_helpers.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_page_callbacks.h"
@@ -105,14 +106,7 @@ void read_payload(const std::string& bytes)
 
 std::string written_section()
 {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&text, &size);
-    dna_write_DNAL(file);
-    fclose(file);
-    std::string out(text, size);
-    free(text);
-    return out;
+    return written_by(dna_write_DNAL);
 }
 
 void set_results(double value)
@@ -159,13 +153,7 @@ TEST_F(DnaDisplayTest, MemoLineAndDrawFlags)
     for (const Case& c : cases) {
         dna_set_display_flags(c.flags);
         EXPECT_EQ(knot_drawing_mode, c.drawing_mode) << c.flags;
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* file = open_memstream(&text, &size);
-        dna_write_guipref(file);
-        fclose(file);
-        EXPECT_EQ(std::string(text, size), c.line);
-        free(text);
+        EXPECT_EQ(written_by(dna_write_guipref), c.line);
     }
     dna_display_reset();
     EXPECT_EQ(dna_display_flags, 1);
