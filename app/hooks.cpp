@@ -126,6 +126,7 @@
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_loop.h"
+#include "tangle/dna_display.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
 #include "tangle/paths.h"
@@ -258,6 +259,7 @@ static const ResetFill reset_fills[] = {
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0;
                                      dna_loop_reset(); }},
+    {"dna loaded section",      dna_model_replaced},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},
@@ -270,6 +272,7 @@ static const ResetFill reset_fills[] = {
     {"view window callbacks",   reset_view_window_state},
     {"clip plane",              clip_plane_off},
     {"proximity map",           proximity_map_reset},
+    {"dna draw mode",           dna_display_reset},
     {"viewport and stereo eyes", reset_view_viewport},
     {"drawing function",        [] { set_draw_function("normal"); }},
     {"gl switches",             reset_gl_switches},
@@ -856,6 +859,7 @@ void install_hooks()
     install_strand_hooks();
     install_lattice_obstacle_hooks();
     install_tangle_calculator_page_hooks();
+    dna_display_setup();  // the looping model's drawing, pages, memo line and DNAL
     install_strip_chart_and_energy_hooks();
     install_sketch_hooks();
     install_four_d_hooks();
