@@ -126,6 +126,7 @@
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_display.h"
+#include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
 #include "tangle/paths.h"
@@ -258,6 +259,7 @@ static const ResetFill reset_fills[] = {
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
     {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0; }},
     {"dna loaded section",      dna_model_replaced},
+    {"dna junction flag",       dna_results_reset},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},
