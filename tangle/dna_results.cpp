@@ -510,6 +510,12 @@ void dna_read_solution(const char* name_given)
         }
         dna_memory_save("dir");
         solution_found = 1;
+        // The report's edge counts are those of the loops read, not of the
+        // last knot made before.
+        if (ncomps >= 2) {
+            dna_chosen.edges0 = comps[0].last - comps[0].first;
+            dna_chosen.edges1 = comps[1].last - comps[1].first;
+        }
     }
     if (nbeads > 0) {
         double a = length_vector(beads[0]), R = dna_sphere_radius;
