@@ -26,6 +26,7 @@
 #include "runtime/script_flow.h"
 #include "runtime/strings.h"
 #include "runtime/timed.h"
+#include "runtime/util.h"
 #include "tangle/dna_display.h"
 #include "tangle/dna_loop.h"
 #include "tangle/dna_sphere.h"
@@ -48,18 +49,6 @@ static RecordTable record;
 
 constexpr double DEGREES = 180.0 / std::numbers::pi;
 constexpr double RADIANS = std::numbers::pi / 180.0;
-
-[[gnu::format(printf, 1, 2)]] static void verbose(const char* format, ...)
-{
-    if (!params.verbose)
-        return;
-    char text[MESSAGE_BUFFER_SIZE];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    print_message_text(text);
-}
 
 // Command lines run from here; the buffer is the executor's to tokenise.
 [[gnu::format(printf, 1, 2)]] static void run_line(const char* format, ...)
@@ -104,10 +93,10 @@ static int loop_kind()
 static void fetch_current_knot()
 {
     if (loop_kind() == INVERSE) {
-        verbose("\n\nFetching `inv' knot...\n");
+        print_message_verbose("\n\nFetching `inv' knot...\n");
         dna_panel_action(105);
     } else if (loop_kind() == DIRECT) {
-        verbose("\n\nFetching `dir' knot...\n");
+        print_message_verbose("\n\nFetching `dir' knot...\n");
         dna_panel_action(106);
     }
 }
@@ -350,8 +339,8 @@ static bool fetch_and_save(const char* slot, int kind, const char* missing, cons
     m.writhe = writhe_total;
     m.length0 = component_edge_stats(false, 0, nullptr, nullptr, nullptr);
     m.length1 = component_edge_stats(false, 1, nullptr, nullptr, nullptr);
-    // Saved directly: a name is never read as further command words.
-    save_link(file_name, 1);
+    // As `save NAME`, but a name is never read as further command words.
+    save_link_options(file_name, "", 0, 0, 1);
     return true;
 }
 
