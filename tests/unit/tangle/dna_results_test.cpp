@@ -21,6 +21,8 @@
 #include "tangle/dna_loop.h"
 #include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
+#include "ui/panel_names.h"
+#include "ui/panel_objects.h"
 
 namespace {
 
@@ -31,6 +33,17 @@ std::vector<Vector> stored_beads(const char* slot)
     if (!s)
         return {};
     return std::vector<Vector>(s->positions, s->positions + s->nbeads);
+}
+
+// The search page's button of that label, the page built first.
+const Button* search_page_button(const char* label)
+{
+    dna_search_panel();
+    for (PanelObject* o = panel_objects.head; o; o = o->next)
+        if (o->panel_mask == 1u << CP_CONS && (o->subpanel_mask & 2) &&
+            o->kind == PANEL_BUTTON && std::string(o->widget.button->on_label) == label)
+            return o->widget.button;
+    return nullptr;
 }
 
 class DnaResultsTest : public testing::Test {
@@ -153,7 +166,9 @@ TEST_F(DnaResultsTest, TheJunctionAddsFourArmsAndComesOff)
         params.cyl_rad = 0.4;
         fetch(DIRECT);
         int loop_beads = nbeads;
-        said_by([] { dna_panel_action(110); });
+        const Button* hj = search_page_button("HJ");
+        ASSERT_TRUE(hj);
+        said_by([&] { hj->callback(hj->code); });
         ASSERT_TRUE(dna_holliday_junction_shown());
         EXPECT_EQ(params.silent, silent);
         ASSERT_EQ(ncomps, 6);
