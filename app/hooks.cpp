@@ -126,6 +126,7 @@
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_display.h"
+#include "tangle/dna_loop.h"
 #include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
@@ -257,7 +258,8 @@ static const ResetFill reset_fills[] = {
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
-    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0; }},
+    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0;
+                                     dna_loop_reset(); }},
     {"dna loaded section",      dna_model_replaced},
     {"dna junction flag",       dna_results_reset},
     {"mouse view tracking",     enable_trackmouse},
