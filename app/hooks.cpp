@@ -125,8 +125,9 @@
 #include "runtime/window_table.h"
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
-#include "tangle/dna_loop.h"
 #include "tangle/dna_display.h"
+#include "tangle/dna_loop.h"
+#include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
 #include "tangle/paths.h"
@@ -260,6 +261,7 @@ static const ResetFill reset_fills[] = {
     {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0;
                                      dna_loop_reset(); }},
     {"dna loaded section",      dna_model_replaced},
+    {"dna junction flag",       dna_results_reset},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},
