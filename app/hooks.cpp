@@ -126,6 +126,8 @@
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_display.h"
+#include "tangle/dna_loop.h"
+#include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/holders.h"
 #include "tangle/paths.h"
@@ -256,8 +258,10 @@ static const ResetFill reset_fills[] = {
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
-    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0; }},
+    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0;
+                                     dna_loop_reset(); }},
     {"dna loaded section",      dna_model_replaced},
+    {"dna junction flag",       dna_results_reset},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},

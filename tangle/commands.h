@@ -8,3 +8,5 @@ void cmd_tholder(CommandWords& w);
 void cmd_conway(CommandWords& w);
 void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
+// ldna OPTION [VALUES] | ldna LIMIT | ldna try LIMIT
+void cmd_ldna(CommandWords& w);

@@ -77,6 +77,11 @@ void dna_loop_defaults();
 // What `reset' clears: solution_found and dna_loop_type.
 void dna_loop_reset();
 
+// The knot memory with the loop type kept beside the slot: saving notes
+// dna_loop_type under the name, loading (replacing the link) restores it.
+int dna_memory_save(const char* name);
+int dna_memory_load(const char* name);
+
 // The ACN measure chosen by the exclude flag, with split pieces per edge; the
 // space writhe of the same pairs is in writhe_total afterwards.
 double dna_acn_function(int split);
