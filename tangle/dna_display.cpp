@@ -12,7 +12,6 @@
 #include "analysis/forces.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
-#include "knot/memory.h"
 #include "knot/vector.h"
 #include "render/display.h"
 #include "render/display_extras.h"
@@ -338,7 +337,7 @@ static bool fetch_solution(const char* announce, const char* name, int type, con
         return false;
     }
     verbose(announce);
-    memory_load_replace(name);
+    dna_memory_load(name);  // brings the loop type it was saved with
     if ((dna_loop_type & DNA_LOOP_KIND_MASK) != type)
         print_error("%s", wrong);
     return true;
