@@ -17,6 +17,8 @@
 
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
+#include "render/display_extras.h"
+#include "render/screen_strings.h"
 #include "runtime/parameters.h"
 #include "tangle/dna_loop.h"
 #include "tangle/dna_sphere.h"
@@ -120,26 +122,30 @@ TEST_F(DnaDisplayTest, StatusLabelLines)
 {
     struct Case {
         int flags, type;
-        std::vector<std::string> lines;
+        const char* text;  // null: the screen strings hidden, nothing shown
     } cases[] = {
-        {1, INVERSE, {"spec -vwt"}},
-        {256, 0, {"spec +vwt", "font 4", "nstring 30 30 \"No solution\""}},
-        {257, DIRECT, {"spec +vwt", "font 4", "nstring 30 30 \"Direct \""}},
-        {256, INVERSE | DNA_POST_MADE, {"spec +vwt", "font 4", "nstring 30 30 \"Inverse (Post)\""}},
-        {256, INVERSE | DNA_POST_MADE | DNA_HOLLIDAY_MADE,
-         {"spec +vwt", "font 4", "nstring 30 30 \"Inverse \""}},
-        {256, DIRECT | DNA_PRE_MADE, {"spec +vwt", "font 4", "nstring 30 30 \"Direct (Pre)\""}},
-        {256, INVERSE | DNA_HOLLIDAY_MADE,
-         {"spec +vwt", "font 4", "nstring 30 30 \"Inverse (Holliday Junction)\""}},
-        {256, 3, {"spec +vwt", "font 4", "nstring 30 30 \"No solution\""}},
+        {1, INVERSE, nullptr},
+        {256, 0, "No solution"},
+        {257, DIRECT, "Direct "},
+        {256, INVERSE | DNA_POST_MADE, "Inverse (Post)"},
+        {256, INVERSE | DNA_POST_MADE | DNA_HOLLIDAY_MADE, "Inverse "},
+        {256, DIRECT | DNA_PRE_MADE, "Direct (Pre)"},
+        {256, INVERSE | DNA_HOLLIDAY_MADE, "Inverse (Holliday Junction)"},
+        {256, 3, "No solution"},
     };
     for (const Case& c : cases) {
         lines_run.clear();
+        special_mode = c.text ? 0 : SPECIAL_VWTS;
         dna_display_flags = c.flags;
         dna_loop_type = c.type;
         dna_status_label();
-        EXPECT_EQ(lines_run, c.lines) << c.flags << " " << c.type;
+        std::vector<std::string> expected;
+        if (c.text)
+            expected = {"font 4", std::string("nstring 30 30 \"") + c.text + "\""};
+        EXPECT_EQ(lines_run, expected) << c.flags << " " << c.type;
+        EXPECT_EQ((special_mode & SPECIAL_VWTS) != 0, c.text != nullptr);
     }
+    special_mode = 0;
 }
 
 TEST_F(DnaDisplayTest, MemoLineAndDrawFlags)
@@ -317,7 +323,7 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
         count += find_object("DNA looping search", 2, 0, true) == o;
     EXPECT_EQ(count, 1);
     ASSERT_TRUE(find_object("DNA looping display", 4, 0, true));
-    EXPECT_EQ(std::count(lines_run.begin(), lines_run.end(), "backface f"), 1);
+    EXPECT_EQ(std::count(lines_run.begin(), lines_run.end(), "glop backface f"), 1);
 
     // the search and script buttons
     struct Case {
@@ -335,7 +341,6 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
         lines_run.clear();
         press(c.button, 2, c.nth);
         std::vector<std::string> expected = c.lines;
-        expected.push_back("spec -vwt");  // the label refreshed after every action
         EXPECT_EQ(lines_run, expected) << c.button;
     }
 
@@ -393,7 +398,7 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
     lines_run.clear();
     show->widget.radio->callback(1, show->widget.radio->value);
     EXPECT_EQ(knot_drawing_mode, 0);
-    EXPECT_EQ(lines_run.front(), "spec +vwt");
+    EXPECT_EQ(lines_run.front(), "font 4");
     dna_display_flags = 1;
     show->widget.radio->callback(0, show->widget.radio->value);
     EXPECT_EQ(knot_drawing_mode, 1);
