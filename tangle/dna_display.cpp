@@ -15,8 +15,10 @@
 #include "knot/memory.h"
 #include "knot/vector.h"
 #include "render/display.h"
+#include "render/display_extras.h"
 #include "render/draw.h"
 #include "render/materials.h"
+#include "render/screen_strings.h"
 #include "render/tube_styles.h"
 #include "render/utility_sphere.h"
 #include "runtime/executor.h"
@@ -302,13 +304,23 @@ static std::string status_text()
     return text;
 }
 
+// The screen strings' special bit, set directly: the `special` word for it
+// answers every use with a notice that it is deprecated.
+static void show_screen_strings(bool on)
+{
+    if (on)
+        special_mode |= SPECIAL_VWTS;
+    else
+        special_mode &= ~SPECIAL_VWTS;
+}
+
 void dna_status_label()
 {
     if (!(dna_display_flags & DNA_SHOW_TEXT)) {
-        run_line("spec -vwt");
+        show_screen_strings(false);
         return;
     }
-    run_line("spec +vwt");
+    show_screen_strings(true);
     run_line("font 4");
     std::string line = "nstring 30 30 \"" + status_text() + "\"";
     run_line(line.c_str());
@@ -633,7 +645,7 @@ void dna_display_panel()
     if (display_page_built)
         return;
     display_page_built = 1;
-    run_line("backface f");
+    run_line("glop backface f");
     constexpr int32_t D = DISPLAY_SUBPANEL;
     label(D, "DNA looping display", 4, 275, 80);
     slider(D, SLIDER_LOG, true, &dna_cone_height, nullptr, " height", redraw_view_callback, 4, 251,

@@ -1,7 +1,8 @@
 // The looping model as a person sees it over the knot (Xvfb and Mesa): the
 // cones at t0 and v0 lit in their orange where they stand and nowhere while
 // their flag is off, the direction arrows lit where they point, the zone
-// caps in red lines, display flags 1 drawing only the knot, and the pass
+// caps in red lines, the labels in white only once a solution is found,
+// display flags 1 drawing only the knot, and the pass
 // leaving the attribute and matrix stacks as it found them. The pictures
 // are written as dna_model_*.png.
 #include "tangle/dna_display.h"
@@ -28,7 +29,7 @@ struct DnaModelView : testing::Test {
             GTEST_SKIP() << "no display for GL tests";
         ASSERT_TRUE(load_view_square());
         saved_ascale = params.ascale;
-        params.ascale = 0.03;
+        params.ascale = 0.01;
         // A sphere of radius 0.2 inside the square, its points on the axes.
         dna_sphere_centre = Vector{0.5, 0.5, 0};
         dna_sphere_radius = 0.2;
@@ -37,8 +38,10 @@ struct DnaModelView : testing::Test {
         g.v0 = {-1, 0, 0};
         g.u0 = {0, 1, 0};
         g.w0 = {0, -1, 0};
-        g.dir_t = {1, 0, 0};
-        g.dir_v = {-1, 0, 0};
+        // t and v point at the viewer and away, so that their arrows stay
+        // clear of the cones seen from the side
+        g.dir_t = {0, 0, 1};
+        g.dir_v = {0, 0, -1};
         g.dir_u = {0, 1, 0};
         g.dir_w = {0, -1, 0};
         dna_params.cone_angle = 60;
@@ -80,8 +83,8 @@ bool warm(const Rgb& c)
 TEST_F(DnaModelView, ConesAndArrowsWhereTheyStand)
 {
     ViewFrame plain = frame(1, "dna_model_plain.png");
-    // inside the cone at t0 (apex 0.7, base 0.85) and at v0, on the arrows' shafts
-    const double cone_t[2] = {0.8, 0.5}, cone_v[2] = {0.2, 0.5};
+    // inside the cone at t0 (apex 0.7, base 0.85), clear of the end-on arrows, and at v0, on the arrows' shafts
+    const double cone_t[2] = {0.82, 0.5}, cone_v[2] = {0.18, 0.5};
     const double arrow_u[2] = {0.5, 0.78}, arrow_w[2] = {0.5, 0.22};
     for (const double* p : {cone_t, cone_v, arrow_u, arrow_w})
         EXPECT_FALSE(warm(at(plain, p[0], p[1]))) << "nothing drawn yet at " << p[0] << "," << p[1];
@@ -126,6 +129,20 @@ TEST_F(DnaModelView, ZonesInRedAndTheStacksKept)
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &matrix_after);
     EXPECT_EQ(attrib_after, attrib_depth);
     EXPECT_EQ(matrix_after, matrix_depth);
+}
+
+TEST_F(DnaModelView, LabelsOnlyWithASolution)
+{
+    const Rgb white{255, 255, 255};
+    int flags = DNA_SHOW_ARCS | DNA_SHOW_POINTS;
+    ViewFrame without = frame(flags, "dna_model_no_labels.png");
+    solution_found = 1;
+    ViewFrame with = frame(flags, "dna_model_labels.png");
+    solution_found = 0;
+    ViewFrame plain = frame(1, "dna_model_plain.png");
+    EXPECT_EQ(colour_count(without.pixels, white), colour_count(plain.pixels, white));
+    EXPECT_GT(colour_count(with.pixels, white), colour_count(without.pixels, white) + 40)
+        << "the points' labels and leader lines in white";
 }
 
 }  // namespace

@@ -17,10 +17,13 @@
 
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
+#include "render/display_extras.h"
+#include "render/screen_strings.h"
 #include "runtime/parameters.h"
 #include "tangle/dna_loop.h"
 #include "tangle/dna_sphere.h"
 #include "tests/support/output_capture.h"
+#include "tests/unit/media/export_helpers.h"
 #include "ui/panel_names.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_page_callbacks.h"
@@ -105,14 +108,7 @@ void read_payload(const std::string& bytes)
 
 std::string written_section()
 {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&text, &size);
-    dna_write_DNAL(file);
-    fclose(file);
-    std::string out(text, size);
-    free(text);
-    return out;
+    return written_by(dna_write_DNAL);
 }
 
 void set_results(double value)
@@ -126,26 +122,30 @@ TEST_F(DnaDisplayTest, StatusLabelLines)
 {
     struct Case {
         int flags, type;
-        std::vector<std::string> lines;
+        const char* text;  // null: the screen strings hidden, nothing shown
     } cases[] = {
-        {1, INVERSE, {"spec -vwt"}},
-        {256, 0, {"spec +vwt", "font 4", "nstring 30 30 \"No solution\""}},
-        {257, DIRECT, {"spec +vwt", "font 4", "nstring 30 30 \"Direct \""}},
-        {256, INVERSE | DNA_POST_MADE, {"spec +vwt", "font 4", "nstring 30 30 \"Inverse (Post)\""}},
-        {256, INVERSE | DNA_POST_MADE | DNA_HOLLIDAY_MADE,
-         {"spec +vwt", "font 4", "nstring 30 30 \"Inverse \""}},
-        {256, DIRECT | DNA_PRE_MADE, {"spec +vwt", "font 4", "nstring 30 30 \"Direct (Pre)\""}},
-        {256, INVERSE | DNA_HOLLIDAY_MADE,
-         {"spec +vwt", "font 4", "nstring 30 30 \"Inverse (Holliday Junction)\""}},
-        {256, 3, {"spec +vwt", "font 4", "nstring 30 30 \"No solution\""}},
+        {1, INVERSE, nullptr},
+        {256, 0, "No solution"},
+        {257, DIRECT, "Direct "},
+        {256, INVERSE | DNA_POST_MADE, "Inverse (Post)"},
+        {256, INVERSE | DNA_POST_MADE | DNA_HOLLIDAY_MADE, "Inverse "},
+        {256, DIRECT | DNA_PRE_MADE, "Direct (Pre)"},
+        {256, INVERSE | DNA_HOLLIDAY_MADE, "Inverse (Holliday Junction)"},
+        {256, 3, "No solution"},
     };
     for (const Case& c : cases) {
         lines_run.clear();
+        special_mode = c.text ? 0 : SPECIAL_VWTS;
         dna_display_flags = c.flags;
         dna_loop_type = c.type;
         dna_status_label();
-        EXPECT_EQ(lines_run, c.lines) << c.flags << " " << c.type;
+        std::vector<std::string> expected;
+        if (c.text)
+            expected = {"font 4", std::string("nstring 30 30 \"") + c.text + "\""};
+        EXPECT_EQ(lines_run, expected) << c.flags << " " << c.type;
+        EXPECT_EQ((special_mode & SPECIAL_VWTS) != 0, c.text != nullptr);
     }
+    special_mode = 0;
 }
 
 TEST_F(DnaDisplayTest, MemoLineAndDrawFlags)
@@ -159,13 +159,7 @@ TEST_F(DnaDisplayTest, MemoLineAndDrawFlags)
     for (const Case& c : cases) {
         dna_set_display_flags(c.flags);
         EXPECT_EQ(knot_drawing_mode, c.drawing_mode) << c.flags;
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* file = open_memstream(&text, &size);
-        dna_write_guipref(file);
-        fclose(file);
-        EXPECT_EQ(std::string(text, size), c.line);
-        free(text);
+        EXPECT_EQ(written_by(dna_write_guipref), c.line);
     }
     dna_display_reset();
     EXPECT_EQ(dna_display_flags, 1);
@@ -281,10 +275,15 @@ TEST_F(DnaDisplayTest, WritesTheModelBySaveLevel)
     EXPECT_EQ(acn, 2.5f);
 }
 
-const PanelObject* find_object(const char* text, int32_t subpanel, int nth = 0)
+// The nth object of the page with that label (a radio's first item); labels
+// only when asked for.
+const PanelObject* find_object(const char* text, int32_t subpanel, int nth = 0,
+                               bool labels = false)
 {
     for (PanelObject* o = panel_objects.head; o; o = o->next) {
         if (o->panel_mask != 1u << CP_CONS || !(o->subpanel_mask & subpanel))
+            continue;
+        if (o->kind == PANEL_BUTTON && o->widget.button->is_label && !labels)
             continue;
         const char* label = o->kind == PANEL_SLIDER   ? o->widget.slider->label
                             : o->kind == PANEL_BUTTON ? o->widget.button->on_label
@@ -321,10 +320,10 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
     dna_search_panel();  // built once
     int count = 0;
     for (PanelObject* o = panel_objects.head; o; o = o->next)
-        count += find_object("DNA looping search", 2) == o;
+        count += find_object("DNA looping search", 2, 0, true) == o;
     EXPECT_EQ(count, 1);
-    ASSERT_TRUE(find_object("DNA looping display", 4));
-    EXPECT_EQ(std::count(lines_run.begin(), lines_run.end(), "backface f"), 1);
+    ASSERT_TRUE(find_object("DNA looping display", 4, 0, true));
+    EXPECT_EQ(std::count(lines_run.begin(), lines_run.end(), "glop backface f"), 1);
 
     // the search and script buttons
     struct Case {
@@ -342,7 +341,6 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
         lines_run.clear();
         press(c.button, 2, c.nth);
         std::vector<std::string> expected = c.lines;
-        expected.push_back("spec -vwt");  // the label refreshed after every action
         EXPECT_EQ(lines_run, expected) << c.button;
     }
 
@@ -374,7 +372,7 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
     EXPECT_EQ(lines_run, std::vector<std::string>{"ldna read 007"});
     std::string out = printed_by([] { slide(" format", 2, 4); });
     EXPECT_EQ(out, "Browsing solutions 0000 to 0999.\n");
-    slide(" format", 2, 3);
+    printed_by([] { slide(" format", 2, 3); });
     lines_run.clear();
     slide(" load", 2, 0);
     press("prev", 2);
@@ -400,7 +398,7 @@ TEST_F(DnaDisplayTest, PagesAndTheirActions)
     lines_run.clear();
     show->widget.radio->callback(1, show->widget.radio->value);
     EXPECT_EQ(knot_drawing_mode, 0);
-    EXPECT_EQ(lines_run.front(), "spec +vwt");
+    EXPECT_EQ(lines_run.front(), "font 4");
     dna_display_flags = 1;
     show->widget.radio->callback(0, show->widget.radio->value);
     EXPECT_EQ(knot_drawing_mode, 1);
