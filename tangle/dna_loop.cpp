@@ -183,12 +183,20 @@ static double polyline_length(const Vector* points, int n)
     return length;
 }
 
+// The inner control points of the curve of control length h.
+static void control_points(const Vector& P, const Vector& dP, const Vector& Q, const Vector& dQ,
+                           double h, Vector& P1, Vector& P2)
+{
+    P1 = Vector{P.x + h * dP.x, P.y + h * dP.y, P.z + h * dP.z};
+    P2 = Vector{Q.x + h * dQ.x, Q.y + h * dQ.y, Q.z + h * dQ.z};
+}
+
 // The curve of control length h into the beads from nbeads on; its length.
 static double evaluate_loop(const Vector& P, const Vector& dP, const Vector& Q, const Vector& dQ,
                             int n, double h)
 {
-    Vector P1{P.x + h * dP.x, P.y + h * dP.y, P.z + h * dP.z};
-    Vector P2{Q.x + h * dQ.x, Q.y + h * dQ.y, Q.z + h * dQ.z};
+    Vector P1, P2;
+    control_points(P, dP, Q, dQ, h, P1, P2);
     bezier_curve_points(beads + nbeads, n, P, P1, P2, Q);
     return polyline_length(beads + nbeads, n);
 }
@@ -247,8 +255,8 @@ int dna_make_loop(const Vector& P, const Vector& dP, const Vector& Q, const Vect
     if (!done)
         return 0;
     // The last evaluation's control points, in space.
-    Vector P1{P.x + h * dP.x, P.y + h * dP.y, P.z + h * dP.z};
-    Vector P2{Q.x + h * dQ.x, Q.y + h * dQ.y, Q.z + h * dQ.z};
+    Vector P1, P2;
+    control_points(P, dP, Q, dQ, h, P1, P2);
     bezier_curve_points(beads + nbeads, n, to_space(P), to_space(P1), to_space(P2), to_space(Q));
     for (int b = nbeads; b <= nbeads + n; ++b)
         velocities[b] = accelerations[b] = Vector{0, 0, 0};

@@ -88,17 +88,25 @@ static int loop_kind()
     return dna_loop_type & DNA_LOOP_KIND_MASK;
 }
 
-// The stored knot of the current loop type back in the link, through the
-// panel's fetch actions (which also take a junction's decoration off).
+// The stored knot of the current loop type back in the link, as the page's
+// "inv" and "dir" buttons fetch it (a junction's decoration comes off first),
+// with the loop type that was kept beside the stored knot.
 static void fetch_current_knot()
 {
-    if (loop_kind() == INVERSE) {
-        print_message_verbose("\n\nFetching `inv' knot...\n");
-        dna_panel_action(105);
-    } else if (loop_kind() == DIRECT) {
-        print_message_verbose("\n\nFetching `dir' knot...\n");
-        dna_panel_action(106);
-    }
+    int kind = loop_kind();
+    if (kind != INVERSE && kind != DIRECT)
+        return;
+    bool inverse = kind == INVERSE;
+    print_message_verbose(inverse ? "\n\nFetching `inv' knot...\n" : "\n\nFetching `dir' knot...\n");
+    if (dna_holliday_junction_shown())
+        dna_undo_holliday_junction();
+    dna_loop_type = 0;
+    print_message_verbose(inverse ? "\n\nload \\inv\n" : "\n\nload \\dir\n");
+    dna_memory_load(inverse ? "inv" : "dir");
+    if (loop_kind() != kind)
+        print_error(inverse ? "!DNA loop type is not INVERSE as expected."
+                            : "!DNA loop type is not DIRECT as expected.");
+    dna_status_label();
 }
 
 // Keeps `silent` as the caller had it, whatever runs in between.

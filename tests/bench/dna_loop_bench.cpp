@@ -9,19 +9,14 @@
 #include "tangle/dna_loop.h"
 #include "tangle/dna_sphere.h"
 #include "tests/support/test_commands.h"
+#include "tests/unit/tangle/dna_loop_start.h"
 
 namespace {
 
 void start_dna()
 {
     start_quiet_batch();
-    init_knot_arena();
-    params.verbose = 0;
-    nbeads = ncomps = 0;
-    dna_loop_defaults();
-    dna_sphere_radius = 6;
-    dna_sphere_centre = Vector{0, 0, 0};
-    set_rand_state(4711);
+    start_dna_loop_model();
 }
 
 // Wide ranges of the drawn geometry; the inverse range accepts every knot

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/test_commands.h"
+#include "tests/unit/tangle/dna_loop_start.h"
 #include "tests/unit/tangle/said.h"
 
 #include "knot/arena.h"
@@ -27,13 +28,7 @@ protected:
     void SetUp() override
     {
         start_command_lines();
-        init_knot_arena();
-        params.verbose = 0;
-        nbeads = ncomps = 0;
-        dna_loop_defaults();
-        dna_sphere_radius = 6;
-        dna_sphere_centre = Vector{0, 0, 0};
-        set_rand_state(4711);
+        start_dna_loop_model();
     }
 
     // Searches with ranges wide enough that a pair is found within the trials.

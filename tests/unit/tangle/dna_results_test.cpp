@@ -72,10 +72,10 @@ protected:
         dna_results_reset();
     }
 
-    // The stored knot of that type in the link, as the panel fetches it.
+    // The stored knot of that type in the link, with its loop type.
     static void fetch(int type)
     {
-        said_by([&] { dna_panel_action(type == INVERSE ? 105 : 106); });
+        said_by([&] { dna_memory_load(type == INVERSE ? "inv" : "dir"); });
     }
 };
 
@@ -189,9 +189,10 @@ TEST_F(DnaResultsTest, TheJunctionAddsFourArmsAndComesOff)
             EXPECT_NEAR(arm.radius, 0.2, 1e-12);
         }
         EXPECT_NE(dna_loop_type & DNA_HOLLIDAY_MADE, 0);
-        // the next fetch takes the decoration off and restores the radius
+        // the next panel action above 100 takes the decoration off and
+        // restores the radius
         params.cyl_rad = 1.5;
-        fetch(INVERSE);
+        said_by([] { dna_panel_action(105); });
         EXPECT_FALSE(dna_holliday_junction_shown());
         EXPECT_EQ(params.cyl_rad, 0.4);
         EXPECT_EQ(params.silent, silent);
