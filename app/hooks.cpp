@@ -129,6 +129,7 @@
 #include "tangle/dna_loop.h"
 #include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
+#include "tangle/entangling.h"
 #include "tangle/holders.h"
 #include "tangle/paths.h"
 #include "tangle/tangles.h"
@@ -705,6 +706,7 @@ void install_hooks()
     tangle_boxes_hook = tangle_template_boxes;
     tangle_holders_clear_hook = tangle_holders_clear;
     tangle_holder_count_hook = tangle_holder_count;
+    entangling_password_hook = entangling_password;
     tangle_holder_frame_hook = tangle_holder_frame;
     lattice_cylinders_hook = use_cylinders_for_lattice;
     dna_sphere_hook = [](double& radius, Vector& centre) {
