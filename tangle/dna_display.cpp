@@ -12,7 +12,6 @@
 #include "analysis/forces.h"
 #include "knot/drawing_styles.h"
 #include "knot/knot_file.h"
-#include "knot/memory.h"
 #include "knot/vector.h"
 #include "render/display.h"
 #include "render/display_extras.h"
@@ -264,12 +263,19 @@ void dna_draw_model()
     }
     glPopMatrix();
 
-    draw_markup_text(label_font_tag(), 0, Vector{0, 0, 0});
-    if (solution_found) {
+    if (solution_found && (flags & (DNA_SHOW_POINTS | DNA_SHOW_VECTORS))) {
+        // The labels' font is theirs: the markup state is put back after
+        // them, so that other text keeps its own.
+        BitmapFont font = markup_font, small_font = markup_small_font;
+        int line_height = markup_line_height;
+        draw_markup_text(label_font_tag(), 0, Vector{0, 0, 0});
         if (flags & DNA_SHOW_POINTS)
             draw_point_labels();
         if (flags & DNA_SHOW_VECTORS)
             draw_direction_labels();
+        markup_font = font;
+        markup_small_font = small_font;
+        markup_line_height = line_height;
     }
     glPopAttrib();
 }
@@ -338,7 +344,7 @@ static bool fetch_solution(const char* announce, const char* name, int type, con
         return false;
     }
     verbose(announce);
-    memory_load_replace(name);
+    dna_memory_load(name);  // brings the loop type it was saved with
     if ((dna_loop_type & DNA_LOOP_KIND_MASK) != type)
         print_error("%s", wrong);
     return true;

@@ -1,7 +1,8 @@
 // The looping model as a person sees it over the knot (Xvfb and Mesa): the
 // cones at t0 and v0 lit in their orange where they stand and nowhere while
 // their flag is off, the direction arrows lit where they point, the zone
-// caps in red lines, the labels in white only once a solution is found,
+// caps in red lines, the labels in white only once a solution is found
+// and in their own font, which other text does not inherit,
 // display flags 1 drawing only the knot, and the pass
 // leaving the attribute and matrix stacks as it found them. The pictures
 // are written as dna_model_*.png.
@@ -17,6 +18,7 @@
 #include "runtime/parameters.h"
 #include "tangle/dna_loop.h"
 #include "tangle/dna_sphere.h"
+#include "ui/fonts.h"
 #include "view_context.h"
 
 namespace {
@@ -137,8 +139,12 @@ TEST_F(DnaModelView, LabelsOnlyWithASolution)
     int flags = DNA_SHOW_ARCS | DNA_SHOW_POINTS;
     ViewFrame without = frame(flags, "dna_model_no_labels.png");
     solution_found = 1;
+    BitmapFont font_before = markup_font;
+    dna_label_font = 4;
     ViewFrame with = frame(flags, "dna_model_labels.png");
+    dna_label_font = 1;
     solution_found = 0;
+    EXPECT_EQ(markup_font, font_before) << "the labels' font stays theirs";
     ViewFrame plain = frame(1, "dna_model_plain.png");
     EXPECT_EQ(colour_count(without.pixels, white), colour_count(plain.pixels, white));
     EXPECT_GT(colour_count(with.pixels, white), colour_count(without.pixels, white) + 40)
