@@ -10,4 +10,5 @@ void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
 // ldna OPTION [VALUES] | ldna LIMIT | ldna try LIMIT
 void cmd_ldna(CommandWords& w);
+void cmd_dna(CommandWords& w);
 void cmd_entangling(CommandWords& w);

@@ -16,6 +16,7 @@
 #include "runtime/program.h"
 #include "runtime/strings.h"
 #include "tangle/dna_display.h"
+#include "tangle/triads.h"
 #include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The looping model reads and writes its own section.
     DNAL_section_read_hook = dna_read_DNAL_payload;
     write_DNAL_section_hook = dna_write_DNAL;
+    triads_take_sections();
     return 0;
 }
 
