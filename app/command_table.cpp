@@ -236,7 +236,7 @@ constexpr CommandRow rows[] = {
     row("lnknumber", cmd_lnknumber),
     row("lissajous", cmd_lissajous),
     row("laod", cmd_laod),
-    row("ldna", not_built),
+    row("ldna", cmd_ldna),
     row("lsystem", cmd_lsystem),
     row("leap", cmd_leap),
     // m

@@ -125,6 +125,9 @@
 #include "runtime/window_table.h"
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
+#include "tangle/dna_display.h"
+#include "tangle/dna_loop.h"
+#include "tangle/dna_results.h"
 #include "tangle/dna_sphere.h"
 #include "tangle/entangling.h"
 #include "tangle/holders.h"
@@ -260,7 +263,10 @@ static const ResetFill reset_fills[] = {
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
     {"torus function",          [] { set_torus_function(0); }},
     {"rational fraction",       [] { rational_fraction = RationalFraction{}; }},
-    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0; }},
+    {"tangle holders and dna",  [] { tangle_holders_clear(); holder_selecting = 0;
+                                     dna_loop_reset(); }},
+    {"dna loaded section",      dna_model_replaced},
+    {"dna junction flag",       dna_results_reset},
     {"mouse view tracking",     enable_trackmouse},
     {"cursor",                  [] { cmd_cursor(0, 1); }},
     {"aggregation",             [] { dla_reset(false); }},
@@ -273,6 +279,7 @@ static const ResetFill reset_fills[] = {
     {"view window callbacks",   reset_view_window_state},
     {"clip plane",              clip_plane_off},
     {"proximity map",           proximity_map_reset},
+    {"dna draw mode",           dna_display_reset},
     {"viewport and stereo eyes", reset_view_viewport},
     {"drawing function",        [] { set_draw_function("normal"); }},
     {"gl switches",             reset_gl_switches},
@@ -869,6 +876,7 @@ void install_hooks()
     install_lattice_obstacle_hooks();
     install_tangle_calculator_page_hooks();
     welkarn_pages_install();
+    dna_display_setup();  // the looping model's drawing, pages, memo line and DNAL
     install_strip_chart_and_energy_hooks();
     install_sketch_hooks();
     install_four_d_hooks();

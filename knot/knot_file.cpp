@@ -798,6 +798,9 @@ int handle_ATGC_section(FILE* file)
     return 1;
 }
 
+void (*DNAL_section_read_hook)(const unsigned char* payload, int length) = nullptr;
+void (*write_DNAL_section_hook)(FILE* file) = nullptr;
+
 int handle_DNAL_section(FILE* file)
 {
     int32_t length;
@@ -808,11 +811,15 @@ int handle_DNAL_section(FILE* file)
             return knot_file_bad_value("length", "DNAL", length);
         print_error("Don't know how to handle DNAL section of length %d.\n", length);
         skip_file_bytes(length, file);
+        if (DNAL_section_read_hook)
+            DNAL_section_read_hook(nullptr, length);
         return 1;
     }
     std::vector<unsigned char> payload;
     if (!read_kept_payload(file, length, payload))
         return knot_file_short_read();
+    if (DNAL_section_read_hook)
+        DNAL_section_read_hook(payload.data(), length);
     keep_section("DNAL", -1, std::move(payload), true);
     return 1;
 }
@@ -1340,6 +1347,10 @@ void write_ATGC_section(FILE* file, int c)
 
 void write_DNAL_section(FILE* file)
 {
+    if (write_DNAL_section_hook) {
+        write_DNAL_section_hook(file);
+        return;
+    }
     for (const KeptRecord& r : kept)
         if (same_tag(r.tag, "DNAL"))
             write_kept(file, r, (int32_t)r.payload.size());

@@ -80,6 +80,11 @@ int handle_WORM_section(FILE* file);
 int handle_TRIA_section(FILE* file);
 int handle_ATGC_section(FILE* file);
 int handle_DNAL_section(FILE* file);
+// The looping model, which start-up sets: handed each DNAL section the reader
+// checked (a null payload for one of another length, reported and skipped),
+// and writing the section itself; until then DNAL is kept in the store below.
+extern void (*DNAL_section_read_hook)(const unsigned char* payload, int length);
+extern void (*write_DNAL_section_hook)(FILE* file);
 // The META sections of the metadata list. The writer puts one section, tag
 // included, per entry in list order; the reader is called after the tag and appends
 // the pair it reads: 1 on success, 0 (after a message) on a bad section.

@@ -52,6 +52,7 @@ DisplayRoutine scene_draw_function = draw_knot;
 void (*celtic_display_hook)() = nullptr;
 void (*vextrin_update_hook)() = nullptr;
 void (*edit_overlay_hook)() = nullptr;
+void (*dna_draw_model_hook)() = nullptr;
 void (*text_overlay_hook)() = nullptr;
 void (*video_capture_tick_hook)() = nullptr;
 int display_function_mode = DISPLAY_NORMAL;
@@ -155,7 +156,8 @@ void draw_view_scene(bool transform)
     glsl_end_scene();
     if (outline_on)
         draw_outline_pass();
-    // The DNA model is drawn here; the DNA model module is not in this build.
+    if (dna_draw_model_hook)
+        dna_draw_model_hook();
     draw_specials();
     rotors_draw();  // each rotor's show flag decides, with or without the special
     if (dla_shown())

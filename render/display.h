@@ -24,6 +24,8 @@ extern void (*celtic_display_hook)();
 extern void (*vextrin_update_hook)();
 // The selection and edit tools' overlay, after the link inside the view transform.
 extern void (*edit_overlay_hook)();
+// The DNA looping model, after the link inside the view transform.
+extern void (*dna_draw_model_hook)();
 // The text overlay pass in window pixels, after the scene: the text objects
 // and the control panel inside the view.
 extern void (*text_overlay_hook)();

@@ -129,6 +129,8 @@ static ResetStep steps[] = {
     { 7, "cmode",                        RESET_ALWAYS,            nullptr},
     { 7, "per-component drawing",        RESET_ALWAYS,            nullptr},
     { 7, "tangle holders and dna",       RESET_ALWAYS,            nullptr},
+    { 7, "dna loaded section",           RESET_ALWAYS,            nullptr},
+    { 7, "dna junction flag",            RESET_ALWAYS,            nullptr},
     { 7, "until",                        RESET_ALWAYS,            until_reset},
     { 7, "rotsense",                     RESET_ALWAYS,            nullptr},
     { 7, "stl export",                   RESET_ALWAYS,            nullptr},

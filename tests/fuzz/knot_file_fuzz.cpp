@@ -15,6 +15,7 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tangle/dna_display.h"
 #include "tangle/triads.h"
 #include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     start_batch_fuzzing();
     init_knot_arena();
     knot_file_command_runner = ignore_command;
+    // The looping model reads and writes its own section.
+    DNAL_section_read_hook = dna_read_DNAL_payload;
+    write_DNAL_section_hook = dna_write_DNAL;
     triads_take_sections();
     return 0;
 }

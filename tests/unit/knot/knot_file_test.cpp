@@ -688,6 +688,15 @@ TEST_F(KnotFileTest, AHeaderWithoutFormFeedFailsTheLoad)
 
 TEST_F(KnotFileTest, ReadingHandMadeFiles)
 {
+    // A DNAL section reaches the looping model, which reports what it read.
+    std::string zero_looping_report;
+    const char* zero = "(0.000000, 0.000000, 0.000000), len = 0.000000";
+    for (const char* point : {"t", "u", "v", "w"})
+        zero_looping_report += std::string("\n") + point + "0: " + zero + ", dir_" + point +
+                               ": " + zero;
+    zero_looping_report +=
+        "\nLength of arcs is 0.000000 and 0.000000 (target lengths), loop type is unknown.\n";
+
     const char* aborting = " *** aborting load\n";
     const std::string cell = "00*12 00000001 00*12 ffffffff 00*12 ffffffff 00*12 ffffffff ";
     const std::string lone_cell = "00*12 ffffffff 00*12 ffffffff 00*12 ffffffff 00*12 ffffffff ";
@@ -855,7 +864,7 @@ TEST_F(KnotFileTest, ReadingHandMadeFiles)
         // DNAL
         {"DNAL of another length", "'DNAL' 00000064 00*100 'endf'", 1,
          " *** Don't know how to handle DNAL section of length 100.\n\n", 0, 0},
-        {"DNAL of 104", "'DNAL' 00000068 00*104 'endf'", 1, "", 0, 0},
+        {"DNAL of 104", "'DNAL' 00000068 00*104 'endf'", 1, zero_looping_report, 0, 0},
         {"DNAL cut short", "'DNAL' 00000068 00*20", 0,
          std::string(" *** end of data before end of file\n") + aborting, 0, 0},
         {"DNAL negative length", "'DNAL' fffffff0", 0,
