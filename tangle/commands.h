@@ -8,4 +8,5 @@ void cmd_tholder(CommandWords& w);
 void cmd_conway(CommandWords& w);
 void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
+void cmd_dna(CommandWords& w);
 void cmd_entangling(CommandWords& w);

@@ -189,12 +189,26 @@ protected:
         saved_celt_writer = write_CELT_section_hook;
         handle_CELT_record_hook = nullptr;
         write_CELT_section_hook = nullptr;
+        // And the store's keeping of TRIA and ATGC, as without the triads' owner.
+        saved_triads_begin = triads_load_begin_hook;
+        saved_tria_reader = handle_TRIA_section_hook;
+        saved_atgc_reader = handle_ATGC_section_hook;
+        saved_tria_writer = write_TRIA_section_hook;
+        saved_atgc_writer = write_ATGC_section_hook;
+        triads_load_begin_hook = nullptr;
+        handle_TRIA_section_hook = handle_ATGC_section_hook = nullptr;
+        write_TRIA_section_hook = write_ATGC_section_hook = nullptr;
     }
 
     void TearDown() override
     {
         handle_CELT_record_hook = saved_celt_reader;
         write_CELT_section_hook = saved_celt_writer;
+        triads_load_begin_hook = saved_triads_begin;
+        handle_TRIA_section_hook = saved_tria_reader;
+        handle_ATGC_section_hook = saved_atgc_reader;
+        write_TRIA_section_hook = saved_tria_writer;
+        write_ATGC_section_hook = saved_atgc_writer;
         reset_state();
         memory_clear();
         release_knot_arena();
@@ -204,6 +218,11 @@ protected:
 
     int (*saved_celt_reader)(FILE*) = nullptr;
     void (*saved_celt_writer)(FILE*) = nullptr;
+    void (*saved_triads_begin)() = nullptr;
+    int (*saved_tria_reader)(FILE*, int) = nullptr;
+    int (*saved_atgc_reader)(FILE*, int) = nullptr;
+    void (*saved_tria_writer)(FILE*, int) = nullptr;
+    void (*saved_atgc_writer)(FILE*, int) = nullptr;
 
     static void reset_state()
     {
