@@ -8,3 +8,4 @@ void cmd_tholder(CommandWords& w);
 void cmd_conway(CommandWords& w);
 void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
+void cmd_worm(CommandWords& w);

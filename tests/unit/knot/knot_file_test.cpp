@@ -189,12 +189,22 @@ protected:
         saved_celt_writer = write_CELT_section_hook;
         handle_CELT_record_hook = nullptr;
         write_CELT_section_hook = nullptr;
+        // ... and of WORM, as without the worms.
+        saved_worm_free = worm_free_all_hook;
+        saved_worm_loaded = worms_loaded_hook;
+        saved_worm_writer = write_WORM_section_hook;
+        worm_free_all_hook = nullptr;
+        worms_loaded_hook = nullptr;
+        write_WORM_section_hook = nullptr;
     }
 
     void TearDown() override
     {
         handle_CELT_record_hook = saved_celt_reader;
         write_CELT_section_hook = saved_celt_writer;
+        worm_free_all_hook = saved_worm_free;
+        worms_loaded_hook = saved_worm_loaded;
+        write_WORM_section_hook = saved_worm_writer;
         reset_state();
         memory_clear();
         release_knot_arena();
@@ -203,6 +213,9 @@ protected:
     }
 
     int (*saved_celt_reader)(FILE*) = nullptr;
+    void (*saved_worm_free)() = nullptr;
+    void (*saved_worm_loaded)() = nullptr;
+    void (*saved_worm_writer)(FILE*) = nullptr;
     void (*saved_celt_writer)(FILE*) = nullptr;
 
     static void reset_state()
