@@ -73,7 +73,7 @@ Worm* worm_new(const Vector& origin, bool rebuild, int count)
     if (count <= 0) {
         double drawn = std::round(
             rand_normal(worm_number_distribution.mean, worm_number_distribution.sd));
-        count = drawn >= WORM_SEGMENT_MAX ? WORM_SEGMENT_MAX : drawn < 1 ? 1 : (int)drawn;
+        count = !(drawn >= 1) ? 1 : drawn >= WORM_SEGMENT_MAX ? WORM_SEGMENT_MAX : (int)drawn;
     }
     // The chain of count + 1 beads has to fit what embedding may grow the
     // link to; the same bound keeps the segment store within reason.
@@ -98,6 +98,7 @@ Worm* worm_new(const Vector& origin, bool rebuild, int count)
         s.theta = rand_normal(worm_theta_distribution.mean, worm_theta_distribution.sd) * DEGREE;
         s.phi = rand_normal(worm_phi_distribution.mean, worm_phi_distribution.sd) * DEGREE;
         s.tau = rand_normal(worm_tau_distribution.mean, worm_tau_distribution.sd) * DEGREE;
+        s.bead = -1;  // until it is embedded
     }
     worms.push_back(std::move(worm));
     Worm* made = worms.back().get();
@@ -123,6 +124,36 @@ static Triad rows_of(const Matrix3& F)
     return Triad{{F[0], F[1], F[2]}, {F[3], F[4], F[5]}, {F[6], F[7], F[8]}};
 }
 
+// The frames, starts and bead numbers of the worm's chain from bead first
+// on; its points go to out when given. False, after printing the triad,
+// at a frame that is no longer orthonormal.
+static bool lay_out_worm(Worm& worm, int first, Vector* out)
+{
+    Vector at = worm.origin;
+    if (out)
+        out[0] = at;
+    Matrix3 F{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    for (size_t k = 0; k < worm.segments.size(); ++k) {
+        WormSegment& s = worm.segments[k];
+        Matrix3 G = turn_matrix(s.theta, s.phi, s.tau);
+        mult_matrix3(F, G, F);
+        Triad t = rows_of(F);
+        if (!is_orthonormal_triad_vector(t.u, t.v, t.w)) {
+            print_triad_vector(t);
+            return false;
+        }
+        s.frame = t;
+        s.start = at;
+        s.bead = first + (int)k;
+        Vector step;
+        mult_vector(step, s.edge, t.w);
+        add_vector(at, at, step);
+        if (out)
+            out[k + 1] = at;
+    }
+    return true;
+}
+
 void worm_embed(Worm& worm)
 {
     const int n = (int)worm.segments.size() + 1;
@@ -130,26 +161,8 @@ void worm_embed(Worm& worm)
         print_error("!Failed to embed worm #%d", worm.number);
         return;
     }
-    const int first = nbeads;
-    beads[first] = worm.origin;
-    Matrix3 F{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-    for (int k = 0; k + 1 < n; ++k) {
-        WormSegment& s = worm.segments[(size_t)k];
-        Matrix3 G = turn_matrix(s.theta, s.phi, s.tau);
-        mult_matrix3(F, G, F);
-        Triad t = rows_of(F);
-        if (!is_orthonormal_triad_vector(t.u, t.v, t.w)) {
-            print_triad_vector(t);
-            return;
-        }
-        s.frame = t;
-        s.start = beads[first + k];
-        s.bead = first + k;
-        Vector step;
-        mult_vector(step, s.edge, t.w);
-        add_vector(beads[first + k + 1], beads[first + k], step);
-    }
-    append_construction(n, 0);
+    if (lay_out_worm(worm, nbeads, beads + nbeads))
+        append_construction(n, 0);
 }
 
 void worm_rebuild_all()
@@ -288,6 +301,10 @@ void worm_set_angles(const char* word2, int id, int id2, int count, bool numbers
             inappropriate();
             return;
         }
+        if (worms.empty()) {
+            print_error("!There are no worms.");  // and the link stays
+            return;
+        }
         for (const std::unique_ptr<Worm>& worm : worms)
             for (WormSegment& s : worm->segments)
                 set_segment(s, d2, d3, d4);
@@ -400,6 +417,9 @@ static bool worm_from_payload(const KeptSection& section)
     return ok;
 }
 
+// The file brings the worms' beads: the segments are numbered as their
+// embedding would, counting the worms' beads back from the link's last, so
+// that "set" and the edit tool find them before anything is rebuilt.
 void worm_take_kept_sections()
 {
     KeptSection section;
@@ -407,6 +427,14 @@ void worm_take_kept_sections()
         if (!worm_from_payload(section))
             print_error("!worm #%d of the file could not be kept", k);
     forget_kept_sections("WORM");
+    long long total = 0;
+    for (const std::unique_ptr<Worm>& worm : worms)
+        total += (long long)worm->segments.size() + 1;
+    long long first = nbeads >= total ? nbeads - total : 0;
+    for (const std::unique_ptr<Worm>& worm : worms) {
+        lay_out_worm(*worm, (int)first, nullptr);
+        first += (long long)worm->segments.size() + 1;
+    }
 }
 
 void worm_write_sections(FILE* file)
