@@ -11,6 +11,7 @@
 
 #include "tests/support/test_commands.h"
 #include "tests/support/test_folder.h"
+#include "tests/unit/media/export_helpers.h"
 #include "tests/unit/tangle/said.h"
 
 #include "knot/arena.h"
@@ -226,14 +227,7 @@ TEST_F(WormsTest, TheEditToolTurnsOneSegmentOrEveryLaterOne)
 // The bytes of the worms' sections as the knot file's writer puts them.
 std::string worm_section_bytes()
 {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&text, &size);
-    worm_write_sections(file);
-    fclose(file);
-    std::string bytes(text, size);
-    free(text);
-    return bytes;
+    return written_by(worm_write_sections);
 }
 
 uint32_t be32(const std::string& bytes, size_t at)
