@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <sys/mman.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,6 +41,8 @@
 #include "runtime/util.h"
 
 PsFragment* ps_fragments = nullptr;
+// The writing order once sorted; empty for the collection order.
+static std::vector<uint32_t> fragment_order;
 int64_t ps_fragment_count = 0;
 int64_t ps_fragment_index = 0;
 int ps_collecting = 0;
@@ -184,13 +189,31 @@ void update_bounding_box()
 
 // ---- the fragment array ----
 
+// Large arrays go on huge pages where the system allows them: an export of a
+// big tube otherwise spends much of its time faulting in fresh pages.
+static PsFragment* fragment_memory(size_t n, bool zeroed)
+{
+    const size_t bytes = n * sizeof(PsFragment);
+    constexpr size_t HUGE_PAGE = size_t(2) << 20;
+    if (bytes < 4 * HUGE_PAGE)
+        return static_cast<PsFragment*>(zeroed ? calloc(n, sizeof(PsFragment)) : malloc(bytes));
+    const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* p = nullptr;
+    if (posix_memalign(&p, HUGE_PAGE, rounded) != 0)
+        return nullptr;
+    madvise(p, rounded, MADV_HUGEPAGE);
+    if (zeroed)
+        memset(p, 0, bytes);
+    return static_cast<PsFragment*>(p);
+}
+
 bool allocate_ps_fragments(int64_t n)
 {
     free_ps_fragments();
     if (n < 0 || (uint64_t)n > SIZE_MAX / sizeof(PsFragment))
         n = -1;
     else
-        ps_fragments = static_cast<PsFragment*>(calloc(n ? (size_t)n : 1, sizeof(PsFragment)));
+        ps_fragments = fragment_memory(n ? (size_t)n : 1, true);
     if (!ps_fragments) {
         print_error("!can't get memory for %lld PostScript fragments", (long long)n);
         return false;
@@ -201,6 +224,7 @@ bool allocate_ps_fragments(int64_t n)
 
 void free_ps_fragments()
 {
+    std::vector<uint32_t>().swap(fragment_order);
     free(ps_fragments);
     ps_fragments = nullptr;
 }
@@ -213,41 +237,110 @@ int compare_fragments(const void* a, const void* b)
     return ka < kb ? -1 : ka > kb ? 1 : 0;
 }
 
-// Keys with their indices are sorted, not whole fragments; ties keep the
-// collection order, so one view always gives one file.
+// The key's bits as an unsigned number in the key's own order (-0 as +0).
+static inline uint64_t key_order_bits(double key)
+{
+    if (key == 0)
+        key = 0;
+    uint64_t u;
+    memcpy(&u, &key, sizeof u);
+    return (u >> 63) ? ~u : u | (1ull << 63);
+}
+
+// Collection indices in key order, ties in collection order: a stable radix
+// sort on 16-bit digits, low digit first, skipping digits all keys share.
+static void radix_order(std::vector<uint32_t>& order, std::vector<uint64_t>& bits)
+{
+    const size_t n = bits.size();
+    std::vector<uint64_t> bits2(n);
+    std::vector<uint32_t> order2(n);
+    std::vector<uint32_t> count(65536);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (size_t i = 0; i < n; ++i)
+            ++count[(bits[i] >> shift) & 0xffff];
+        if (count[(bits[0] >> shift) & 0xffff] == n)
+            continue;
+        uint32_t sum = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t at = count[(bits[i] >> shift) & 0xffff]++;
+            bits2[at] = bits[i];
+            order2[at] = order[i];
+        }
+        bits.swap(bits2);
+        order.swap(order2);
+    }
+}
+
+const PsFragment& ps_fragment_in_order(int64_t k)
+{
+    if (fragment_order.empty())
+        return ps_fragments[k];
+    // the writers take a few hundred cycles a fragment: enough to hide a fetch
+    if ((size_t)k + 8 < fragment_order.size())
+        __builtin_prefetch(&ps_fragments[fragment_order[(size_t)k + 8]]);
+    return ps_fragments[fragment_order[(size_t)k]];
+}
+
+// Indices are ordered, not whole fragments, and the writers read through
+// them; ties keep the collection order, so one view always gives one file.
+// Under Debug a comparison sort runs so that its count can be shown.
 void sort_fragments()
 {
     comparison_count = 0;
+    fragment_order.clear();
     const int64_t n = ps_fragment_count;
-    struct Entry {
-        double key;
-        int64_t index;
-    };
-    std::vector<Entry> order((size_t)n);
-    for (int64_t i = 0; i < n; ++i)
-        order[(size_t)i] = Entry{ps_fragments[i].sort_key, i};
-    long long count = 0;
-    std::sort(order.begin(), order.end(), [&count](const Entry& a, const Entry& b) {
-        ++count;
-        return a.key < b.key || (a.key == b.key && a.index < b.index);
-    });
-    comparison_count = count;
-    // The permutation in place, cycle by cycle: no second array to fault in.
-    for (int64_t i = 0; i < n; ++i) {
-        if (order[(size_t)i].index == i)
-            continue;
-        PsFragment held = ps_fragments[i];
-        int64_t j = i;
-        for (;;) {
-            const int64_t k = order[(size_t)j].index;
-            order[(size_t)j].index = j;
-            if (k == i) {
-                ps_fragments[j] = held;
-                break;
+    if (n > 1 && (params.Debug || (uint64_t)n > UINT32_MAX)) {
+        struct Entry {
+            double key;
+            int64_t index;
+        };
+        std::vector<Entry> entries((size_t)n);
+        for (int64_t i = 0; i < n; ++i)
+            entries[(size_t)i] = Entry{ps_fragments[i].sort_key, i};
+        long long count = 0;
+        std::sort(entries.begin(), entries.end(), [&count](const Entry& a, const Entry& b) {
+            ++count;
+            return a.key < b.key || (a.key == b.key && a.index < b.index);
+        });
+        comparison_count = count;
+        if ((uint64_t)n <= UINT32_MAX) {
+            fragment_order.resize((size_t)n);
+            for (int64_t i = 0; i < n; ++i)
+                fragment_order[(size_t)i] = (uint32_t)entries[(size_t)i].index;
+        } else {
+            // too many for 32-bit indices: the permutation in place, cycle by cycle
+            for (int64_t i = 0; i < n; ++i) {
+                if (entries[(size_t)i].index == i)
+                    continue;
+                PsFragment held = ps_fragments[i];
+                int64_t j = i;
+                for (;;) {
+                    const int64_t k = entries[(size_t)j].index;
+                    entries[(size_t)j].index = j;
+                    if (k == i) {
+                        ps_fragments[j] = held;
+                        break;
+                    }
+                    ps_fragments[j] = ps_fragments[k];
+                    j = k;
+                }
             }
-            ps_fragments[j] = ps_fragments[k];
-            j = k;
         }
+    } else if (n > 1) {
+        std::vector<uint32_t> order((size_t)n);
+        std::vector<uint64_t> bits((size_t)n);
+        for (int64_t i = 0; i < n; ++i) {
+            order[(size_t)i] = (uint32_t)i;
+            bits[(size_t)i] = key_order_bits(ps_fragments[i].sort_key);
+        }
+        radix_order(order, bits);
+        fragment_order.swap(order);
     }
     if (params.Debug)
         printf("number of qsort comparisons is %lld.\n", comparison_count);
@@ -669,7 +762,7 @@ static void write_array_file(FILE* f, const char* file, const char* word2, const
         if (surface)
             write_quad_data(f);
         else
-            write_string_data(f, &ps_fragment_count, ps_fragments);
+            write_string_data(f, &ps_fragment_count);
     }
     write_title(f);
     if (ps_tholders.output)

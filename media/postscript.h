@@ -74,8 +74,11 @@ bool allocate_ps_fragments(int64_t n);
 void free_ps_fragments();
 // qsort-style comparison of two fragments by key: -1, 0 or +1, counted.
 int compare_fragments(const void* a, const void* b);
-// Stable ascending sort of the array by key (the count line under Debug).
+// Stable ascending sort of the array by key (the count line under Debug):
+// the writers then take the fragments through ps_fragment_in_order.
 void sort_fragments();
+// The k-th fragment to write: in key order after a sort, else as collected.
+const PsFragment& ps_fragment_in_order(int64_t k);
 
 // ---- collection ----
 // The end-quad callback of both export drawing functions, and of the spun
@@ -114,7 +117,7 @@ bool write_mark_line(FILE* f, const PsFragment& frag);
 // The drawing line of one quad fragment in the current `psmode`.
 void write_quad_line(FILE* f, const PsFragment& frag);
 void write_quad_data(FILE* f);
-void write_string_data(FILE* f, int64_t* count, const PsFragment* array);
+void write_string_data(FILE* f, int64_t* count);
 // The knot-name label's numbers as messages, when nload's label is on.
 void knot_name_messages();
 // " %% Zpos %f\n" with `pszinfo`, else a line end.

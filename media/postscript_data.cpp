@@ -61,10 +61,7 @@ void write_ps_pair(FILE* f, double x, double y)
 #pragma GCC diagnostic pop
         return;
     }
-    ps_put_fixed(f, x, cached_precision);
-    ps_put(f, " ", 1);
-    ps_put_fixed(f, y, cached_precision);
-    ps_put(f, " ", 1);
+    ps_put_fixed_pair(f, x, y, cached_precision);
 }
 
 void write_ps_line_end(FILE* f, double key)
@@ -612,7 +609,7 @@ void write_quad_data(FILE* f)
     }
     int64_t quad = 0;
     for (int64_t i = 0; i < ps_fragment_count; ++i) {
-        const PsFragment& frag = ps_fragments[i];
+        const PsFragment& frag = ps_fragment_in_order(i);
         if (write_mark_line(f, frag))
             continue;
         if (quad % 102 == 0)
@@ -624,13 +621,13 @@ void write_quad_data(FILE* f)
     restore_idea_mode();
 }
 
-void write_string_data(FILE* f, int64_t* count, const PsFragment* array)
+void write_string_data(FILE* f, int64_t* count)
 {
     // A mode the definitions refused has no P procedures to call.
     const bool drawn = params.psmode >= 40 && params.psmode <= 45;
     int64_t piece = 0;
     for (int64_t i = 0; i < *count; ++i) {
-        const PsFragment& frag = array[i];
+        const PsFragment& frag = ps_fragment_in_order(i);
         if (write_mark_line(f, frag))
             continue;
         if (piece % 10 == 0)

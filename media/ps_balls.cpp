@@ -285,7 +285,7 @@ void write_balls_and_sticks(const char* file, int count, double limit)
         print_message("\n*** NOT sorting *** -- ");
     }
     for (int64_t k = 0; k < ps_fragment_count; ++k) {
-        const PsFragment& frag = ps_fragments[k];
+        const PsFragment& frag = ps_fragment_in_order(k);
         const double* v = frag.values;
         if (frag.stick_piece == 2)
             fprintf(f, "%.2f %.2f bd%d", v[0], v[1], frag.frag_kind);

@@ -52,16 +52,27 @@ protected:
 
 TEST_F(PostScriptTest, TheSortIsAscendingAndKeepsEqualKeysInCollectionOrder)
 {
-    const double keys[] = {5, 1, 3, 1, 5, 0, 3, 1};
-    ASSERT_TRUE(allocate_ps_fragments(std::size(keys)));
-    for (size_t i = 0; i < std::size(keys); ++i) {
-        ps_fragments[i].sort_key = keys[i];
-        ps_fragments[i].frag_kind = (int)i;  // remembers where it came from
+    // Both the counted comparison sort (under Debug) and the radix sort;
+    // negative keys, -0 beside +0 and a huge key.
+    const double keys[] = {5, 1, 3, 1, 5, 0, 3, 1, -2.5, -0.0, 1e300, -7};
+    const int expected[] = {11, 8, 5, 9, 1, 3, 7, 2, 6, 0, 4, 10};
+    for (int debug : {0, 1}) {
+        params.Debug = debug;
+        ASSERT_TRUE(allocate_ps_fragments(std::size(keys)));
+        ps_fragment_count = std::size(keys);
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            ps_fragments[i].sort_key = keys[i];
+            ps_fragments[i].frag_kind = (int)i;  // remembers where it came from
+        }
+        testing::internal::CaptureStdout();
+        sort_fragments();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(shown.find("number of qsort comparisons is") != std::string::npos, debug == 1);
+        for (size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_EQ(ps_fragment_in_order((int64_t)i).frag_kind, expected[i])
+                << "place " << i << " debug " << debug;
     }
-    sort_fragments();
-    const int expected[] = {5, 1, 3, 7, 2, 6, 0, 4};
-    for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(ps_fragments[i].frag_kind, expected[i]) << "place " << i;
+    params.Debug = 0;
 }
 
 TEST_F(PostScriptTest, CompareFragmentsAnswersMinusOneZeroOrOne)
@@ -100,11 +111,12 @@ TEST_F(PostScriptTest, PairsMatchPrintfAtEveryPrecision)
 TEST_F(PostScriptTest, FixedNumbersMatchPrintfAlsoNearHalvesAndAtTheExtremes)
 {
     std::vector<double> values = {0.125, 0.375, 2.675, 1.005, -1.005, 0.5, 1.5, 2.5, -0.5, 1e14,
-                                  -1e15, 1e300, 5e-324, -0.0, 0.0049999999999999, 999.9999999};
+                                  -1e15, 1e300, 5e-324, -0.0, 0.0049999999999999, 999.9999999,
+                                  999999999999999.4, 99999.995, 9.9999999996, 0.05, 10, 100};
     srand48(7);
     for (int i = 0; i < 20000; ++i)
         values.push_back((drand48() - 0.5) * pow(10, (int)(drand48() * 12) - 3));
-    for (int precision = 0; precision <= 7; ++precision)
+    for (int precision = 0; precision <= 9; ++precision)
         for (double x : values) {
             char mine[PS_FIXED_ROOM], theirs[PS_FIXED_ROOM];
             *ps_format_fixed(mine, x, precision) = '\0';
