@@ -171,7 +171,7 @@ constexpr CommandRow rows[] = {
     safe("echo", cmd_echo),
     row("enable", cmd_enable),
     row("exhibit", cmd_exhibit),
-    row("entangling", not_built),
+    row("entangling", cmd_entangling),
     row("embed", cmd_embed),
     row("edit", cmd_edit),
     row("eqclass", cmd_eqclass),

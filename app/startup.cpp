@@ -251,6 +251,9 @@ static void write_preferences_template(const char* folder)
     fprintf(file, "%%alex maple \"put-full-path-name-of-executable-here\" %s\n", platform_name);
     fprintf(file, "%%alex mathematica \"put-full-path-name-of-executable-here\" %s\n",
             platform_name);
+    fprintf(file, "%%\n");
+    fprintf(file, "%% The entangling game's password (no message shows it):\n");
+    fprintf(file, "%%entangling -password put-your-password-here\n");
     fclose(file);
 }
 

@@ -9,3 +9,4 @@ void cmd_conway(CommandWords& w);
 void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
 void cmd_worm(CommandWords& w);
+void cmd_entangling(CommandWords& w);
