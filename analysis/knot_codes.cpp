@@ -3,6 +3,8 @@
 // the code files.
 #include "analysis/knot_codes.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -320,6 +322,8 @@ static void run_code_pass(Pass& pass)
     finish_pass(pass);
 }
 
+const char* (*entangling_password_hook)() = nullptr;
+
 // The computation of the dowker command: [-info | -pinfo [FILE]] | [-diagram] | [FILE]
 static void compute_code(const char* word1, const char* word2, int count)
 {
@@ -340,9 +344,12 @@ static void compute_code(const char* word1, const char* word2, int count)
             return;
         if (dt_mode) {
             fprintf(pass.output, "%d %d\n", nbeads, ncomps);
-            // The entangling game is not in this build: no password is set.
-            if (pinfo)
-                fputs("a\n", pass.output);
+            if (pinfo) {
+                // the game's password: readable by its owner only
+                fchmod(fileno(pass.output), 0600);
+                const char* password = entangling_password_hook ? entangling_password_hook() : "a";
+                fprintf(pass.output, "%s\n", password);
+            }
         }
     }
     run_code_pass(pass);

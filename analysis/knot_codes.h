@@ -9,6 +9,9 @@ extern unsigned char dt_mode;
 extern unsigned char lk_tw_wr_mode;
 // Bridge count of the last pass.
 extern int dt_bridges;
+// The entangling game's password, which "dowker -pinfo" writes under its
+// counts line; start-up points it at the game's setting.
+extern const char* (*entangling_password_hook)();
 
 // The whole code text (cut at the capacity) and a one-line caption, computed
 // without a message; either may be null. The view's live code text calls it

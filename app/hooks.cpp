@@ -126,6 +126,7 @@
 #include "tangle/calc_page.h"
 #include "tangle/calculator.h"
 #include "tangle/dna_sphere.h"
+#include "tangle/entangling.h"
 #include "tangle/holders.h"
 #include "tangle/paths.h"
 #include "tangle/tangles.h"
@@ -699,6 +700,7 @@ void install_hooks()
     tangle_boxes_hook = tangle_template_boxes;
     tangle_holders_clear_hook = tangle_holders_clear;
     tangle_holder_count_hook = tangle_holder_count;
+    entangling_password_hook = entangling_password;
     tangle_holder_frame_hook = tangle_holder_frame;
     // tangle: worms from and into knot files, their frames drawn, their
     // segments' angles under the edit tool
