@@ -115,7 +115,7 @@ constexpr CommandRow rows[] = {
     deprecated("backface", cmd_backface, "glop backface", secure_ok),
     row("bfacf", cmd_bfacf),
     safe("blink", cmd_blink),
-    deprecated("bptriad", not_built, "dna"),
+    deprecated("bptriad", cmd_dna, "dna"),
     // c
     row("centre", cmd_centre),
     safe("cheapo", cmd_cheapo),
@@ -162,7 +162,7 @@ constexpr CommandRow rows[] = {
     row("demo", cmd_demo),
     row("diagram", cmd_diagram),
     row("data", cmd_data),
-    row("dna", not_built),
+    row("dna", cmd_dna),
     row("dla", cmd_dla),
     // e
     safe("eqmeasure", cmd_eqmeasure),

@@ -131,6 +131,7 @@
 #include "tangle/paths.h"
 #include "tangle/tangles.h"
 #include "tangle/templates.h"
+#include "tangle/triads.h"
 #include "tangle/welkarn.h"
 #include "tangle/worms.h"
 #include "ui/celtic_editor.h"
@@ -252,6 +253,7 @@ static const ResetFill reset_fills[] = {
     {"force defaults",          reset_forces},
     {"wavefront settings",      reset_wavefront_settings},
     {"blinking",                blink_reset},
+    {"worm drawing",            triads_reset},
     {"accumulation buffer",     accum_reset},
     {"relaxing",                [] { relaxing = 0; }},
     {"symmetric display",       [] { symmetry_order = 0; symmetry_mirror = 0; }},
@@ -693,7 +695,13 @@ void install_hooks()
     tangle_calc_run_hook = tangle_calc_run;
     // tangle: holders from knot files, templates behind the calculator's
     // letters, the boxes of a placement, the holder circles drawn
-    kept_holders_loaded_hook = tholder_after_load;
+    // every load also starts the triads afresh, whether or not it read sections
+    kept_holders_loaded_hook = [](int holders_before) {
+        tholder_after_load(holders_before);
+        triads_after_load();
+    };
+    triads_take_sections();
+    triads_draw_hook = triads_draw;
     tangle_template_holders_hook = tangle_template_holders;
     put_tangles_in_template_hook = put_tangles_in_template_letter;
     tangle_template_list_hook = tangle_template_list;

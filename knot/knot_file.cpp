@@ -245,6 +245,12 @@ static void keep_section(const char* tag, int component, std::vector<unsigned ch
     kept.push_back(std::move(r));
 }
 
+void (*triads_load_begin_hook)() = nullptr;
+int (*handle_TRIA_section_hook)(FILE* file, int length) = nullptr;
+int (*handle_ATGC_section_hook)(FILE* file, int length) = nullptr;
+void (*write_TRIA_section_hook)(FILE* file, int c) = nullptr;
+void (*write_ATGC_section_hook)(FILE* file, int c) = nullptr;
+
 // Every load brings its own worms, triads and sequences; a load into an
 // empty link starts without the old link's holders, looping state and grid.
 static void begin_kept_load(bool into_empty_link)
@@ -254,6 +260,8 @@ static void begin_kept_load(bool into_empty_link)
         worm_free_all_hook();
     forget_kept_sections("TRIA");
     forget_kept_sections("ATGC");
+    if (triads_load_begin_hook)
+        triads_load_begin_hook();
     if (into_empty_link) {
         forget_kept_sections("THOL");
         forget_kept_sections("DNAL");
@@ -754,6 +762,8 @@ int handle_TRIA_section(FILE* file)
         return knot_file_short_read();
     if (length < 0 || length % 24 != 0)
         return knot_file_bad_value("length", "TRIA", length);
+    if (handle_TRIA_section_hook)
+        return handle_TRIA_section_hook(file, length);
     long long count = kept_triad_count() + length / 24;
     if (count >= maxbeads) {
         print_error("!too many triads (%lld)", count);
@@ -768,6 +778,14 @@ int handle_TRIA_section(FILE* file)
 
 int handle_ATGC_section(FILE* file)
 {
+    if (handle_ATGC_section_hook) {
+        int32_t length;
+        if (!read_be32(&length, file))
+            return knot_file_short_read();
+        if (length < 0 || length > maxbeads)
+            return knot_file_bad_value("length", "ATGC", length);
+        return handle_ATGC_section_hook(file, length);
+    }
     int next = kept_section_count("ATGC") + 1;
     if (next >= maxcomps) {
         print_error("!too many ATGC sections (%d)", next);
@@ -1295,6 +1313,10 @@ void write_WORM_section(FILE* file)
 // followed: bead b has triad b.
 void write_TRIA_section(FILE* file, int c)
 {
+    if (write_TRIA_section_hook) {
+        write_TRIA_section_hook(file, c);
+        return;
+    }
     std::vector<const unsigned char*> triads;
     for (const KeptRecord& r : kept)
         if (same_tag(r.tag, "TRIA"))
@@ -1312,6 +1334,10 @@ void write_TRIA_section(FILE* file, int c)
 // Sequences belong to components in reading order: the k-th is component k's.
 void write_ATGC_section(FILE* file, int c)
 {
+    if (write_ATGC_section_hook) {
+        write_ATGC_section_hook(file, c);
+        return;
+    }
     KeptSection s;
     if (!kept_section("ATGC", c, &s))
         return;

@@ -184,3 +184,14 @@ extern void (*kept_holders_loaded_hook)(int holders_before);
 // Forgets the kept sections of that tag ("THOL" for the holders); null
 // forgets all of them.
 void forget_kept_sections(const char* tag);
+
+// The base-pair triads' owner, which start-up sets; until then TRIA and
+// ATGC sections are kept in the store. It is told at the start of every
+// knot-file load, handed each section after its length has been read and
+// checked (it reads the payload: 1 to go on, 0 after a message to fail the
+// load), and writes the sections of a component.
+extern void (*triads_load_begin_hook)();
+extern int (*handle_TRIA_section_hook)(FILE* file, int length);
+extern int (*handle_ATGC_section_hook)(FILE* file, int length);
+extern void (*write_TRIA_section_hook)(FILE* file, int c);
+extern void (*write_ATGC_section_hook)(FILE* file, int c);

@@ -827,8 +827,9 @@ static void draw_force_arrows()
         draw_arrow(beads[b], accelerations[b], params.nsegments, params.fscale, 7, 22, 42, 12);
 }
 
-// The overlays in their drawing order. The triads' module is not in this
-// build yet: their style only selects their material.
+void (*triads_draw_hook)() = nullptr;
+
+// The overlays in their drawing order.
 static void draw_overlays()
 {
     int m = knot_drawing_mode;
@@ -859,8 +860,11 @@ static void draw_overlays()
         qmap_draw_slab_preview();
     if (m & DRAW_EDGE_ANGLES)
         qmap_edge_angle_overlay();
-    if (m & DRAW_TRIADS)
+    if (m & DRAW_TRIADS) {
         use_material(2);
+        if (triads_draw_hook)
+            triads_draw_hook();
+    }
     if (m & (DRAW_VELOCITIES | DRAW_VELOCITIES_2))
         draw_velocity_spheres();
     if (m & DRAW_FORCE_ARROWS)

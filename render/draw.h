@@ -26,6 +26,8 @@ extern double last_tube_radius, last_cylinder_radius;
 extern double nonprop_factors[3];
 
 void draw_knot();
+// The base-pair triads, drawn in material 2 while their style is on; start-up sets it.
+extern void (*triads_draw_hook)();
 // The bead limit of `head`, or -1 while every bead is drawn.
 int drawn_head_count();
 // The beads of one component as spheres (limited by `head`).

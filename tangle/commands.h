@@ -9,4 +9,5 @@ void cmd_conway(CommandWords& w);
 void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
 void cmd_worm(CommandWords& w);
+void cmd_dna(CommandWords& w);
 void cmd_entangling(CommandWords& w);

@@ -15,6 +15,7 @@
 #include "runtime/parameters.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tangle/triads.h"
 #include "tangle/worms.h"
 #include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     start_batch_fuzzing();
     init_knot_arena();
     knot_file_command_runner = ignore_command;
+    triads_take_sections();
     return 0;
 }
 

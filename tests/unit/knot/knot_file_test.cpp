@@ -196,6 +196,15 @@ protected:
         worm_free_all_hook = nullptr;
         worms_loaded_hook = nullptr;
         write_WORM_section_hook = nullptr;
+        // And the store's keeping of TRIA and ATGC, as without the triads' owner.
+        saved_triads_begin = triads_load_begin_hook;
+        saved_tria_reader = handle_TRIA_section_hook;
+        saved_atgc_reader = handle_ATGC_section_hook;
+        saved_tria_writer = write_TRIA_section_hook;
+        saved_atgc_writer = write_ATGC_section_hook;
+        triads_load_begin_hook = nullptr;
+        handle_TRIA_section_hook = handle_ATGC_section_hook = nullptr;
+        write_TRIA_section_hook = write_ATGC_section_hook = nullptr;
     }
 
     void TearDown() override
@@ -205,6 +214,11 @@ protected:
         worm_free_all_hook = saved_worm_free;
         worms_loaded_hook = saved_worm_loaded;
         write_WORM_section_hook = saved_worm_writer;
+        triads_load_begin_hook = saved_triads_begin;
+        handle_TRIA_section_hook = saved_tria_reader;
+        handle_ATGC_section_hook = saved_atgc_reader;
+        write_TRIA_section_hook = saved_tria_writer;
+        write_ATGC_section_hook = saved_atgc_writer;
         reset_state();
         memory_clear();
         release_knot_arena();
@@ -217,6 +231,11 @@ protected:
     void (*saved_worm_loaded)() = nullptr;
     void (*saved_worm_writer)(FILE*) = nullptr;
     void (*saved_celt_writer)(FILE*) = nullptr;
+    void (*saved_triads_begin)() = nullptr;
+    int (*saved_tria_reader)(FILE*, int) = nullptr;
+    int (*saved_atgc_reader)(FILE*, int) = nullptr;
+    void (*saved_tria_writer)(FILE*, int) = nullptr;
+    void (*saved_atgc_writer)(FILE*, int) = nullptr;
 
     static void reset_state()
     {
