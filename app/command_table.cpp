@@ -432,7 +432,7 @@ constexpr CommandRow rows[] = {
     row("wlayout", cmd_wlayout),
     safe("wand", cmd_ignored),
     row("www", cmd_www),
-    row("worm", not_built),
+    row("worm", cmd_worm),
     row("whereis", cmd_whereis),
     safe("wavefront", cmd_wavefront),
     row("welkarn", cmd_tsolver),

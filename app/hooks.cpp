@@ -138,6 +138,7 @@
 #include "tangle/welkarn.h"
 #include "tangle/welkarn_pages.h"
 #include "tangle/welkarn_zoo.h"
+#include "tangle/worms.h"
 #include "ui/celtic_editor.h"
 #include "ui/celtic_page.h"
 #include "ui/console.h"
@@ -718,6 +719,17 @@ void install_hooks()
     tangle_holder_count_hook = tangle_holder_count;
     entangling_password_hook = entangling_password;
     tangle_holder_frame_hook = tangle_holder_frame;
+    // tangle: worms from and into knot files, their frames drawn, their
+    // segments' angles under the edit tool
+    worm_free_all_hook = worm_free_all;
+    worms_loaded_hook = worm_take_kept_sections;
+    write_WORM_section_hook = worm_write_sections;
+    worm_draw_all_hook = worm_draw_all;
+    worm_display_on_hook = worm_display_on;
+    worm_find_segment_hook = [](int bead) -> void* { return worm_find_segment(bead); };
+    worm_segment_angle_hook = worm_segment_angle;
+    worm_set_angle_hook = worm_set_segment_angle;
+    worm_rebuild_all_hook = worm_rebuild_all;
     lattice_cylinders_hook = use_cylinders_for_lattice;
     dna_sphere_hook = [](double& radius, Vector& centre) {
         radius = dna_sphere_radius;

@@ -256,6 +256,8 @@ void (*write_ATGC_section_hook)(FILE* file, int c) = nullptr;
 static void begin_kept_load(bool into_empty_link)
 {
     forget_kept_sections("WORM");
+    if (worm_free_all_hook)
+        worm_free_all_hook();
     forget_kept_sections("TRIA");
     forget_kept_sections("ATGC");
     if (triads_load_begin_hook)
@@ -715,14 +717,19 @@ int handle_THOL_section(FILE* file, KnotFileExtras* extras)
     return 1;
 }
 
+void (*worm_free_all_hook)() = nullptr;
+void (*worms_loaded_hook)() = nullptr;
+void (*write_WORM_section_hook)(FILE* file) = nullptr;
+
 // Length 16k + 4 counts the version and k segments, not the 12 bytes of the
-// start point between them.
+// start point between them. A worm's k + 1 beads must fit the bead capacity.
 int handle_WORM_section(FILE* file)
 {
     int32_t length, version;
     if (!read_be32(&length, file))
         return knot_file_short_read();
-    if (length < 20 || (length - 4) % 16 != 0 || (length - 4) / 16 > WORM_SEGMENT_LIMIT)
+    if (length < 20 || (length - 4) % 16 != 0 || (length - 4) / 16 > WORM_SEGMENT_LIMIT ||
+        (length - 4) / 16 >= maxbeads)
         return knot_file_bad_value("length", "WORM", length);
     if (!read_be32(&version, file))
         return 0;
@@ -1073,6 +1080,8 @@ int read_knot_file_sections(FILE* file, KnotFileExtras* extras)
         }
         print_error("!aborting load");
     }
+    if (result && worms_loaded_hook)
+        worms_loaded_hook();
     params.nbeads = nbeads;
     params.ncomps = ncomps;
     return result;
@@ -1298,6 +1307,10 @@ static void write_kept(FILE* file, const KeptRecord& r, int32_t length)
 
 void write_WORM_section(FILE* file)
 {
+    if (write_WORM_section_hook) {
+        write_WORM_section_hook(file);
+        return;
+    }
     for (const KeptRecord& r : kept)
         if (same_tag(r.tag, "WORM"))
             write_kept(file, r, (int32_t)r.payload.size() - 12);

@@ -100,6 +100,13 @@ extern int (*handle_CELT_record_hook)(FILE* record);
 extern void (*write_CELT_section_hook)(FILE* file);
 // A CELT record describes at most this many cells; more is a bad count.
 constexpr long long CELT_CELL_LIMIT = 250000;
+// The worms' owner, which start-up sets; until then WORM sections are kept
+// in the store below. A knot-file load frees the worms before its sections
+// are read and, once it succeeded, has the owner take the WORM sections it
+// kept out of the store; the writer lets the owner write every WORM section.
+extern void (*worm_free_all_hook)();
+extern void (*worms_loaded_hook)();
+extern void (*write_WORM_section_hook)(FILE* file);
 int skip_unknown_section(FILE* file, const char* tag);
 
 void write_NAME_section(FILE* file);

@@ -428,7 +428,9 @@ int load_link(const char* option, const char* name_given, int count)
         knot_drawing_mode = 18;
         params.cyl_rad = params.cthin;
     }
-    meta_delete(nullptr);  // the knot file frees the worms it kept
+    meta_delete(nullptr);
+    if (worm_free_all_hook)
+        worm_free_all_hook();  // the worms described the link this load replaces
 
     // What belongs to the link read, not to the one it replaces.
     vect_colours_read = false;

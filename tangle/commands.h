@@ -10,5 +10,6 @@ void cmd_tsolver(CommandWords& w);
 void cmd_ZANGLE(CommandWords& w);
 // ldna OPTION [VALUES] | ldna LIMIT | ldna try LIMIT
 void cmd_ldna(CommandWords& w);
+void cmd_worm(CommandWords& w);
 void cmd_dna(CommandWords& w);
 void cmd_entangling(CommandWords& w);

@@ -17,6 +17,7 @@
 #include "runtime/strings.h"
 #include "tangle/dna_display.h"
 #include "tangle/triads.h"
+#include "tangle/worms.h"
 #include "tests/fuzz/fuzz_batch.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -33,6 +34,7 @@ static void forget_link()
     set_string(&link_name, nullptr);
     meta_delete(nullptr);
     forget_kept_sections(nullptr);
+    worm_free_all();
     celtic_clear_paths();
     celtic_free_cells();
     celtic_grid_present = 0;

@@ -189,6 +189,13 @@ protected:
         saved_celt_writer = write_CELT_section_hook;
         handle_CELT_record_hook = nullptr;
         write_CELT_section_hook = nullptr;
+        // ... and of WORM, as without the worms.
+        saved_worm_free = worm_free_all_hook;
+        saved_worm_loaded = worms_loaded_hook;
+        saved_worm_writer = write_WORM_section_hook;
+        worm_free_all_hook = nullptr;
+        worms_loaded_hook = nullptr;
+        write_WORM_section_hook = nullptr;
         // And the store's keeping of TRIA and ATGC, as without the triads' owner.
         saved_triads_begin = triads_load_begin_hook;
         saved_tria_reader = handle_TRIA_section_hook;
@@ -204,6 +211,9 @@ protected:
     {
         handle_CELT_record_hook = saved_celt_reader;
         write_CELT_section_hook = saved_celt_writer;
+        worm_free_all_hook = saved_worm_free;
+        worms_loaded_hook = saved_worm_loaded;
+        write_WORM_section_hook = saved_worm_writer;
         triads_load_begin_hook = saved_triads_begin;
         handle_TRIA_section_hook = saved_tria_reader;
         handle_ATGC_section_hook = saved_atgc_reader;
@@ -217,6 +227,9 @@ protected:
     }
 
     int (*saved_celt_reader)(FILE*) = nullptr;
+    void (*saved_worm_free)() = nullptr;
+    void (*saved_worm_loaded)() = nullptr;
+    void (*saved_worm_writer)(FILE*) = nullptr;
     void (*saved_celt_writer)(FILE*) = nullptr;
     void (*saved_triads_begin)() = nullptr;
     int (*saved_tria_reader)(FILE*, int) = nullptr;
