@@ -52,8 +52,8 @@ constexpr const char* DIST_GRAPH_LABELS = " 2D| 3D";
 constexpr int DEFAULT_ZOO_SIZE = 5, DEFAULT_ZOO_MODE = 1, DEFAULT_DIST_GRAPH = 1;
 constexpr double DEFAULT_TUBE_SCALE = 0.35, DEFAULT_TUBE_RADIUS = 0.4;
 
-int run_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int run_line(const char* format, ...)
+static int run_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static int run_line(const char* format, ...)
 {
     char line[MESSAGE_BUFFER_SIZE];
     va_list args;
