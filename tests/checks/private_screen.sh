@@ -147,6 +147,13 @@ read_scales() {
 }
 px() { awk -v u="$1" -v w="$pw" -v m="$mx" 'BEGIN { printf "%d", u * w / m }'; }
 py() { awk -v v="$1" -v h="$ph" -v m="$my" 'BEGIN { printf "%d", h - v * h / m }'; }
+# A click in the middle of the box x, y, w, h (panel units) of the window
+# $panel, then a pause.
+click_panel_box() {
+  xdotool mousemove --window "$panel" "$(px "$(awk -v x="$1" -v w="$3" 'BEGIN { print x + w / 2 }')")" \
+    "$(py "$(awk -v y="$2" -v h="$4" 'BEGIN { print y + h / 2 }')")" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
+  sleep 0.5
+}
 
 # A left click at point x, y (from the top left) of the window $view, then
 # a pause for the program to handle it.

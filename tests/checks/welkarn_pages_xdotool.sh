@@ -20,12 +20,6 @@ complain() { echo "$1"; fail=1; }
 
 sleep 0.5
 read_scales
-# A click in the middle of the box x, y, w, h (panel units), then a pause.
-click_box() {
-  xdotool mousemove --window "$panel" "$(px "$(awk -v x="$1" -v w="$3" 'BEGIN { print x + w / 2 }')")" \
-    "$(py "$(awk -v y="$2" -v h="$4" 'BEGIN { print y + h / 2 }')")" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
-  sleep 0.5
-}
 # The visible objects `panel info' lists, one line each.
 objects() {
   run 'panel info'
@@ -46,7 +40,7 @@ run 'delete all'
 
 # ---- Dyna through its button on the first subpanel ----
 run 'panel set welkarn'
-click_box 108 4 48 10
+click_panel_box 108 4 48 10
 [ "$(shown_page)" = "512 2" ] || complain "--> Welkarn-Dyna showed [$(shown_page)], not 512 2"
 dyna=$(objects)
 for text in "Welkarn-Dyna" "using parameters:" "Sphere radius (Welkarn-X only)"; do
@@ -54,12 +48,12 @@ for text in "Welkarn-Dyna" "using parameters:" "Sphere radius (Welkarn-X only)";
 done
 grep -qF "BUTTON relax inside/stop relaxing at" <<<"$dyna" || complain "no relax inside button"
 grep -qF "RADIO BUTTON  auto set at" <<<"$dyna" || complain "no auto set box"
-click_box 4 263 48 10
+click_panel_box 4 263 48 10
 [ "$(parameter walindex)" = "101" ] || complain "relax inside left walindex at $(parameter walindex)"
 [ "$(parameter wall)" = "on" ] || complain "relax inside left the wall off"
 # The box's marker: an 8 x 8 square at (4, 131).
 before=$(wc -l <"$top/out")
-click_box 4 131 8 8
+click_panel_box 4 131 8 8
 tail -n +$((before + 1)) "$top/out" | grep -q "Sphere radius will be set to slider value" ||
   complain "auto set off said nothing"
 
@@ -92,7 +86,7 @@ for subpanel in 1 2 3; do
 done
 
 # ---- examples through the X page's button ----
-click_box 82 24 74 10
+click_panel_box 82 24 74 10
 [ "$(shown_page)" = "512 16" ] || complain "--> examples showed [$(shown_page)], not 512 16"
 examples=$(objects)
 for text in "Welkarn-X examples" "3D reaction paths up to Nth knot" "Shortest paths"; do
@@ -100,10 +94,10 @@ for text in "Welkarn-X examples" "3D reaction paths up to Nth knot" "Shortest pa
 done
 [ "$(grep -c "^BUTTON " <<<"$examples")" -ge 68 ] || complain "the examples page lacks buttons"
 # "011" (no file) at (4, 249), "126" the fifth of the second row at (128.8, 235).
-click_box 4 249 27.2 10
+click_panel_box 4 249 27.2 10
 run 'information short'
 since_mark | grep -q "^nothing loaded" || complain "the disabled 011 button loaded something"
-click_box 128.8 235 27.2 10
+click_panel_box 128.8 235 27.2 10
 run 'information short'
 since_mark | sed 's/^\(Quorvane> \)*//' | grep -q "^1 30 " || complain "126 did not load rpath126.k"
 [ "$(shown_page)" = "512 8" ] || complain "the load did not switch to the X page"

@@ -23,12 +23,6 @@ complain() { echo "$1"; fail=1; }
 
 sleep 0.5
 read_scales
-# A click in the middle of the box x, y, w, h (panel units), then a pause.
-click_box() {
-  xdotool mousemove --window "$panel" "$(px "$(awk -v x="$1" -v w="$3" 'BEGIN { print x + w / 2 }')")" \
-    "$(py "$(awk -v y="$2" -v h="$4" 'BEGIN { print y + h / 2 }')")" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
-  sleep 0.5
-}
 # Waits up to 20 s for a line with this text among what came after line $2.
 wait_for_text() {
   for _ in $(seq 200); do
@@ -47,13 +41,13 @@ if ! since_mark | grep -q "^BUTTON Load Zoo/Load Zoo at (108.0, 253.0)"; then
 fi
 run 'tsolver 2 4 3 1'
 mark=$(wc -l <"$top/out")
-click_box 4 103 35 10  # Solve
+click_panel_box 4 103 35 10  # Solve
 run 'echo after solve'
 tail -n +$((mark + 1)) "$top/out" | grep -q "^construct Welkarn" && complain "Solve ran with A/B = 2/4"
 
 # ---- the zoo of the knot table for A/B ----
 mark=$(wc -l <"$top/out")
-click_box 108 253 48 10
+click_panel_box 108 253 48 10
 wait_for_text "Click on a knot to set A and B values." "$mark" || give_up "the zoo did not finish loading"
 sleep 0.5
 read -r W H < <(window_size "$view")
@@ -68,13 +62,13 @@ wait_for_text "0: 3_1*   3/1" "$mark" || complain "the pick printed no caption o
 
 # ---- the pair is valid again: Solve reaches the solver, Find Now asks about 3/1 ----
 mark=$(wc -l <"$top/out")
-click_box 4 103 35 10
+click_panel_box 4 103 35 10
 # The request carries A, B, Z, V, f1, g1, f2, g2 after the handshake.
 wait_for_text "construct Welkarn $(printf '%u' 0x5157b17e)  3 1 3 1 0 1 " "$mark" ||
   complain "Solve did not ask for A/B = 3/1 after the pick"
 # ---- the f1/g1 zoo: dozo's first window, its first cell the unlink 0/1 ----
 mark=$(wc -l <"$top/out")
-click_box 108 185 48 10
+click_panel_box 108 185 48 10
 wait_for_text "25 fractions read" "$mark" || complain "dozo's list was not read"
 wait_for_text "Click on a knot to set f1 and g1 values." "$mark" || give_up "the f1/g1 zoo did not load"
 sleep 0.5
@@ -87,7 +81,7 @@ tail -n +$((mark + 1)) "$top/out" | grep -q "^construct Welkarn" && complain "an
 # ---- Find Now: the neighbours of 3/1, a pick sets Z/V and solves at once ----
 run 'panel set welkarn 3'
 mark=$(wc -l <"$top/out")
-click_box 4 217 48 10
+click_panel_box 4 217 48 10
 wait_for_text "construct RudeVozodura $(printf '%u' 0x2d7e0a91) 3 1 " "$mark" ||
   complain "Find Now did not ask about 3/1"
 wait_for_text "Click on a knot to set Z and V values." "$mark" || give_up "the distance-1 zoo did not load"
@@ -99,7 +93,7 @@ wait_for_text "construct Welkarn $(printf '%u' 0x5157b17e)  3 1 1 1 1 1 " "$mark
   complain "a distance-1 pick did not solve for Z/V = 1/1"
 # "next" wraps round the one-knot list and solves again.
 mark=$(wc -l <"$top/out")
-click_box 128.8 99 27.2 10
+click_panel_box 128.8 99 27.2 10
 wait_for_text "construct Welkarn" "$mark" || complain "next did not pick again"
 
 finish_fed_program exit "Welkarn zoo checks passed"
