@@ -4,7 +4,6 @@
 // distance-1 list's click that solves and its prev/next, and the kind radio.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "tangle/welkarn.h"
 #include "tangle/welkarn_zoo.h"
 #include "tests/support/test_commands.h"
+#include "tests/support/test_folder.h"
 #include "tests/unit/tangle/calculator_start.h"
 #include "tests/unit/tangle/said.h"
 #include "ui/zoo.h"
@@ -25,8 +25,9 @@ void use_table(const std::string& text)
 {
     conway_tables_free();
     conway_tables_create();
-    std::string path = testing::TempDir() + "zoo_table.txt";
-    std::ofstream(path) << text;
+    // a folder of this process's own: the zoo tests run side by side
+    static TestFolder folder;
+    std::string path = folder.write("zoo_table.txt", text);
     delete[] conway_tables[0].file_name;
     conway_tables[0].file_name = new char[path.size() + 1];
     std::copy(path.c_str(), path.c_str() + path.size() + 1, conway_tables[0].file_name);
