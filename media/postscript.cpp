@@ -106,14 +106,6 @@ void grow_ps_extent(double x, double y)
     ps_ymax = std::max(ps_ymax, y);
 }
 
-void ps_page_point(const Vector& p, double& x, double& y, double& depth)
-{
-    const Vector &X = ps_axis_x, &Y = ps_axis_y, &Z = ps_axis_z;
-    x = ps_page_x + (X.x * p.x + X.y * p.y + X.z * p.z - ps_centre_x) * ps_scale;
-    y = ps_page_y + (Y.x * p.x + Y.y * p.y + Y.z * p.z - ps_centre_y) * ps_scale;
-    depth = Z.x * p.x + Z.y * p.y + Z.z * p.z;
-}
-
 void grow_ps_extent_margin(double margin)
 {
     ps_xmin -= margin / 2;
@@ -248,27 +240,34 @@ static inline uint64_t key_order_bits(double key)
 }
 
 // Collection indices in key order, ties in collection order: a stable radix
-// sort on 16-bit digits, low digit first, skipping digits all keys share.
+// sort on 11-bit digits, low digit first. Every digit's counts come from one
+// reading, and a digit all keys share costs no pass.
 static void radix_order(std::vector<uint32_t>& order, std::vector<uint64_t>& bits)
 {
+    constexpr int width = 11, digits = (64 + width - 1) / width;
+    constexpr uint64_t mask = (1u << width) - 1;
     const size_t n = bits.size();
     std::vector<uint64_t> bits2(n);
     std::vector<uint32_t> order2(n);
-    std::vector<uint32_t> count(65536);
-    for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (size_t i = 0; i < n; ++i)
-            ++count[(bits[i] >> shift) & 0xffff];
-        if (count[(bits[0] >> shift) & 0xffff] == n)
+    std::vector<uint32_t> count((size_t)digits << width, 0u);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t b = bits[i];
+        for (int d = 0; d < digits; ++d)
+            ++count[((size_t)d << width) + ((b >> (width * d)) & mask)];
+    }
+    for (int d = 0; d < digits; ++d) {
+        uint32_t* c = &count[(size_t)d << width];
+        const int shift = width * d;
+        if (c[(bits[0] >> shift) & mask] == n)
             continue;
         uint32_t sum = 0;
-        for (uint32_t& c : count) {
-            const uint32_t here = c;
-            c = sum;
+        for (size_t k = 0; k <= mask; ++k) {
+            const uint32_t here = c[k];
+            c[k] = sum;
             sum += here;
         }
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t at = count[(bits[i] >> shift) & 0xffff]++;
+            const uint32_t at = c[(bits[i] >> shift) & mask]++;
             bits2[at] = bits[i];
             order2[at] = order[i];
         }
@@ -281,9 +280,15 @@ const PsFragment& ps_fragment_in_order(int64_t k)
 {
     if (fragment_order.empty())
         return ps_fragments[k];
-    // the writers take a few hundred cycles a fragment: enough to hide a fetch
-    if ((size_t)k + 8 < fragment_order.size())
-        __builtin_prefetch(&ps_fragments[fragment_order[(size_t)k + 8]]);
+    // the writers take a few hundred cycles a fragment: enough to hide the
+    // fetch of every line of one a few places ahead
+    constexpr size_t ahead = 12;
+    if ((size_t)k + ahead < fragment_order.size()) {
+        const char* next = (const char*)&ps_fragments[fragment_order[(size_t)k + ahead]];
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+        __builtin_prefetch(next + sizeof(PsFragment) - 1);
+    }
     return ps_fragments[fragment_order[(size_t)k]];
 }
 
@@ -389,18 +394,21 @@ void postscript_end_quad()
         return;
     const Vector* c[4] = {&q.c0, &q.c1, &q.c2, &q.c3};
     const Vector* nm[4] = {&q.nm0, &q.nm1, &q.nm2, &q.nm3};
-    double xy[8], z[4], s[4];
+    double xy[8], s[4];
     for (int k = 0; k < 4; ++k)
-        ps_page_point(*c[k], xy[2 * k], xy[2 * k + 1], z[k]);
+        ps_page_xy(*c[k], xy[2 * k], xy[2 * k + 1]);
     ++ps_quads_seen;
     if (!ps_collecting) {
-        for (int k = 0; k < 4; ++k)
-            grow_ps_extent(xy[2 * k], xy[2 * k + 1]);
+        ps_xmin = std::min({ps_xmin, xy[0], xy[2], xy[4], xy[6]});
+        ps_xmax = std::max({ps_xmax, xy[0], xy[2], xy[4], xy[6]});
+        ps_ymin = std::min({ps_ymin, xy[1], xy[3], xy[5], xy[7]});
+        ps_ymax = std::max({ps_ymax, xy[1], xy[3], xy[5], xy[7]});
         return;
     }
     for (int k = 0; k < 4; ++k)
         s[k] = corner_shade(*nm[k]);
-    const double key = 100 * (z[0] + z[1] + z[2] + z[3]) + 400;
+    const double key =
+        100 * (ps_depth(*c[0]) + ps_depth(*c[1]) + ps_depth(*c[2]) + ps_depth(*c[3])) + 400;
     if (!ps_fragments) {
         write_scratch_quad(key, xy, s);
         return;

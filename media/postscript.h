@@ -53,8 +53,23 @@ void reset_ps_extent();
 // float first, as the surface and string exports do.
 void build_ps_axes(bool single_precision);
 void grow_ps_extent(double x, double y);
-// Page position and depth of a point with the current axes, scale and centres.
-void ps_page_point(const Vector& p, double& x, double& y, double& depth);
+// Page position of a point with the current axes, scale and centres.
+inline void ps_page_xy(const Vector& p, double& x, double& y)
+{
+    const Vector &X = ps_axis_x, &Y = ps_axis_y;
+    x = ps_page_x + (X.x * p.x + X.y * p.y + X.z * p.z - ps_centre_x) * ps_scale;
+    y = ps_page_y + (Y.x * p.x + Y.y * p.y + Y.z * p.z - ps_centre_y) * ps_scale;
+}
+inline double ps_depth(const Vector& p)
+{
+    return ps_axis_z.x * p.x + ps_axis_z.y * p.y + ps_axis_z.z * p.z;
+}
+// Page position and depth of a point.
+inline void ps_page_point(const Vector& p, double& x, double& y, double& depth)
+{
+    ps_page_xy(p, x, y);
+    depth = ps_depth(p);
+}
 // Moves every side of the extent outward by half of margin.
 void grow_ps_extent_margin(double margin);
 // The phantom extent of psoption in place of the measured one: 1 used (with

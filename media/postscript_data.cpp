@@ -50,9 +50,9 @@ static void refresh_pair_format()
         cached_precision = (int)n;
 }
 
-void write_ps_pair(FILE* f, double x, double y)
+// write_ps_pair with the format already checked.
+static void put_pair(FILE* f, double x, double y)
 {
-    refresh_pair_format();
     if (cached_precision < 0) {
         // psoption lets only one floating conversion into the format.
 #pragma GCC diagnostic push
@@ -62,6 +62,12 @@ void write_ps_pair(FILE* f, double x, double y)
         return;
     }
     ps_put_fixed_pair(f, x, y, cached_precision);
+}
+
+void write_ps_pair(FILE* f, double x, double y)
+{
+    refresh_pair_format();
+    put_pair(f, x, y);
 }
 
 void write_ps_line_end(FILE* f, double key)
@@ -556,11 +562,12 @@ void write_quad_line(FILE* f, const PsFragment& frag)
     const double* s = frag.shades;
     const int k = frag.frag_kind;
     const int m = params.psM, n = params.psN;
+    refresh_pair_format();
     if (triangle_mode(mode)) {
         const double hue = mode == 10 ? params.hstart + k * params.hincr : frag.stripe_angle;
         // C2's triangle, then C0's, each with its corner's shade first
         for (int corner : {2, 0}) {
-            write_ps_pair(f, v[2 * corner], v[2 * corner + 1]);
+            put_pair(f, v[2 * corner], v[2 * corner + 1]);
             const double a = s[corner];
             if (mode == 0)
                 write_grey_image(f, m, n, a, s[1], s[3]);
@@ -569,14 +576,14 @@ void write_quad_line(FILE* f, const PsFragment& frag)
             else
                 write_colour_image(f, m, n, a, s[1], s[3], hue);
         }
-        write_ps_pair(f, v[2], v[3]);
-        write_ps_pair(f, v[6], v[7]);
+        put_pair(f, v[2], v[3]);
+        put_pair(f, v[6], v[7]);
         put_name_number(f, "S", k);
     } else if (mode == 30) {
         write_texture_image(f, frag.quad_number, m, n);
-        write_ps_pair(f, v[0], v[1]);
-        write_ps_pair(f, v[2], v[3]);
-        write_ps_pair(f, v[6], v[7]);
+        put_pair(f, v[0], v[1]);
+        put_pair(f, v[2], v[3]);
+        put_pair(f, v[6], v[7]);
         put_name_number(f, "S", k);
     } else if (patch_mode(mode)) {
         if (mode == 100) {
@@ -589,10 +596,10 @@ void write_quad_line(FILE* f, const PsFragment& frag)
             ps_put_fixed(f, (s[0] + s[1] + s[2] + s[3]) / 4, 2);
             ps_put(f, " ", 1);
         }
-        write_ps_pair(f, v[0], v[1]);
-        write_ps_pair(f, v[2], v[3]);
-        write_ps_pair(f, v[6], v[7]);
-        write_ps_pair(f, v[4], v[5]);
+        put_pair(f, v[0], v[1]);
+        put_pair(f, v[2], v[3]);
+        put_pair(f, v[6], v[7]);
+        put_pair(f, v[4], v[5]);
         put_name_number(f, ps_patch_name, k);
     }
     write_ps_line_end(f, frag.sort_key);
@@ -626,6 +633,7 @@ void write_string_data(FILE* f, int64_t* count)
     // A mode the definitions refused has no P procedures to call.
     const bool drawn = params.psmode >= 40 && params.psmode <= 45;
     int64_t piece = 0;
+    refresh_pair_format();
     for (int64_t i = 0; i < *count; ++i) {
         const PsFragment& frag = ps_fragment_in_order(i);
         if (write_mark_line(f, frag))
@@ -637,11 +645,11 @@ void write_string_data(FILE* f, int64_t* count)
             continue;
         double pts[8];
         string_piece_points(frag.values, frag.values + 2, frag.values + 4, pts);
-        write_ps_pair(f, pts[0], pts[1]);
-        write_ps_pair(f, pts[2], pts[3]);
-        write_ps_pair(f, pts[4], pts[5]);
+        put_pair(f, pts[0], pts[1]);
+        put_pair(f, pts[2], pts[3]);
+        put_pair(f, pts[4], pts[5]);
         if (ps_string_kind == 1)
-            write_ps_pair(f, pts[6], pts[7]);
+            put_pair(f, pts[6], pts[7]);
         put_name_number(f, "P", frag.frag_kind);
         write_ps_line_end(f, frag.sort_key);
     }

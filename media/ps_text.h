@@ -1,7 +1,9 @@
 // Fast text for the PostScript writers: numbers through std::to_chars at a
 // fixed precision give the same text as printf's "%.Nf", without its cost.
 #pragma once
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,44 +39,80 @@ struct PsDigitPairs {
 };
 inline constexpr PsDigitPairs ps_digit_pairs{};
 
-// r / 10^precision written with `precision` decimals (r below 10^16), two
-// digits a step, straight into place; the end.
-inline char* ps_fixed_digits(char* out, unsigned long long r, int precision, bool negative)
+inline constexpr unsigned long long ps_powers_of_ten[] = {1ull,
+                                                        10ull,
+                                                        100ull,
+                                                        1000ull,
+                                                        10000ull,
+                                                        100000ull,
+                                                        1000000ull,
+                                                        10000000ull,
+                                                        100000000ull,
+                                                        1000000000ull,
+                                                        10000000000ull,
+                                                        100000000000ull,
+                                                        1000000000000ull,
+                                                        10000000000000ull,
+                                                        100000000000000ull,
+                                                        1000000000000000ull,
+                                                        10000000000000000ull};
+
+// r / 10^P written with P decimals, two digits a step, straight into place;
+// the end. P fixed and U the narrowest type that holds r, so that every
+// division is by a constant.
+template <int P, typename U>
+inline char* ps_fixed_digits_of(char* out, U r, bool negative)
 {
-    static constexpr unsigned long long p10[] = {1,
-                                                 10,
-                                                 100,
-                                                 1000,
-                                                 10000,
-                                                 100000,
-                                                 1000000,
-                                                 10000000,
-                                                 100000000,
-                                                 1000000000,
-                                                 10000000000,
-                                                 100000000000,
-                                                 1000000000000,
-                                                 10000000000000,
-                                                 100000000000000,
-                                                 1000000000000000,
-                                                 10000000000000000};
-    unsigned long long whole = r / p10[precision], fraction = r % p10[precision];
+    constexpr U scale = (U)ps_powers_of_ten[P];
+    U whole = r / scale, fraction = r % scale;
+    if (whole < 10000u) {
+        // Four places filled, then the leading zeros shifted out: no branch
+        // that depends on the number's length.
+        const unsigned w = (unsigned)whole;
+        auto pair = [](unsigned k) {
+            uint16_t two;
+            memcpy(&two, ps_digit_pairs.c + 2 * k, 2);
+            return (uint32_t)two;
+        };
+        static_assert(std::endian::native == std::endian::little);
+        uint32_t word = pair(w / 100) | pair(w % 100) << 16;
+        const int digits = 1 + (w >= 10) + (w >= 100) + (w >= 1000);
+        word >>= 8 * (4 - digits);
+        char* o = out;
+        *o = '-';
+        o += negative;
+        memcpy(o, &word, 4);
+        o += digits;
+        if constexpr (P > 0) {
+            *o = '.';
+            char* d = o + 1 + P;
+            int k = P;
+            for (; k >= 2; k -= 2, fraction /= 100) {
+                d -= 2;
+                memcpy(d, ps_digit_pairs.c + 2 * (fraction % 100), 2);
+            }
+            if (k)
+                *--d = (char)('0' + fraction);
+            o += 1 + P;
+        }
+        return o;
+    }
     int digits = 1;
-    while (digits < 16 && whole >= p10[digits])
+    while (digits < 16 && whole >= ps_powers_of_ten[digits])
         ++digits;
     char* o = out;
     if (negative)
         *o++ = '-';
-    char* end = o + digits + (precision ? precision + 1 : 0);
+    char* end = o + digits + (P ? P + 1 : 0);
     char* d = end;
-    int k = precision;
+    int k = P;
     for (; k >= 2; k -= 2, fraction /= 100) {
         d -= 2;
         memcpy(d, ps_digit_pairs.c + 2 * (fraction % 100), 2);
     }
     if (k)
         *--d = (char)('0' + fraction);
-    if (precision)
+    if (P)
         *--d = '.';
     for (k = digits; k >= 2; k -= 2, whole /= 100) {
         d -= 2;
@@ -85,29 +123,83 @@ inline char* ps_fixed_digits(char* out, unsigned long long r, int precision, boo
     return end;
 }
 
-// "%.<precision>f" of x into out (PS_FIXED_ROOM characters); the end.
-// Scaled to a whole number it is rounded directly unless it lies so near a
-// half that the product's rounding could decide, where std::to_chars gives
-// printf's exact answer.
-inline char* ps_format_fixed(char* out, double x, int precision)
+// "%.<precision>f" of x into out (PS_FIXED_ROOM characters) the slow,
+// exact way; the end.
+inline char* ps_format_fixed_exact(char* out, double x, int precision)
 {
-    static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (precision >= 0 && precision <= 9) {
-        const double y = std::fabs(x) * powers[precision];
-        if (y < 1e15) {
-            const unsigned long long whole = (unsigned long long)y;
-            const double frac = y - (double)whole;
-            if (std::fabs(frac - 0.5) > 1e-12 * (y + 1)) {
-                const unsigned long long r = whole + (frac > 0.5 ? 1 : 0);
-                return ps_fixed_digits(out, r, precision, std::signbit(x));
-            }
-        }
-    }
     auto r = std::to_chars(out, out + PS_FIXED_ROOM, x, std::chars_format::fixed, precision);
     if (r.ec == std::errc())
         return r.ptr;
     int n = snprintf(out, PS_FIXED_ROOM, "%.*f", precision, x);
     return out + (n < 0 ? 0 : n >= PS_FIXED_ROOM ? PS_FIXED_ROOM - 1 : n);
+}
+
+// "%.Pf" of x into out (PS_FIXED_ROOM characters); the end. Scaled to a
+// whole number it is rounded directly unless it lies so near a half that
+// the product's rounding could decide, where std::to_chars gives printf's
+// exact answer.
+template <int P>
+inline char* ps_format_fixed_at(char* out, double x)
+{
+    constexpr double scale = (double)ps_powers_of_ten[P];
+    const double y = std::fabs(x) * scale;
+    if (y < 1e15) {
+        const unsigned long long whole = (unsigned long long)y;
+        const double frac = y - (double)whole;
+        if (std::fabs(frac - 0.5) > 1e-12 * (y + 1)) {
+            const unsigned long long r = whole + (frac > 0.5 ? 1 : 0);
+            if (r <= 0xffffffffull)
+                return ps_fixed_digits_of<P, unsigned>(out, (unsigned)r, std::signbit(x));
+            return ps_fixed_digits_of<P, unsigned long long>(out, r, std::signbit(x));
+        }
+    }
+    return ps_format_fixed_exact(out, x, P);
+}
+
+// "%.<precision>f" of x into out (PS_FIXED_ROOM characters); the end.
+inline char* ps_format_fixed(char* out, double x, int precision)
+{
+    switch (precision) {
+    case 0: return ps_format_fixed_at<0>(out, x);
+    case 1: return ps_format_fixed_at<1>(out, x);
+    case 2: return ps_format_fixed_at<2>(out, x);
+    case 3: return ps_format_fixed_at<3>(out, x);
+    case 4: return ps_format_fixed_at<4>(out, x);
+    case 5: return ps_format_fixed_at<5>(out, x);
+    case 6: return ps_format_fixed_at<6>(out, x);
+    case 7: return ps_format_fixed_at<7>(out, x);
+    case 8: return ps_format_fixed_at<8>(out, x);
+    case 9: return ps_format_fixed_at<9>(out, x);
+    default: return ps_format_fixed_exact(out, x, precision);
+    }
+}
+
+template <int P>
+inline char* ps_format_fixed_pair_at(char* o, double x, double y)
+{
+    o = ps_format_fixed_at<P>(o, x);
+    *o++ = ' ';
+    o = ps_format_fixed_at<P>(o, y);
+    *o++ = ' ';
+    return o;
+}
+
+// "%.<precision>f %.<precision>f " of x and y into out (2 PS_FIXED_ROOM + 2
+// characters); the end.
+inline char* ps_format_fixed_pair(char* o, double x, double y, int precision)
+{
+    switch (precision) {
+    case 1: return ps_format_fixed_pair_at<1>(o, x, y);
+    case 2: return ps_format_fixed_pair_at<2>(o, x, y);
+    case 3: return ps_format_fixed_pair_at<3>(o, x, y);
+    case 4: return ps_format_fixed_pair_at<4>(o, x, y);
+    default:
+        o = ps_format_fixed(o, x, precision);
+        *o++ = ' ';
+        o = ps_format_fixed(o, y, precision);
+        *o++ = ' ';
+        return o;
+    }
 }
 
 // "%.<precision>f" of x, formatted in the stream's buffer when it has room.
@@ -126,11 +218,7 @@ inline void ps_put_fixed(FILE* f, double x, int precision)
 inline void ps_put_fixed_pair(FILE* f, double x, double y, int precision)
 {
     if ((size_t)(f->_IO_write_end - f->_IO_write_ptr) >= 2 * PS_FIXED_ROOM + 2) {
-        char* o = ps_format_fixed(f->_IO_write_ptr, x, precision);
-        *o++ = ' ';
-        o = ps_format_fixed(o, y, precision);
-        *o++ = ' ';
-        f->_IO_write_ptr = o;
+        f->_IO_write_ptr = ps_format_fixed_pair(f->_IO_write_ptr, x, y, precision);
         return;
     }
     ps_put_fixed(f, x, precision);

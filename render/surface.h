@@ -30,6 +30,10 @@ struct SurfaceQuad {
     Vector nm0, nm1, nm2, nm3;
 };
 extern SurfaceQuad surface_quad;
+// The slot routines of drawing functions that draw nothing there.
+void empty_callback();
+void discard_vertex(const Vector& v);
+
 // The quad count since the current tube began is the named parameter
 // `par-Npoly` (params.par_Npoly): side = count mod nsegments, ring = count / nsegments.
 
@@ -39,6 +43,13 @@ inline void emit_surface_quad()
 {
     const SurfaceQuad& q = surface_quad;
     surface_callbacks.begin_quad();
+    // whole-quad writers read surface_quad and leave the corners unheard
+    if (surface_callbacks.emit_vertex == discard_vertex &&
+        surface_callbacks.emit_normal == discard_vertex) {
+        surface_callbacks.end_quad();
+        params.par_Npoly++;
+        return;
+    }
     surface_callbacks.emit_normal(q.nm0);
     surface_callbacks.emit_vertex(q.c0);
     surface_callbacks.emit_normal(q.nm1);
@@ -73,10 +84,6 @@ void gl_begin_quads();
 void gl_begin_line_strip();
 void gl_begin_line_loop();
 void gl_end_primitive();
-
-// The slot routines of drawing functions that draw nothing there.
-void empty_callback();
-void discard_vertex(const Vector& v);
 
 // Start-up: fills gl_surface_callbacks with the plain members, then selects
 // "normal" (or "nothing" when the program runs without graphics).

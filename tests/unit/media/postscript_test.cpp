@@ -88,7 +88,8 @@ TEST_F(PostScriptTest, CompareFragmentsAnswersMinusOneZeroOrOne)
 TEST_F(PostScriptTest, PairsMatchPrintfAtEveryPrecision)
 {
     const double values[] = {0, -0.0, 0.005, -0.005, 1.125, 306.4449999, -1e-9, 123456.789, 2.5};
-    const char* formats[] = {"%.2f %.2f ", "%.0f %.0f ", "%.4f %.4f ", "%8.3f %8.3f ", "%g %g "};
+    const char* formats[] = {"%.2f %.2f ", "%.0f %.0f ", "%.1f %.1f ", "%.3f %.3f ",
+                             "%.4f %.4f ", "%.7f %.7f ", "%8.3f %8.3f ", "%g %g "};
     for (const char* format : formats) {
         snprintf(ps_coord_format, sizeof ps_coord_format, "%s", format);
         for (double x : values) {
@@ -112,7 +113,13 @@ TEST_F(PostScriptTest, FixedNumbersMatchPrintfAlsoNearHalvesAndAtTheExtremes)
 {
     std::vector<double> values = {0.125, 0.375, 2.675, 1.005, -1.005, 0.5, 1.5, 2.5, -0.5, 1e14,
                                   -1e15, 1e300, 5e-324, -0.0, 0.0049999999999999, 999.9999999,
-                                  999999999999999.4, 99999.995, 9.9999999996, 0.05, 10, 100};
+                                  999999999999999.4, 99999.995, 9.9999999996, 0.05, 10, 100,
+                                  // where the number's whole part or its scaled form
+                                  // outgrows the short paths
+                                  99999999.996, 99999999.4, 100000000, 100000000.25,
+                                  42949672.95, 42949672.96, 4294967295.4, 4294967296.6,
+                                  -99999999.5, 1e8 - 1, 1e7, 9999999.999, 9999.995,
+                                  9999.994, 999.995, 99.995, 9.995, -9999.996};
     srand48(7);
     for (int i = 0; i < 20000; ++i)
         values.push_back((drand48() - 0.5) * pow(10, (int)(drand48() * 12) - 3));
