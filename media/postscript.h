@@ -131,7 +131,10 @@ void write_ps_conversion_block(FILE* f);
 bool write_mark_line(FILE* f, const PsFragment& frag);
 // The drawing line of one quad fragment in the current `psmode`.
 void write_quad_line(FILE* f, const PsFragment& frag);
+// Every quad and mark line in sorted order; from ps_parallel_lines_from
+// fragments on, runs of lines are made by several threads.
 void write_quad_data(FILE* f);
+extern int64_t ps_parallel_lines_from;
 void write_string_data(FILE* f, int64_t* count);
 // The knot-name label's numbers as messages, when nload's label is on.
 void knot_name_messages();

@@ -2,9 +2,13 @@
 // psmode, the data line of each fragment and the image samples.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "knot/arena.h"
@@ -555,14 +559,15 @@ static void put_name_number(FILE* f, const char* name, int k)
     ps_put_int(f, k);
 }
 
-void write_quad_line(FILE* f, const PsFragment& frag)
+// The drawing line of one quad with the pair format already checked: it
+// changes no state, so that lines can be made side by side.
+static void quad_line(FILE* f, const PsFragment& frag)
 {
     const int mode = params.psmode;
     const double* v = frag.values;
     const double* s = frag.shades;
     const int k = frag.frag_kind;
     const int m = params.psM, n = params.psN;
-    refresh_pair_format();
     if (triangle_mode(mode)) {
         const double hue = mode == 10 ? params.hstart + k * params.hincr : frag.stripe_angle;
         // C2's triangle, then C0's, each with its corner's shade first
@@ -605,6 +610,125 @@ void write_quad_line(FILE* f, const PsFragment& frag)
     write_ps_line_end(f, frag.sort_key);
 }
 
+void write_quad_line(FILE* f, const PsFragment& frag)
+{
+    refresh_pair_format();
+    quad_line(f, frag);
+}
+
+int64_t ps_parallel_lines_from = 32768;
+
+namespace {
+
+// The data lines of one run of fragments, made apart and written in order.
+struct LineChunk {
+    int64_t first = 0, last = 0;
+    int64_t quads = 0;  // quad lines among them
+    char* text = nullptr;
+    size_t size = 0;
+    bool made = false;
+};
+
+constexpr int64_t CHUNK_FRAGMENTS = 8192;
+constexpr size_t CHUNKS_AHEAD = 32;  // made and not yet written, at most
+
+// What the line makers share with the writer, under `lock`.
+struct LineWork {
+    std::vector<LineChunk> chunks;
+    std::vector<char> done;
+    size_t next = 0, written = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+};
+
+}  // namespace
+
+// Lines of fragments [first, last) in sorted order; the quad lines written.
+static int64_t write_fragment_lines(FILE* f, int64_t first, int64_t last)
+{
+    int64_t quads = 0;
+    for (int64_t i = first; i < last; ++i) {
+        const PsFragment& frag = ps_fragment_in_order(i);
+        if (write_mark_line(f, frag))
+            continue;
+        ++quads;
+        quad_line(f, frag);
+    }
+    return quads;
+}
+
+static void line_maker(LineWork& work)
+{
+    std::unique_lock hold(work.lock);
+    while (work.next < work.chunks.size()) {
+        const size_t k = work.next++;
+        // a bounded distance ahead of the writer, so the text held stays small
+        work.changed.wait(hold, [&] { return k < work.written + CHUNKS_AHEAD; });
+        hold.unlock();
+        LineChunk& c = work.chunks[k];
+        if (FILE* m = open_memstream(&c.text, &c.size)) {
+            c.quads = write_fragment_lines(m, c.first, c.last);
+            c.made = fclose(m) == 0;
+        }
+        hold.lock();
+        work.done[k] = 1;
+        work.changed.notify_all();
+    }
+}
+
+// The chunk's text (or, where it could not be made, its lines) into f, with
+// the progress the line-by-line writer shows, in its order.
+static void write_chunk(FILE* f, LineChunk& c, int64_t& quad)
+{
+    if (c.made)
+        fwrite_unlocked(c.text, 1, c.size, f);
+    else
+        c.quads = write_fragment_lines(f, c.first, c.last);
+    free(c.text);
+    c.text = nullptr;
+    for (int64_t q = quad; q < quad + c.quads; ++q)
+        if (q % 102 == 0)
+            print_percent((double)(q + 1), (double)ps_quads_seen);
+    quad += c.quads;
+}
+
+// Chunks of lines made by up to seven threads while this one writes them;
+// false, with nothing written, where no thread can be had.
+static bool write_lines_side_by_side(FILE* f, int64_t count, int64_t& quad)
+{
+    LineWork work;
+    for (int64_t first = 0; first < count; first += CHUNK_FRAGMENTS)
+        work.chunks.push_back({first, std::min(first + CHUNK_FRAGMENTS, count)});
+    const size_t n = work.chunks.size();
+    work.done.assign(n, 0);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t makers = std::min<size_t>({cores > 1 ? cores - 1 : 0, 7, n});
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 0; t < makers; ++t)
+            threads.emplace_back(line_maker, std::ref(work));
+    } catch (const std::system_error&) {
+        // fewer makers: the chunks are shared out all the same
+    }
+    if (threads.empty())
+        return false;
+    for (size_t k = 0; k < n; ++k) {
+        {
+            std::unique_lock hold(work.lock);
+            work.changed.wait(hold, [&] { return work.done[k] != 0; });
+        }
+        write_chunk(f, work.chunks[k], quad);
+        {
+            std::lock_guard hold(work.lock);
+            work.written = k + 1;
+        }
+        work.changed.notify_all();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    return true;
+}
+
 void write_quad_data(FILE* f)
 {
     if (params.psmode == 5)
@@ -614,15 +738,15 @@ void write_quad_data(FILE* f)
         restore_idea_mode();
         return;
     }
+    refresh_pair_format();
+    const int64_t count = ps_fragment_count;
     int64_t quad = 0;
-    for (int64_t i = 0; i < ps_fragment_count; ++i) {
-        const PsFragment& frag = ps_fragment_in_order(i);
-        if (write_mark_line(f, frag))
-            continue;
-        if (quad % 102 == 0)
-            print_percent((double)(quad + 1), (double)ps_quads_seen);
-        ++quad;
-        write_quad_line(f, frag);
+    // psmode 5 may fetch its pattern while writing: one line after another
+    const bool side_by_side =
+        count >= ps_parallel_lines_from && count >= 2 * CHUNK_FRAGMENTS && params.psmode != 5;
+    if (!side_by_side || !write_lines_side_by_side(f, count, quad)) {
+        LineChunk all{0, count};
+        write_chunk(f, all, quad);
     }
     print_message("- ");
     restore_idea_mode();
