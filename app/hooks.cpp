@@ -719,6 +719,8 @@ void install_hooks()
     tangle_holder_count_hook = tangle_holder_count;
     entangling_password_hook = entangling_password;
     tangle_holder_frame_hook = tangle_holder_frame;
+    tangle_box_count_hook = placed_box_count;
+    tangle_box_circle_hook = placed_box_circle;
     // tangle: worms from and into knot files, their frames drawn, their
     // segments' angles under the edit tool
     worm_free_all_hook = worm_free_all;

@@ -11,7 +11,6 @@
 #include "knot/colour.h"
 #include "knot/vector.h"
 #include "media/ps_options.h"
-#include "render/extras_draw.h"
 #include "runtime/command_words.h"
 #include "runtime/messages.h"
 #include "runtime/parameters.h"
@@ -370,28 +369,31 @@ void tholder_option(CommandWords& w)
     print_message("tholder output is %s", t.output ? "on\n" : "off\n");
 }
 
+int (*tangle_box_count_hook)() = nullptr;
+void (*tangle_box_circle_hook)(int i, double& radius, Vector& centre) = nullptr;
+
 struct HolderCircle {
-    double radius;   // view units, before psScale
+    double radius;  // view units, before psScale
     double x, y;
 };
 
 static int holder_count()
 {
-    return tangle_holder_count_hook ? tangle_holder_count_hook() : 0;
+    return tangle_box_count_hook && tangle_box_circle_hook ? tangle_box_count_hook() : 0;
 }
 
 static HolderCircle holder_circle(int i)
 {
-    Vector centre{}, axes[3] = {};
-    double size = 0;
-    tangle_holder_frame_hook(i, centre, size, axes);
-    return {size * ps_tholders.scales[i % ps_tholders.nscales], centre.x, centre.y};
+    double radius = 0;
+    Vector centre{};
+    tangle_box_circle_hook(i, radius, centre);
+    return {radius * ps_tholders.scales[i % ps_tholders.nscales], centre.x, centre.y};
 }
 
 void write_tholder_fills(FILE* file)
 {
     int n = holder_count();
-    if (n <= 0 || !tangle_holder_frame_hook || !ps_tholders.fill_flag)
+    if (n <= 0 || !ps_tholders.fill_flag)
         return;
     fputs("\n\n% Tangle holders\n\n/tholderFill {\n  gsave\n  setrgbcolor\n  0 setlinewidth\n"
           "  toPS translate\n  psScale mul 0 0 3 2 roll 0 360 arc closepath fill\n  grestore\n"
@@ -411,7 +413,7 @@ void write_tholder_fills(FILE* file)
 void write_tholder_outlines(FILE* file)
 {
     int n = holder_count();
-    if (n <= 0 || !tangle_holder_frame_hook)
+    if (n <= 0)
         return;
     fputs("\n\n% Tangle holders\n\n/tholder {\n  gsave\n  dup /tholderDash exch def\n"
           "  0 gt {[tholderDash psScale mul] 0 setdash} if\n  psScale mul setlinewidth\n"
@@ -509,7 +511,7 @@ void ps_decorations_extent(double box[4], const PsPageMap& map)
                 grow_box(box, map.scale * beads[b].x + map.xoff, map.scale * beads[b].y + map.yoff,
                          0);
     }
-    if (ps_tholders.output && tangle_holder_frame_hook) {
+    if (ps_tholders.output) {
         int n = holder_count();
         for (int i = 0; i < n; ++i) {
             HolderCircle c = holder_circle(i);

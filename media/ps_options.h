@@ -86,6 +86,11 @@ struct TholderSettings {
     double scales[THOLDER_MAX_VALUES];
 };
 extern TholderSettings ps_tholders;
+// The boxes the latest placement of tangles into a template left, one per
+// holder: their number (none before any placement) and box i's radius and
+// centre. The holder circles are drawn from them.
+extern int (*tangle_box_count_hook)();
+extern void (*tangle_box_circle_hook)(int i, double& radius, Vector& centre);
 
 // ---- functions ----
 

@@ -370,6 +370,24 @@ const TemplateBox* template_box_list(int* n)
     return box_frames.data();
 }
 
+int placed_box_count()
+{
+    return (int)box_frames.size();
+}
+
+void placed_box_circle(int i, double& radius, Vector& centre)
+{
+    int n = 0;
+    const TemplateBox* boxes = template_box_list(&n);
+    if (i < 0 || i >= n) {
+        radius = 0;
+        centre = Vector{0, 0, 0};
+        return;
+    }
+    radius = boxes[i].radius;
+    centre = boxes[i].centre;
+}
+
 TangleBox* tangle_template_boxes(int* n)
 {
     *n = (int)placed_boxes.size();

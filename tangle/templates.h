@@ -37,6 +37,9 @@ extern TangleTemplate* tangle_templates;  // installation order
 extern TemplateBox* template_boxes;
 extern int ntangle_boxes;
 const TemplateBox* template_box_list(int* n);
+// The number of those boxes, and box i's radius and centre.
+int placed_box_count();
+void placed_box_circle(int i, double& radius, Vector& centre);
 // Added to the template file names (set by `conway template`).
 extern std::string template_name_suffix;
 extern double first_tangle_sphere_radius;

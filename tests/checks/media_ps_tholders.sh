@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Tangle-holder circles in psout pictures rendered by ghostscript, on the
-# placed template of 8stpoly.k (eight holders): each holder's circle shows
-# in its colour on the ring of its radius about the centre `tholder' lists,
-# its middle left unpainted, and that colour nowhere else on the page. Also
-# colours used in turn (even holders red, odd blue), a fill inside the
-# circles only, scaled radii, circles that follow the beads when the link
-# is moved, and none with the circles off. The pictures stay in the build
-# tree (tests/ps_tholders_pictures) to be looked at.
+# boxes left by placing eight tangles into the template of 8stpoly.k: one
+# circle per box, centred on its holder's place in the placed link (the
+# holder's centre as `tholder' lists it, times the placement's one scale
+# factor), shown in its colour on its ring, its middle left unpainted, and
+# that colour nowhere else on the page. Also colours used in turn (even
+# boxes red, odd blue), a fill inside the circles only, a fill list whose
+# second colour does not parse (odd boxes unfilled), scaled radii, circles
+# that stay where the placement left them when the link is moved, and none
+# before any placement or with the circles off. The pictures stay in the
+# build tree (tests/ps_tholders_pictures) to be looked at.
 . "$(dirname "$0")/media_common.sh"
 need gs ghostscript
 pictures="$build/tests/ps_tholders_pictures"
@@ -18,10 +21,14 @@ holders_listed() {  # program output
   sed -n 's/^ *\([0-9]*\): .*radius: \([-0-9.]*\), centre: \([-0-9.]*\) \([-0-9.]*\) .*/\1 \3 \4 \2/p' <<<"$1"
 }
 
-# Holders moved by (dx, dy), radii times scale.
-holders_moved() {  # dx dy scale
-  awk -v dx="$1" -v dy="$2" -v k="$3" '{ printf "%d %.4f %.4f %.4f\n", $1, $2 + dx, $3 + dy, $4 * k }' \
-    "$top/holders.txt"
+# "INDEX X Y RADIUS" of every circle a picture outlines.
+circles_written() {  # name
+  awk '$NF == "tholder" && NF == 9 { printf "%d %s %s %s\n", n++, $2, $3, $1 }' "$top/work/$1.eps"
+}
+
+# Circles with their radii times scale.
+circles_scaled() {  # circles-file scale
+  awk -v k="$2" '{ printf "%d %s %s %.6f\n", $1, $2, $3, $4 * k }' "$1"
 }
 
 # True when "R G B" is the named colour (the pictures are not smoothed).
@@ -56,20 +63,42 @@ expect_rings() {  # name colour holders-file first step [filled]
   done <"$list"
 }
 
-# Pixels of the colour that lie farther than the circle's half width (plus
-# a pixel and a half) from the ring, or with FILL from its disc, of every
-# listed holder (every STEP-th from FIRST); prints how many and the first.
-stray_pixels() {  # name colour holders-file first step half-width [fill]
+# The picture's scale, page points per link unit.
+picture_scale() {  # name
+  awk '/^\/psScale/ { print $2 }' "$top/work/$1.eps"
+}
+
+# "U W R G B" of every pixel of the rendered picture: its middle in the
+# link's x and y (through the file's conversion block), and its colour.
+pixels_in_link() {  # name
   local eps="$top/work/$1.eps" ppm="$top/$1.ppm" s xo yo llx ury hl wd
-  s=$(awk '/^\/psScale/ { print $2 }' "$eps")
+  s=$(picture_scale "$1")
   xo=$(awk '/^\/psXoff/ { print $2 }' "$eps")
   yo=$(awk '/^\/psYoff/ { print $2 }' "$eps")
   read -r llx _ _ ury <<<"$(grep -m1 '^%%BoundingBox:' "$eps" | cut -d' ' -f2-)"
   hl=$(head -n 4 "$ppm" | wc -c)
   read -r wd _ <<<"$(head -n 3 "$ppm" | tail -1)"
   tail -c +$((hl + 1)) "$ppm" | od -An -v -tu1 -w3 |
+    awk -v s="$s" -v xo="$xo" -v yo="$yo" -v llx="$llx" -v ury="$ury" -v wd="$wd" '
+      { idx = NR - 1
+        printf "%.5f %.5f %s %s %s\n", (idx % wd + 0.5 + llx - xo) / s,
+          (ury - int(idx / wd) - 0.5 - yo) / s, $1, $2, $3 }'
+}
+
+# The colour test of is_colour, in awk on fields 3 to 5.
+colour_test='function hit_colour(c) {
+  if (c == "red") return $3 >= 200 && $4 <= 60 && $5 <= 60
+  if (c == "blue") return $3 <= 60 && $4 <= 60 && $5 >= 200
+  return $3 <= 60 && $4 >= 200 && $5 <= 60
+}'
+
+# Pixels of the colour that lie farther than the circle's half width (plus
+# a pixel and a half) from the ring, or with FILL from its disc, of every
+# listed holder (every STEP-th from FIRST); prints how many and the first.
+stray_pixels() {  # name colour holders-file first step half-width [fill]
+  pixels_in_link "$1" |
     awk -v colour="$2" -v list="$3" -v first="$4" -v step="$5" -v half="$6" -v fill="${7:-}" \
-      -v s="$s" -v xo="$xo" -v yo="$yo" -v llx="$llx" -v ury="$ury" -v wd="$wd" '
+      -v s="$(picture_scale "$1")" "$colour_test"'
       BEGIN {
         while ((getline line < list) > 0) {
           split(line, f, " ")
@@ -79,21 +108,51 @@ stray_pixels() {  # name colour holders-file first step half-width [fill]
         slack = half + 1.5 / s
       }
       {
-        idx = NR - 1
-        if (colour == "red") hit = $1 >= 200 && $2 <= 60 && $3 <= 60
-        else if (colour == "blue") hit = $1 <= 60 && $2 <= 60 && $3 >= 200
-        else hit = $1 <= 60 && $2 >= 200 && $3 <= 60
-        if (!hit) next
-        u = (idx % wd + 0.5 + llx - xo) / s
-        w = (ury - int(idx / wd) - 0.5 - yo) / s
+        if (!hit_colour(colour)) next
         near = 0
         for (k = 1; k <= n && !near; k++) {
-          d = sqrt((u - cx[k]) ^ 2 + (w - cy[k]) ^ 2)
+          d = sqrt(($1 - cx[k]) ^ 2 + ($2 - cy[k]) ^ 2)
           near = fill ? d <= cr[k] + slack : (d - cr[k] <= slack && cr[k] - d <= slack)
         }
-        if (!near) { if (!stray) where = sprintf("(%.3f, %.3f)", u, w); stray++ }
+        if (!near) { if (!stray) where = sprintf("(%.3f, %.3f)", $1, $2); stray++ }
       }
       END { if (stray) printf "%d, the first at %s\n", stray, where }'
+}
+
+# "INDEX SHARE" of every listed circle (every STEP-th from FIRST): the part
+# of its disc, less the outline, painted in the colour. The tangle in the
+# box covers some of the fill.
+fill_shares() {  # name colour holders-file first step half-width
+  pixels_in_link "$1" |
+    awk -v colour="$2" -v list="$3" -v first="$4" -v step="$5" -v half="$6" \
+      -v s="$(picture_scale "$1")" "$colour_test"'
+      BEGIN {
+        while ((getline line < list) > 0) {
+          split(line, f, " ")
+          if ((f[1] - first) % step) continue
+          n++; id[n] = f[1]; cx[n] = f[2]; cy[n] = f[3]; cr[n] = f[4] - half - 1.5 / s
+        }
+      }
+      {
+        for (k = 1; k <= n; k++)
+          if (($1 - cx[k]) ^ 2 + ($2 - cy[k]) ^ 2 <= cr[k] ^ 2) {
+            all[k]++
+            if (hit_colour(colour)) hits[k]++
+          }
+      }
+      END { for (k = 1; k <= n; k++) printf "%d %.3f\n", id[k], all[k] ? hits[k] / all[k] : 0 }'
+}
+
+# Each listed circle's disc at least a quarter filled, or with NONE not at all.
+expect_filled() {  # name colour holders-file first step half-width [none]
+  local i share
+  while read -r i share; do
+    if [ -n "${7:-}" ]; then
+      awk -v a="$share" 'BEGIN { exit !(a == 0) }' || complain "$1: box $i: $share of its disc $2, not unfilled"
+    else
+      awk -v a="$share" 'BEGIN { exit !(a >= 0.25) }' || complain "$1: box $i: only $share of its disc $2"
+    fi
+  done < <(fill_shares "$1" "$2" "$3" "$4" "$5" "$6")
 }
 
 expect_alone() {  # name colour holders-file first step half-width [fill]
@@ -102,47 +161,72 @@ expect_alone() {  # name colour holders-file first step half-width [fill]
   [ -z "$stray" ] || complain "$1: $2 pixels away from the holders: $stray"
 }
 
-# The template in place; its holders' circles red, 0.05 wide.
-output=$(run_quorvane "load 8stpoly.k" "tholder" "psoption tholders on" \
-  "psoption tholders colour red" "psoption tholders width 0.05" "psout ring" \
+# The template's holders listed, then eight tangles placed in it; the
+# boxes' circles red, 0.05 wide.
+output=$(run_quorvane "tgas = 0" "load 8stpoly.k" "tholder" "psoption tholders on" \
+  "psoption tholders colour red" "psoption tholders width 0.05" "psout before" \
+  "tangle 11111111f" "psout ring" \
   "psoption tholders colour red blue" "psout turns" \
   "psoption tholders colour red" "psoption tholders fillcolour green" "psout filled" \
+  "psoption tholders fillcolour green nosuchcolour" "psout halffilled" \
   "psoption tholders init" "psoption tholders on" "psoption tholders colour red" \
   "psoption tholders width 0.05" "psoption tholders scale 2" "psout scaled" \
   "psoption tholders scale 1" "translate 1.5 -0.5 0" "psout moved" \
   "psoption tholders off" "psout off")
 holders_listed "$output" >"$top/holders.txt"
 [ "$(wc -l <"$top/holders.txt")" -eq 8 ] || complain "8stpoly.k: not eight holders listed: $output"
-for name in ring turns filled scaled moved off; do
+for name in before ring turns filled halffilled scaled moved off; do
   render "$name" || continue
 done
-grep -c ' tholder$' "$top/work/ring.eps" | grep -qx 8 || complain "ring.eps: not eight circles"
+grep -q ' tholder$' "$top/work/before.eps" && complain "before.eps: circles written before any placement"
+circles_written ring >"$top/circles.txt"
+[ "$(wc -l <"$top/circles.txt")" -eq 8 ] || complain "ring.eps: not eight circles: $(cat "$top/circles.txt")"
 
-expect_rings ring red "$top/holders.txt" 0 1
-expect_alone ring red "$top/holders.txt" 0 1 0.025
+# Each circle where its holder went: the holder's radius times one factor
+# (the placement's enlargement) for all eight, the centre near the holder's
+# centre times that factor.
+paste -d' ' "$top/holders.txt" "$top/circles.txt" | awk '
+  { hx = $2; hy = $3; cx = $6; cy = $7; cr = $8
+    ratio = cr / $4
+    if (NR == 1) k = ratio
+    if (ratio <= 1 || (ratio - k) ^ 2 > 1e-6 * k * k)
+      printf "circle %d of radius %s, not its holder'"'"'s %s times one factor above 1\n", $1, cr, $4
+    # the centre is the mean of the tangle'"'"'s beads: near, not exactly on
+    if ((cx - k * hx) ^ 2 + (cy - k * hy) ^ 2 > (cr / 4) ^ 2)
+      printf "circle %d at (%s, %s), not its holder (%s, %s) times %.4f\n", $1, cx, cy, hx, hy, k
+  }' >"$top/placement.txt"
+[ -s "$top/placement.txt" ] && complain "$(cat "$top/placement.txt")"
 
-expect_rings turns red "$top/holders.txt" 0 2
-expect_rings turns blue "$top/holders.txt" 1 2
-expect_alone turns red "$top/holders.txt" 0 2 0.025
-expect_alone turns blue "$top/holders.txt" 1 2 0.025
+expect_rings ring red "$top/circles.txt" 0 1
+expect_alone ring red "$top/circles.txt" 0 1 0.025
 
-# A 0.05 wide outline around a 0.17 disc: the fill shows in the middle.
-expect_rings filled red "$top/holders.txt" 0 1
-while read -r i x y r; do
-  rgb=$(rgb_at filled "$x" "$y")
-  # shellcheck disable=SC2086
-  is_colour green ${rgb:-999 999 999} || complain "filled: holder $i: ${rgb:-nothing} in its middle, not green"
-done <"$top/holders.txt"
-expect_alone filled green "$top/holders.txt" 0 1 0.025 fill
-expect_alone filled red "$top/holders.txt" 0 1 0.025
+expect_rings turns red "$top/circles.txt" 0 2
+expect_rings turns blue "$top/circles.txt" 1 2
+expect_alone turns red "$top/circles.txt" 0 2 0.025
+expect_alone turns blue "$top/circles.txt" 1 2 0.025
 
-holders_moved 0 0 2 >"$top/scaled.txt"
+# A 0.05 wide outline around the disc: the fill shows inside, under the
+# tangle's strands.
+expect_rings filled red "$top/circles.txt" 0 1
+expect_filled filled green "$top/circles.txt" 0 1 0.025
+expect_alone filled green "$top/circles.txt" 0 1 0.025 fill
+expect_alone filled red "$top/circles.txt" 0 1 0.025
+
+# Fill colours green and one that does not parse, in turn: odd boxes unfilled.
+expect_rings halffilled red "$top/circles.txt" 0 1
+expect_filled halffilled green "$top/circles.txt" 0 2 0.025
+expect_filled halffilled green "$top/circles.txt" 1 2 0.025 none
+expect_alone halffilled green "$top/circles.txt" 0 2 0.025 fill
+
+circles_scaled "$top/circles.txt" 2 >"$top/scaled.txt"
 expect_rings scaled red "$top/scaled.txt" 0 1
 expect_alone scaled red "$top/scaled.txt" 0 1 0.025
 
-holders_moved 1.5 -0.5 1 >"$top/moved.txt"
-expect_rings moved red "$top/moved.txt" 0 1
-expect_alone moved red "$top/moved.txt" 0 1 0.025
+# The boxes are the placement's: moving the link leaves the circles.
+circles_written moved | cmp -s - "$top/circles.txt" ||
+  complain "moved.eps: the circles moved with the link: $(circles_written moved)"
+expect_rings moved red "$top/circles.txt" 0 1
+expect_alone moved red "$top/circles.txt" 0 1 0.025
 
 : >"$top/none.txt"
 expect_alone off red "$top/none.txt" 0 1 0

@@ -1,6 +1,6 @@
 // The PostScript settings' logic: dimensions with units, the square box of a
 // page, the phantom extent's text, the decorations' text and reach, and the
-// tangle-holder circles read through the holder hooks.
+// tangle-holder circles read through the placement-box hooks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "export_helpers.h"
 #include "knot/arena.h"
 #include "media/ps_options.h"
-#include "render/extras_draw.h"
 #include "runtime/messages.h"
 #include "runtime/parameter_table.h"
 #include "runtime/parameters.h"
@@ -31,8 +30,8 @@ protected:
     }
     void TearDown() override
     {
-        tangle_holder_count_hook = nullptr;
-        tangle_holder_frame_hook = nullptr;
+        tangle_box_count_hook = nullptr;
+        tangle_box_circle_hook = nullptr;
         execute_command_text("psop tholders init");
     }
 };
@@ -217,23 +216,22 @@ TEST_F(PsOptions, BackgroundFillLinesFollowTheDrawSet)
     reset_fancy_settings();
 }
 
-// Three holders in a row, radius 1, 2 and 3, centred at x = 0, 10, 20.
-static int three_holders()
+// Three boxes in a row, radius 1, 2 and 3, centred at x = 0, 10, 20.
+static int three_boxes()
 {
     return 3;
 }
-static void holder_frame(int k, Vector& centre, double& size, Vector axes[3])
+static void box_circle(int k, double& radius, Vector& centre)
 {
     centre = {10.0 * k, 5, 0};
-    size = k + 1;
-    axes[0] = {1, 0, 0}, axes[1] = {0, 1, 0}, axes[2] = {0, 0, 1};
+    radius = k + 1;
 }
 
 TEST_F(PsOptions, HolderCirclesCycleTheirLists)
 {
-    EXPECT_EQ(written_by(write_tholder_outlines), "") << "no holders before a placement";
-    tangle_holder_count_hook = three_holders;
-    tangle_holder_frame_hook = holder_frame;
+    EXPECT_EQ(written_by(write_tholder_outlines), "") << "no boxes before a placement";
+    tangle_box_count_hook = three_boxes;
+    tangle_box_circle_hook = box_circle;
     execute_command_text("psop tholders on");
     execute_command_text("psop tholders colour #ff0000 #0000ff");
     execute_command_text("psop tholders fillcolour #00ff00 nosuchcolour");
@@ -275,8 +273,8 @@ TEST_F(PsOptions, DecorationsReachGrowsTheBox)
     EXPECT_NEAR(box[2], 120 + std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(box[3], 220 + std::sqrt(2.0), 1e-9);
 
-    tangle_holder_count_hook = three_holders;
-    tangle_holder_frame_hook = holder_frame;
+    tangle_box_count_hook = three_boxes;
+    tangle_box_circle_hook = box_circle;
     execute_command_text("psop tholders on");
     ps_decorations_extent(box, map);
     EXPECT_NEAR(box[2], 100 + 10 * 20 + 30 + 0.22 * 10 / 2, 1e-9);
