@@ -12,13 +12,7 @@ build=${1:?build folder}
 need_tools xdotool Xvfb xwininfo convert
 enter_check_folder
 start_private_screen
-start_fed_program "$build"
-panel=$(window_named "^Quorvane Control Panel$")
-[ -n "$panel" ] || give_up "no panel window"
-view=$(window_named "^Quorvane$")
-[ -n "$view" ] || give_up "no view window"
-fail=0
-complain() { echo "$1"; fail=1; }
+start_panel_program "$build" view
 said() {  # line, expected output line
   run "$1"
   since_mark | sed 's/^\(Quorvane> \)*//' | grep -qxF -- "$2" ||

@@ -37,7 +37,6 @@ start_fed_program "$build"
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "no view window"
 fail=0
-complain() { echo "$1"; fail=1; }
 
 run 'verbose = 0'
 run 'load six.txt'

@@ -114,6 +114,21 @@ start_fed_program() {
   program=$!
   exec 7>"$top/in"
 }
+# The fed program of the build folder $1 with its panel window in $panel
+# and, given "view", its view window in $view; gives up when one does not
+# open. The check's failures count in $fail through complain.
+start_panel_program() {  # build [view]
+  start_fed_program "$1"
+  panel=$(window_named "^Quorvane Control Panel$")
+  [ -n "$panel" ] || give_up "no panel window"
+  if [ "${2:-}" = view ]; then
+    view=$(window_named "^Quorvane$")
+    [ -n "$view" ] || give_up "no view window"
+  fi
+  fail=0
+}
+complain() { echo "$1"; fail=1; }
+
 # Sends a line to the fed program and waits (up to 10 s) for the echo of a
 # marker after it, so that everything the line printed is in the files.
 # Only lines after the send count: a run inside $(...) cannot raise the

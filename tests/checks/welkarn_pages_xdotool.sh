@@ -12,11 +12,7 @@ build=${1:?build folder}
 need_tools xdotool Xvfb xwininfo
 enter_check_folder
 start_private_screen
-start_fed_program "$build"
-panel=$(window_named "^Quorvane Control Panel$")
-[ -n "$panel" ] || give_up "no panel window"
-fail=0
-complain() { echo "$1"; fail=1; }
+start_panel_program "$build"
 
 sleep 0.5
 read_scales

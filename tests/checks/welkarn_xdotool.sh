@@ -14,7 +14,6 @@ enter_check_folder
 start_private_screen
 start_fed_program "$build"
 fail=0
-complain() { echo "$1"; fail=1; }
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "the view window did not open"
 read -r W H < <(window_size "$view")

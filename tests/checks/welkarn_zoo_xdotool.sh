@@ -13,13 +13,7 @@ build=${1:?build folder}
 need_tools xdotool Xvfb xwininfo convert
 enter_check_folder
 start_private_screen
-start_fed_program "$build"
-panel=$(window_named "^Quorvane Control Panel$")
-[ -n "$panel" ] || give_up "no panel window"
-view=$(window_named "^Quorvane$")
-[ -n "$view" ] || give_up "no view window"
-fail=0
-complain() { echo "$1"; fail=1; }
+start_panel_program "$build" view
 
 sleep 0.5
 read_scales

@@ -20,7 +20,6 @@ start_fed_program "$build"
 view=$(window_named "^Quorvane$")
 [ -n "$view" ] || give_up "no view window"
 fail=0
-complain() { echo "$1"; fail=1; }
 
 # Waits up to $2 seconds for a line of the output matching the pattern $1
 # after line $before.
