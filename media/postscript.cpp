@@ -98,14 +98,6 @@ void build_ps_axes(bool single_precision)
     normalize_vector(ps_axis_z, ps_axis_z);
 }
 
-void grow_ps_extent(double x, double y)
-{
-    ps_xmin = std::min(ps_xmin, x);
-    ps_xmax = std::max(ps_xmax, x);
-    ps_ymin = std::min(ps_ymin, y);
-    ps_ymax = std::max(ps_ymax, y);
-}
-
 void grow_ps_extent_margin(double margin)
 {
     ps_xmin -= margin / 2;
@@ -399,10 +391,8 @@ void postscript_end_quad()
         ps_page_xy(*c[k], xy[2 * k], xy[2 * k + 1]);
     ++ps_quads_seen;
     if (!ps_collecting) {
-        ps_xmin = std::min({ps_xmin, xy[0], xy[2], xy[4], xy[6]});
-        ps_xmax = std::max({ps_xmax, xy[0], xy[2], xy[4], xy[6]});
-        ps_ymin = std::min({ps_ymin, xy[1], xy[3], xy[5], xy[7]});
-        ps_ymax = std::max({ps_ymax, xy[1], xy[3], xy[5], xy[7]});
+        for (int k = 0; k < 4; ++k)
+            grow_ps_extent(xy[2 * k], xy[2 * k + 1]);
         return;
     }
     for (int k = 0; k < 4; ++k)

@@ -3,6 +3,7 @@
 // definitions and data lines that the options, clip, scratch-file and
 // balls-and-sticks writers share.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -52,7 +53,13 @@ void reset_ps_extent();
 // The screen axes from view_matrix; single_precision rounds its elements to
 // float first, as the surface and string exports do.
 void build_ps_axes(bool single_precision);
-void grow_ps_extent(double x, double y);
+inline void grow_ps_extent(double x, double y)
+{
+    ps_xmin = std::min(ps_xmin, x);
+    ps_xmax = std::max(ps_xmax, x);
+    ps_ymin = std::min(ps_ymin, y);
+    ps_ymax = std::max(ps_ymax, y);
+}
 // Page position of a point with the current axes, scale and centres.
 inline void ps_page_xy(const Vector& p, double& x, double& y)
 {

@@ -65,6 +65,9 @@ inline char* ps_fixed_digits_of(char* out, U r, bool negative)
 {
     constexpr U scale = (U)ps_powers_of_ten[P];
     U whole = r / scale, fraction = r % scale;
+    char* o = out;
+    *o = '-';
+    o += negative;
     if (whole < 10000u) {
         // Four places filled, then the leading zeros shifted out: no branch
         // that depends on the number's length.
@@ -78,49 +81,35 @@ inline char* ps_fixed_digits_of(char* out, U r, bool negative)
         uint32_t word = pair(w / 100) | pair(w % 100) << 16;
         const int digits = 1 + (w >= 10) + (w >= 100) + (w >= 1000);
         word >>= 8 * (4 - digits);
-        char* o = out;
-        *o = '-';
-        o += negative;
         memcpy(o, &word, 4);
         o += digits;
-        if constexpr (P > 0) {
-            *o = '.';
-            char* d = o + 1 + P;
-            int k = P;
-            for (; k >= 2; k -= 2, fraction /= 100) {
-                d -= 2;
-                memcpy(d, ps_digit_pairs.c + 2 * (fraction % 100), 2);
-            }
-            if (k)
-                *--d = (char)('0' + fraction);
-            o += 1 + P;
+    } else {
+        int digits = 1;
+        while (digits < 16 && whole >= ps_powers_of_ten[digits])
+            ++digits;
+        char* d = o + digits;
+        int k = digits;
+        for (; k >= 2; k -= 2, whole /= 100) {
+            d -= 2;
+            memcpy(d, ps_digit_pairs.c + 2 * (whole % 100), 2);
         }
-        return o;
+        if (k)
+            *--d = (char)('0' + whole);
+        o += digits;
     }
-    int digits = 1;
-    while (digits < 16 && whole >= ps_powers_of_ten[digits])
-        ++digits;
-    char* o = out;
-    if (negative)
-        *o++ = '-';
-    char* end = o + digits + (P ? P + 1 : 0);
-    char* d = end;
-    int k = P;
-    for (; k >= 2; k -= 2, fraction /= 100) {
-        d -= 2;
-        memcpy(d, ps_digit_pairs.c + 2 * (fraction % 100), 2);
+    if constexpr (P > 0) {
+        *o = '.';
+        char* d = o + 1 + P;
+        int k = P;
+        for (; k >= 2; k -= 2, fraction /= 100) {
+            d -= 2;
+            memcpy(d, ps_digit_pairs.c + 2 * (fraction % 100), 2);
+        }
+        if (k)
+            *--d = (char)('0' + fraction);
+        o += 1 + P;
     }
-    if (k)
-        *--d = (char)('0' + fraction);
-    if (P)
-        *--d = '.';
-    for (k = digits; k >= 2; k -= 2, whole /= 100) {
-        d -= 2;
-        memcpy(d, ps_digit_pairs.c + 2 * (whole % 100), 2);
-    }
-    if (k)
-        *--d = (char)('0' + whole);
-    return end;
+    return o;
 }
 
 // "%.<precision>f" of x into out (PS_FIXED_ROOM characters) the slow,
